@@ -1,0 +1,15 @@
+// The six file operations on DOS handles, each a single DOS call.
+#pragma once
+#include <stdint.h>
+#include "platform/runtime/text.h"
+
+// Read and write access, deny none: the handle, or the negated DOS error code.
+int16_t HandleOpen(Text name);
+// Created with the archive attribute, truncating an existing file: the handle, or the
+// negated DOS error code.
+int16_t HandleCreate(Text name);
+void HandleClose(int16_t handle);
+void HandleSeek(int16_t handle, int32_t position);
+// The count DOS reports, or its error code unchanged when it fails.
+uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer);
+uint16_t HandleWrite(int16_t handle, uint16_t count, const void* buffer);

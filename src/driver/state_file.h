@@ -1,0 +1,19 @@
+// The state file that remembers both directories between runs, and the removal of what
+// an older installation leaves behind. Everything works in the current directory.
+#pragma once
+#include "platform/runtime/text.h"
+
+void ReadStateFile();
+void WriteStateFile();
+// Deletes one file; every failure is ignored.
+void EraseQuietly(Text name);
+// Deletes every normal or read-only file matching the pattern; failures are ignored.
+void DeleteMatching(Text pattern);
+// The path up to and including its last backslash, or the empty text.
+Text DirectoryPart(Text path);
+// Upgrade only, before unpacking: the old program files and the old version families.
+void RemoveOldProgramFiles();
+// Renames NODELIST.AUT to QVNL.AUT, or asks for it to be deleted, with a note line.
+void ApplyNodelistRule();
+// After unpacking: the release executable and the obsolete data and order files.
+void RemoveObsoleteFiles();

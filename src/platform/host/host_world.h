@@ -1,0 +1,58 @@
+// How a host program sets up the DOS world and the PC before the installer starts, and
+// the hooks each backend (terminal, scripted console, unit-test stand-in) supplies.
+#pragma once
+#include <stdint.h>
+
+// ---- The DOS world over the host file system ------------------------------------------
+
+// Drive map in DOS_DRIVES form ("C=/srv/dos;D=/mnt/cd"); null or empty means "C=/".
+// The starting drive and directories follow from the host working directory.
+void DosWorldInit(const char* driveMap);
+// Makes a DOS path (such as C:\INSTALL) the current drive and directory; false when
+// it does not exist.
+bool DosWorldSetCurrent(const char* dosPath);
+// The free space a drive reports, in bytes (as `--free` asks); replaces the statvfs figure.
+void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes);
+// The host file the program runs from; DosProgramPath is it seen through the drive map.
+void DosWorldSetProgramFile(const char* hostPath);
+// The words of the command line, joined by blanks into the PSP command tail.
+void DosWorldSetCommandLine(int count, char** words);
+// The host path of a DOS path (for tools and tests); false when no drive maps it.
+bool DosWorldHostPath(const char* dosPath, char* hostPath, int size);
+
+// ---- The PC -------------------------------------------------------------------------
+
+// Equipment word: 80x25 monochrome when set, else 80x25 colour.
+void PcMachineInit(bool monochrome);
+// Typed keystrokes wait here until the 16-keystroke buffer has room.
+void PcMachineType(uint16_t keystroke);
+// Keystrokes typed but not yet in the buffer, and in the buffer.
+int PcMachinePendingCount();
+int PcMachineBufferCount();
+uint16_t PcMachineBufferAt(int index);
+// The segment the adapter shows, and the cursor as the adapter shows it.
+uint16_t PcMachineActiveSegment();
+bool PcMachineCursorShown();
+// True once the program has drawn a screen (set the cursor shape or waited for a key).
+bool PcMachineScreenDrawn();
+
+// ---- The terminal backend -------------------------------------------------------------
+
+// Takes over the terminal (raw mode, signals, restore at every end) and sets up the PC:
+// monochrome when NO_COLOR is set and not empty or the terminal has fewer than 8 colours.
+void TerminalStart();
+
+// ---- Hooks each backend supplies ------------------------------------------------------
+
+// The program waits for a key and none is typed: show the screen and bring in input
+// (type it with PcMachineType). Called repeatedly while the wait lasts.
+void BackendAwaitInput();
+// Bring in any input already there without waiting (called on every keyboard poll).
+void BackendPollInput();
+// Video memory or the cursor changed while the program works.
+void BackendScreenChanged();
+// An outside program is about to run / has ended: hand over and take back the terminal.
+void BackendExecBegin();
+void BackendExecEnd();
+// The program ends with this exit code: restore and report, before the process exits.
+void BackendShutdown(uint8_t code);

@@ -1,0 +1,25 @@
+// The one string type of the program: a length byte and up to 255 characters of
+// code page 437, passed by value, with the few primitives a Pascal-style runtime has.
+#pragma once
+#include <stdint.h>
+
+struct Text {
+    uint8_t length;
+    uint8_t chars[255];
+};
+
+// A text from a NUL-terminated string, cut at 255 characters.
+Text MakeText(const char* s);
+// A text of one character.
+Text CharText(uint8_t c);
+// a followed by b, cut at 255 characters.
+Text Concat(Text a, Text b);
+// t with one character appended (unchanged when t is already 255 long).
+Text AppendChar(Text t, uint8_t c);
+// count characters from 1-based position start; positions past the end give fewer.
+Text Copy(Text t, int start, int count);
+bool TextEquals(Text a, Text b);
+// 1-based position of the first occurrence of needle in haystack, 0 when absent.
+int TextPos(Text needle, Text haystack);
+// t as a NUL-terminated string in out (256 bytes), as DOS takes file names.
+void ToAsciiz(Text t, char* out);

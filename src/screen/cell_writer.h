@@ -1,0 +1,17 @@
+// Styled writes straight into text video memory: style codes mapped to attributes for
+// the display found, texts and single cells written, cells read back and recoloured.
+// Rows and columns count from 0.
+#pragma once
+#include <stdint.h>
+#include "platform/runtime/text.h"
+
+const uint8_t StylePlain = 7;
+const uint8_t StyleText = 131;
+const uint8_t StyleEmphasis = 132;
+const uint8_t StyleInverse = 212;
+
+uint8_t StyleToAttribute(uint8_t style);
+void WriteStyled(Text text, uint8_t row, uint8_t column, uint8_t style);
+void WriteCharStyled(uint8_t character, uint8_t row, uint8_t column, uint8_t style);
+uint8_t ReadCellChar(int16_t row, int16_t column);
+void RestyleCells(uint8_t count, uint8_t row, uint8_t column, uint8_t style);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Compiles the installer's own code, the screen toolkit and the runtime stand-in for a
+# 16-bit x86 target with no hosted library, so nothing host-specific creeps above the
+# platform layer. Fails on the first unit that does not compile that way.
+set -u
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root" || exit 1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+failed=0
+count=0
+for f in src/driver/*.cpp src/container/*.cpp src/integrity/*.cpp src/screen/*.cpp \
+         src/screens/*.cpp src/platform/toolkit/*.cpp src/platform/runtime/*.cpp; do
+  [ -e "$f" ] || continue
+  count=$((count + 1))
+  if ! clang++ --target=i386-unknown-none -m16 -ffreestanding -fno-exceptions -fno-rtti \
+        -nostdinc++ -std=c++17 -Os -Werror=implicit-function-declaration -Isrc \
+        -c "$f" -o "$out/unit.o" 2>"$out/err"; then
+    echo "not freestanding: $f"
+    cat "$out/err"
+    failed=1
+  fi
+done
+if grep -rnE '#include +["<](platform/(host|sim)/|unistd|stdio|cstdio|string>|vector|cstring|cstdlib|stdlib)' \
+     src/driver src/container src/integrity src/screen src/screens src/platform/toolkit src/platform/runtime; then
+  echo "host headers included above the platform layer (lines above)"
+  failed=1
+fi
+echo "freestanding 16-bit compile: $count units checked"
+exit $failed
