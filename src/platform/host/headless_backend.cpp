@@ -12,6 +12,10 @@ void BackendAwaitInput() {
 }
 void BackendPollInput() {}
 void BackendScreenChanged() {}
-void BackendExecBegin() {}
+void (*HeadlessExecObserver)() = nullptr;
+
+void BackendExecBegin() {
+    if (HeadlessExecObserver != nullptr) HeadlessExecObserver();
+}
 void BackendExecEnd() {}
 void BackendShutdown(uint8_t) {}

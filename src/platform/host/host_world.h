@@ -35,6 +35,8 @@ uint16_t PcMachineActiveSegment();
 bool PcMachineCursorShown();
 // True once the program has drawn a screen (set the cursor shape or waited for a key).
 bool PcMachineScreenDrawn();
+// How often the speaker has beeped since PcMachineInit.
+int PcMachineBeepCount();
 
 // ---- The terminal backend -------------------------------------------------------------
 
@@ -56,3 +58,9 @@ void BackendExecBegin();
 void BackendExecEnd();
 // The program ends with this exit code: restore and report, before the process exits.
 void BackendShutdown(uint8_t code);
+
+// ---- The headless backend (release tool, unit tests) -------------------------------------
+
+// Called when an outside program is about to run, when set; lets a test look at the
+// screen at that moment.
+extern void (*HeadlessExecObserver)();
