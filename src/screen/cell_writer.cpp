@@ -1,0 +1,54 @@
+#include "screen/cell_writer.h"
+
+#include "platform/pc.h"
+#include "screen/screen_services.h"
+
+static const uint8_t kMonoText = 7;
+static const uint8_t kColourText = 3;
+static const uint8_t kMonoEmphasis = 15;
+static const uint8_t kColourEmphasis = 14;
+static const uint8_t kInverse = 112;
+static const uint16_t kBytesPerRow = 160;
+static const uint16_t kBytesPerCell = 2;
+
+static uint16_t CellOffset(uint16_t row, uint16_t column) {
+    return static_cast<uint16_t>(row * kBytesPerRow + column * kBytesPerCell);
+}
+
+uint8_t StyleToAttribute(uint8_t style) {
+    switch (style) {
+        case StyleText: return MonoDisplay ? kMonoText : kColourText;
+        case StyleEmphasis: return MonoDisplay ? kMonoEmphasis : kColourEmphasis;
+        case StyleInverse: return kInverse;
+        default: return style;
+    }
+}
+
+void WriteStyled(Text text, uint8_t row, uint8_t column, uint8_t style) {
+    uint8_t attribute = StyleToAttribute(style);
+    uint16_t offset = CellOffset(row, column);
+    for (int i = 0; i < text.length; i++) {
+        PcPokeVideo(VideoSegment, offset, text.chars[i]);
+        PcPokeVideo(VideoSegment, offset + 1, attribute);
+        offset += kBytesPerCell;
+    }
+}
+
+void WriteCharStyled(uint8_t character, uint8_t row, uint8_t column, uint8_t style) {
+    uint16_t offset = CellOffset(row, column);
+    PcPokeVideo(VideoSegment, offset, character);
+    PcPokeVideo(VideoSegment, offset + 1, StyleToAttribute(style));
+}
+
+uint8_t ReadCellChar(int16_t row, int16_t column) {
+    return PcPeekVideo(VideoSegment, CellOffset(static_cast<uint16_t>(row), static_cast<uint16_t>(column)));
+}
+
+void RestyleCells(uint8_t count, uint8_t row, uint8_t column, uint8_t style) {
+    uint8_t attribute = StyleToAttribute(style);
+    uint16_t offset = CellOffset(row, column);
+    for (int i = 0; i < count; i++) {
+        PcPokeVideo(VideoSegment, offset + 1, attribute);
+        offset += kBytesPerCell;
+    }
+}

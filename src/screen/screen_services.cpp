@@ -1,0 +1,50 @@
+#include "screen/screen_services.h"
+
+#include "platform/dos.h"
+#include "platform/pc.h"
+#include "platform/toolkit/screen_toolkit.h"
+
+bool MonoDisplay = false;
+uint16_t VideoSegment = kColourVideoSegment;
+
+static const uint16_t kVideoModeBits = 0x30;  // equipment word bits 5-4; 11b: 80x25 monochrome
+static const uint8_t kExtendedKeyCode = 128;
+
+// Cursor shapes as start and end scan lines: the normal underline, and a shape the
+// adapter does not show.
+static const uint8_t kColourCursorStart = 6, kColourCursorEnd = 7;
+static const uint8_t kMonoCursorStart = 11, kMonoCursorEnd = 13;
+static const uint8_t kColourHiddenStart = 9, kColourHiddenEnd = 0;
+static const uint8_t kMonoHiddenStart = 20, kMonoHiddenEnd = 20;
+
+void DetectDisplay() {
+    MonoDisplay = (PcEquipmentWord() & kVideoModeBits) == kVideoModeBits;
+    VideoSegment = MonoDisplay ? kMonoVideoSegment : kColourVideoSegment;
+}
+
+void ShowCursor() {
+    if (MonoDisplay) PcSetCursorShape(kMonoCursorStart, kMonoCursorEnd);
+    else PcSetCursorShape(kColourCursorStart, kColourCursorEnd);
+}
+
+void HideCursor() {
+    if (MonoDisplay) PcSetCursorShape(kMonoHiddenStart, kMonoHiddenEnd);
+    else PcSetCursorShape(kColourHiddenStart, kColourHiddenEnd);
+}
+
+KeyCode ReadKeyCode() {
+    uint8_t key = DosConsoleInput();
+    if (key != 0) return key;
+    uint8_t scan = DosConsoleInput();
+    return scan < kExtendedKeyCode ? static_cast<KeyCode>(kExtendedKeyCode + scan) : 0;
+}
+
+void DiscardTypeAhead() {
+    while (KeyWaiting()) ReadKeyCode();
+}
+
+void WaitForAnyKey() {
+    while (!KeyWaiting()) {
+    }
+    DiscardTypeAhead();
+}

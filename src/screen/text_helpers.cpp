@@ -1,0 +1,56 @@
+#include "screen/text_helpers.h"
+
+static const uint8_t kBlank = ' ';
+static const uint8_t kUnderscore = '_';
+
+Text StripBlanks(Text text) {
+    Text result;
+    result.length = 0;
+    for (int i = 0; i < text.length; i++)
+        if (text.chars[i] > kBlank) result.chars[result.length++] = text.chars[i];
+    return result;
+}
+
+Text UpperCase(Text text) {
+    for (int i = 0; i < text.length; i++)
+        if (text.chars[i] >= 'a' && text.chars[i] <= 'z') text.chars[i] = text.chars[i] - 'a' + 'A';
+    return text;
+}
+
+Text TrimTrailing(Text text) {
+    while (text.length > 0 &&
+           (text.chars[text.length - 1] == kBlank || text.chars[text.length - 1] == kUnderscore))
+        text.length--;
+    return text;
+}
+
+Text Replicate(uint8_t character, int count) {
+    Text result;
+    result.length = 0;
+    if (count > 255) count = 255;
+    while (result.length < count) result.chars[result.length++] = character;
+    return result;
+}
+
+Text FitToWidth(Text text, int width) {
+    if (width <= 0) return Replicate(kBlank, 0);
+    if (width > 255) width = 255;
+    if (text.length >= width) {
+        text.length = static_cast<uint8_t>(width);
+        return text;
+    }
+    return Concat(text, Replicate(kBlank, width - text.length));
+}
+
+// Texts that are empty or start with a blank or control character are not centred:
+// no caller passes one, and leaving them alone cannot lose a character.
+Text CentreText(Text text) {
+    if (text.length == 0 || text.chars[0] <= kBlank) return text;
+    int lastVisible = text.length;
+    while (text.chars[lastVisible - 1] == kBlank) lastVisible--;
+    int trailing = text.length - lastVisible;
+    int pad = (trailing + 1) / 2;
+    Text result = Replicate(kBlank, pad);
+    result = Concat(result, Copy(text, 1, lastVisible));
+    return Concat(result, Replicate(kBlank, trailing - pad));
+}
