@@ -1,0 +1,68 @@
+#include "screen/frames.h"
+
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+
+static const uint8_t kTopLeft = 218;
+static const uint8_t kTopRight = 191;
+static const uint8_t kBottomLeft = 192;
+static const uint8_t kBottomRight = 217;
+static const uint8_t kAcross = 196;
+static const uint8_t kDown = 179;
+static const uint8_t kBlank = ' ';
+
+// The legend: cyan, with character 1 toggling yellow; the line ends at cell column 67.
+static const uint8_t kLegendSwitch = 1;
+static const uint8_t kLegendAttributes[4] = {3, 14, 3, 3};
+static const uint8_t kLegendTrailAttribute = 7;
+static const int kLegendWidth = 68;
+
+// Title block: product name and release at the top right, the frame below them.
+static const char kProductName[] = "Q'Varlin";
+static const uint8_t kProductNameColumn = 72;
+static const char kReleaseName[] = "1.54/Install";
+static const uint8_t kReleaseNameColumn = 68;
+static const uint8_t kFrameTop = 2;
+static const uint8_t kFrameInnerHeight = 20;
+static const uint8_t kFrameInnerWidth = 78;
+
+// One line of a box: the left character, inner copies of the middle one, the right one.
+static Text BoxLine(uint8_t left, uint8_t middle, int inner, uint8_t right) {
+    return AppendChar(Concat(CharText(left), Replicate(middle, inner)), right);
+}
+
+void DrawBox(uint8_t top, uint8_t left, uint8_t innerHeight, uint8_t innerWidth) {
+    WriteStyled(BoxLine(kTopLeft, kAcross, innerWidth, kTopRight), top, left, StyleText);
+    Text side = BoxLine(kDown, kBlank, innerWidth, kDown);
+    for (int i = 1; i <= innerHeight; i++) WriteStyled(side, static_cast<uint8_t>(top + i), left, StyleText);
+    WriteStyled(BoxLine(kBottomLeft, kAcross, innerWidth, kBottomRight),
+                static_cast<uint8_t>(top + innerHeight + 1), left, StyleText);
+}
+
+void DrawTextBox(Text text, uint8_t row, uint8_t column) {
+    int inner = text.length + 2;
+    WriteStyled(BoxLine(kTopLeft, kAcross, inner, kTopRight), row, column, StyleText);
+    WriteStyled(BoxLine(kDown, kBlank, inner, kDown), row + 1, column, StyleText);
+    WriteStyled(BoxLine(kBottomLeft, kAcross, inner, kBottomRight), row + 2, column, StyleText);
+    WriteStyled(text, row + 1, column + 2, StyleEmphasis);
+}
+
+void ShowKeyLegend(Text legend) {
+    PutHighlightedText(legend, 1, 1, kLegendAttributes);
+    int visible = legend.length;
+    for (int i = 0; i < legend.length; i++)
+        if (legend.chars[i] == kLegendSwitch) visible--;
+    PutText(Replicate(kBlank, kLegendWidth - visible), 1, static_cast<uint8_t>(visible + 1),
+            kLegendTrailAttribute);
+}
+
+void DrawTitleBlock(Text heading) {
+    ClearWindow();
+    HideCursor();
+    WriteStyled(MakeText(kProductName), 0, kProductNameColumn, StylePlain);
+    WriteStyled(MakeText(kReleaseName), 1, kReleaseNameColumn, StylePlain);
+    DrawBox(kFrameTop, 0, kFrameInnerHeight, kFrameInnerWidth);
+    WriteStyled(heading, kFrameTop, 1, StyleText);
+}
