@@ -8,4 +8,20 @@ const uint16_t kChunkBytes = 16384;
 // The one buffer that serves the extraction and the checksum run.
 extern uint8_t ChunkBuffer[kChunkBytes];
 
+// A date and time as six fields, and its packed DOS date and time words.
+struct DateTimeRecord {
+    uint16_t year, month, day, hour, minute, second;
+};
+// 26 August 1993, 08:00:00: the date and time every unpacked file gets.
+extern const DateTimeRecord InstallStamp;
+uint16_t PackDosDate(DateTimeRecord stamp);
+uint16_t PackDosTime(DateTimeRecord stamp);
+
+// The progress bar: cells on row 15 from column 12 (from 0).
+const uint8_t kProgressCells = 57;
+const uint8_t kProgressRow = 15;
+const uint8_t kProgressColumn = 12;
+
+// Creates EntryNames[k] in the current directory from entry k (1 to 20) of the release,
+// advancing the progress bar after every chunk, and stamps it with InstallStamp.
 void ExtractEntry(int k);

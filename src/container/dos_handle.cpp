@@ -1,0 +1,37 @@
+#include "container/dos_handle.h"
+
+#include "platform/dos.h"
+
+// A DOS call's result as a signed handle: the handle, or the negated error code.
+static int16_t HandleOrError(DosResult result) {
+    return result.failed ? static_cast<int16_t>(-static_cast<int16_t>(result.value))
+                         : static_cast<int16_t>(result.value);
+}
+
+int16_t HandleOpen(Text name) {
+    char path[256];
+    ToAsciiz(name, path);
+    return HandleOrError(DosOpen(path, kOpenReadWrite));
+}
+
+int16_t HandleCreate(Text name) {
+    char path[256];
+    ToAsciiz(name, path);
+    return HandleOrError(DosCreate(path, kAttrArchive));
+}
+
+void HandleClose(int16_t handle) { DosClose(static_cast<uint16_t>(handle)); }
+
+void HandleSeek(int16_t handle, int32_t position) {
+    uint32_t bits = static_cast<uint32_t>(position);
+    DosSeek(static_cast<uint16_t>(handle), kSeekFromStart, static_cast<uint16_t>(bits >> 16),
+            static_cast<uint16_t>(bits & 0xFFFFu));
+}
+
+uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer) {
+    return DosRead(static_cast<uint16_t>(handle), buffer, count).value;
+}
+
+uint16_t HandleWrite(int16_t handle, uint16_t count, const void* buffer) {
+    return DosWrite(static_cast<uint16_t>(handle), buffer, count).value;
+}

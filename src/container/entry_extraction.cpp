@@ -1,0 +1,68 @@
+#include "container/entry_extraction.h"
+
+#include "container/dos_handle.h"
+#include "container/release_container.h"
+#include "driver/installer_main.h"
+#include "platform/dos.h"
+#include "screen/cell_writer.h"
+
+uint8_t ChunkBuffer[kChunkBytes];
+
+const DateTimeRecord InstallStamp = {1993, 8, 26, 8, 0, 0};
+
+uint16_t PackDosDate(DateTimeRecord stamp) {
+    return static_cast<uint16_t>((stamp.year - 1980) * 512 + stamp.month * 32 + stamp.day);
+}
+
+uint16_t PackDosTime(DateTimeRecord stamp) {
+    return static_cast<uint16_t>(stamp.hour * 2048 + stamp.minute * 32 + stamp.second / 2);
+}
+
+// The bytes entry k can really have: a negative size counts as nothing, and the entry
+// never reaches past the end of the release file nor starts outside it. A corrupt
+// directory block then gives a short or empty file instead of an overrun or an
+// endless loop; a well-formed entry keeps its size.
+static int32_t ReadableSize(int32_t offset, int32_t size) {
+    if (size < 0 || offset < 0 || offset > TotalBytes) return 0;
+    int32_t available = TotalBytes - offset;
+    return size > available ? available : size;
+}
+
+// Cells of the bar that the bytes done so far fill, 0 to kProgressCells. The count done
+// is held within the file, so damaged counters neither overflow nor overfill the bar.
+static uint8_t FilledCells() {
+    int32_t done = TotalBytes - RemainingBytes;
+    if (done < 0) done = 0;
+    if (done > TotalBytes) done = TotalBytes;
+    uint32_t filled = static_cast<uint32_t>(done) * kProgressCells / static_cast<uint32_t>(TotalBytes);
+    return static_cast<uint8_t>(filled > kProgressCells ? kProgressCells : filled);
+}
+
+static void StampFile(Text name) {
+    int16_t handle = HandleOpen(name);
+    if (handle < 0) return;
+    DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp),
+                       PackDosDate(InstallStamp));
+    HandleClose(handle);
+}
+
+void ExtractEntry(int k) {
+    Text name = EntryName(k);
+    int16_t output = HandleCreate(name);
+    int32_t offset = EntryOffset(k);
+    HandleSeek(ReleaseHandle, offset);
+    int32_t left = ReadableSize(offset, EntrySize(k));
+    uint8_t key = EntryKey(k);
+    do {
+        uint16_t chunk = left > kChunkBytes ? kChunkBytes : static_cast<uint16_t>(left);
+        left -= chunk;
+        uint16_t n = HandleRead(ReleaseHandle, chunk, ChunkBuffer);
+        if (n > chunk) n = chunk;  // an error code, never a count beyond what was asked
+        for (uint16_t i = 0; i < n; i++) ChunkBuffer[i] = static_cast<uint8_t>(ChunkBuffer[i] ^ key);
+        uint16_t written = HandleWrite(output, n, ChunkBuffer);
+        RemainingBytes -= written;
+        RestyleCells(FilledCells(), kProgressRow, kProgressColumn, StyleInverse);
+    } while (left != 0);
+    HandleClose(output);
+    StampFile(name);
+}

@@ -1,0 +1,65 @@
+#include "container/release_container.h"
+
+#include "container/dos_handle.h"
+#include "container/release_keys.h"
+#include "driver/installer_main.h"
+
+const uint8_t EntryNames[kEntryCount][kNameSlotBytes] = {
+    {6, 'Q', 'V', '.', 'E', 'X', 'E'},
+    {10, 'R', 'O', 'R', 'O', 'V', 'E', '.', 'E', 'X', 'E'},
+    {8, 'Q', 'V', '0', '1', '.', '1', '5', '4'},
+    {8, 'Q', 'V', '0', '2', '.', '1', '5', '4'},
+    {8, 'Q', 'V', '0', '3', '.', '1', '5', '4'},
+    {8, 'Q', 'V', '0', '4', '.', '1', '5', '4'},
+    {8, 'Q', 'V', '0', '5', '.', '1', '5', '4'},
+    {7, 'X', '0', '0', '.', 'E', 'X', 'E'},
+    {11, 'M', 'C', 'F', 'I', 'L', 'E', 'S', '.', 'Z', 'I', 'P'},
+    {11, 'M', 'C', 'F', 'I', 'L', 'E', 'S', '.', 'L', 'S', 'T'},
+    {11, 'P', 'C', 'F', 'I', 'L', 'E', 'S', '.', 'Z', 'I', 'P'},
+    {11, 'P', 'C', 'F', 'I', 'L', 'E', 'S', '.', 'L', 'S', 'T'},
+    {12, 'U', 'S', 'A', '-', 'E', 'A', 'S', 'T', '.', 'C', 'O', 'S'},
+    {10, 'Q', 'V', '-', 'U', 'S', 'A', '.', 'T', 'X', 'T'},
+    {10, 'Q', 'V', '-', 'E', 'U', 'R', '.', 'T', 'X', 'T'},
+    {10, 'Q', 'V', '-', 'A', 'U', 'S', '.', 'T', 'X', 'T'},
+    {10, 'Q', 'V', '-', 'L', 'I', 'C', '.', 'T', 'X', 'T'},
+    {9, 'Q', 'V', 'N', 'E', 'T', '.', '2', '3', '9'},
+    {10, 'Q', 'V', 'H', 'E', 'L', 'P', '.', 'T', 'X', 'T'},
+    {10, 'Q', 'V', 'H', 'E', 'L', 'P', '.', 'I', 'D', 'X'},
+};
+
+// The 32-bit little-endian integer at a file offset inside ImageBuffer.
+static int32_t ImageLong(int32_t fileOffset) {
+    const uint8_t* p = &ImageBuffer[fileOffset];
+    uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int32_t>(value);
+}
+
+static void UnmaskDirectory() {
+    for (int32_t x = kStubBytes; x < kFirstEntryOffset; x++)
+        ImageBuffer[x] = static_cast<uint8_t>(ImageBuffer[x] ^ ImageBuffer[x - kMaskDistance]);
+}
+
+void LoadReleaseDirectory(int32_t fileSize) {
+    if (ReleaseHandle < 0) FailWithLine(MakeText("Unable to open release file"));
+    if (HandleRead(ReleaseHandle, kImageBytes, ImageBuffer) != kImageBytes)
+        FailWithLine(MakeText("Release file empty"));
+    UnmaskDirectory();
+    if (DirectoryTotal() != fileSize) FailWithLine(MakeText("Release file invalid"));
+}
+
+int32_t DirectoryTotal() { return ImageLong(kStubBytes + kDirectoryTotal); }
+
+int32_t EntrySize(int k) { return ImageLong(kStubBytes + kDirectorySizes + 4 * (k - 1)); }
+
+int32_t EntryOffset(int k) { return ImageLong(kStubBytes + kDirectoryOffsets + 4 * (k - 1)); }
+
+uint8_t EntryKey(int k) { return ImageBuffer[kEntryKeyPositions[k - 1]]; }
+
+Text EntryName(int k) {
+    const uint8_t* slot = EntryNames[k - 1];
+    Text name;
+    name.length = slot[0] < kNameSlotBytes ? slot[0] : kNameSlotBytes - 1;
+    for (int i = 0; i < name.length; i++) name.chars[i] = slot[1 + i];
+    return name;
+}

@@ -1,0 +1,134 @@
+#include "driver/installer_main.h"
+
+#include "container/dos_handle.h"
+#include "container/entry_extraction.h"
+#include "container/release_container.h"
+#include "driver/disk_space.h"
+#include "driver/state_file.h"
+#include "integrity/terms_release_prompt.h"
+#include "platform/dos.h"
+#include "platform/runtime/environment.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+#include "screens/attract_banner.h"
+#include "screens/config_export.h"
+#include "screens/install_dir_prompt.h"
+#include "screens/serial_driver_check.h"
+
+Text ReleaseDir;
+Text InstallDir;
+char InstallMode;
+int16_t ReleaseHandle;
+uint8_t ImageBuffer[kImageBytes];
+int32_t ReclaimableBytes;
+int32_t TotalBytes;
+int32_t RemainingBytes;
+
+const char kModeNew = '0';
+const char kModeUpgrade = '1';
+
+// The final screen: rows 19 to 22 removed, the new-installation cursor row, the
+// upgrade line's row, and what a new installation leaves for the command interpreter.
+const uint8_t kFirstRemovedRow = 19;
+const int kRemovedRows = 4;
+const uint8_t kCommandRow = 23;
+const uint8_t kUpgradeLineRow = 22;
+const uint8_t kColourYellow = 14;
+const uint8_t kColourBrightWhite = 15;
+
+void FailWithLine(Text line) {
+    WriteLine(line);
+    DosExit(kExitFatal);
+}
+
+void CancelInstallation() {
+    ClearWindow();
+    ShowCursor();
+    WriteLine(MakeText("Q'Varlin installation cancelled."));
+    DosExit(kExitDone);
+}
+
+// The current directory of the current drive in full form, such as C:\INSTALL or C:\.
+static Text CurrentDirectory() {
+    char path[64];
+    if (DosGetCurrentDirectory(0, path).failed) path[0] = 0;
+    Text full = AppendChar(CharText(static_cast<uint8_t>('A' + DosGetCurrentDrive())), ':');
+    return Concat(AppendChar(full, '\\'), MakeText(path));
+}
+
+// The size of the installer's own file as the directory search reports it, 0 when the
+// search finds nothing.
+static int32_t ProgramFileSize() {
+    DosFindData found;
+    if (DosFindFirst(DosProgramPath(), kAttrArchive, &found).failed) return 0;
+    return static_cast<int32_t>(found.size);
+}
+
+static bool HasParameter() { return StripBlanks(CommandTail()).length > 0; }
+
+static void StartUp() {
+    InitToolkit();
+    InstallDir = MakeText("");
+    ReleaseDir = CurrentDirectory();
+    ReadStateFile();
+    if (HasParameter()) FailWithLine(MakeText("No parameters are applicable"));
+    DetectDisplay();
+    ReleaseHandle = HandleOpen(MakeText(DosProgramPath()));
+    CountReclaimable();
+    LoadReleaseDirectory(ProgramFileSize());
+    CheckDiskSpace(false);
+    TotalBytes = ProgramFileSize();
+    RemainingBytes = TotalBytes - EntryOffset(1);
+}
+
+static void RunPhases() {
+    ShowAttractScreen();
+    CheckSerialDriver();
+    AskTermsAndReleaseDir();
+    InstallMode = AskInstallDir();
+    ShowInstallScreen();
+}
+
+static void Install() {
+    if (InstallMode == kModeUpgrade) {
+        CheckDiskSpace(false);
+        RemoveOldProgramFiles();
+    }
+    WriteLineEnd();
+    for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+    ApplyNodelistRule();
+    HandleClose(ReleaseHandle);
+    RemoveObsoleteFiles();
+    WriteStateFile();
+}
+
+static void WriteUpgradeLine() {
+    MoveCursorAbs(1, kUpgradeLineRow);
+    WriteText(MakeText("Upgrade to 1.54 is complete.  Type \""));
+    TextAttribute = MapAttribute(kColourYellow);
+    WriteText(MakeText("QV"));
+    TextAttribute = MapAttribute(kColourBrightWhite);
+    WriteLine(MakeText("\" to run Q'Varlin."));
+    ShowCursor();
+}
+
+static void ShowFinalScreen() {
+    MoveCursorAbs(1, kFirstRemovedRow);
+    for (int i = 0; i < kRemovedRows; i++) DeleteCursorLine();
+    if (InstallMode == kModeNew) {
+        MoveCursorAbs(1, kCommandRow);
+        HideCursor();
+        PushKeystrokes(MakeText("QV\r"));
+    } else if (InstallMode == kModeUpgrade) {
+        WriteUpgradeLine();
+    }
+}
+
+void InstallerMain() {
+    StartUp();
+    RunPhases();
+    Install();
+    ShowFinalScreen();
+    DosExit(kExitDone);
+}
