@@ -1,0 +1,10 @@
+// Code page 437, the PC character set, against Unicode: how a backend shows a video
+// cell and which code a typed character has.
+#pragma once
+#include <stdint.h>
+
+// The UTF-8 text of a code: the IBM glyphs for 1-31 and 127, a blank for 0, U+00A0 for 255.
+const char* Cp437Glyph(uint8_t code);
+// The code of a Unicode character, -1 when code page 437 lacks it. Below 128 a character
+// is its own code; the glyphs shown for control codes do not type those codes.
+int Utf8ToCp437(uint32_t codepoint);
