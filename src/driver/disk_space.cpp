@@ -1,0 +1,80 @@
+#include "driver/disk_space.h"
+
+#include "driver/installer_main.h"
+#include "platform/dos.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/screen_services.h"
+
+// Old files the installation takes over, credited with the size of the first match each.
+static const char* const kReclaimList[] = {
+    "QV.EXE",   "VEVIDAVA.EXE", "VEVIDAVA.OVR", "VOVAZE.EXE", "VOVAZE.OVR",
+    "QV01*.1*", "QV03*.1*",     "QV04*.1*",     "QV05*.1*",
+};
+
+static const int32_t kMarginBytes = 65536;
+static const int32_t kBytesPerK = 1024;
+static const uint16_t kInvalidDrive = 0xFFFF;
+static const uint8_t kDefaultDrive = 0;
+
+static const char kShortageStart[] = "Insufficient disk space, an additional ";
+static const char kShortageEnd[] = "k is required.";
+
+// a + b for a non-negative b, held at INT32_MAX instead of wrapping round to a negative
+// figure: free space near the 2 GB that DOS can report plus a credit must not turn into
+// a shortage.
+static int32_t SaturatingAdd(int32_t a, int32_t b) {
+    if (a > INT32_MAX - b) return INT32_MAX;
+    return a + b;
+}
+
+// Free bytes of the current drive, -1 when DOS calls the drive invalid.
+static int32_t FreeSpace() {
+    DosDiskFree disk = DosGetDiskFree(kDefaultDrive);
+    if (disk.sectorsPerCluster == kInvalidDrive) return -1;
+    uint32_t bytes = static_cast<uint32_t>(disk.freeClusters) * disk.sectorsPerCluster * disk.bytesPerSector;
+    return static_cast<int32_t>(bytes);
+}
+
+// Size of the first file DOS finds for the name, 0 when there is none.
+static int32_t FirstMatchSize(const char* name) {
+    DosFindData found;
+    if (DosFindFirst(name, kAttrArchive, &found).failed) return 0;
+    return static_cast<int32_t>(found.size);
+}
+
+// The number in decimal, without leading blanks or zeros.
+static Text DecimalText(int32_t number) {
+    uint8_t digits[11];
+    int count = 0;
+    bool negative = number < 0;
+    // Work on the negative side so that INT32_MIN has no positive counterpart to overflow.
+    int32_t rest = negative ? number : -number;
+    do {
+        digits[count++] = static_cast<uint8_t>('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    Text text;
+    text.length = 0;
+    if (negative) text = AppendChar(text, '-');
+    while (count > 0) text = AppendChar(text, digits[--count]);
+    return text;
+}
+
+void CountReclaimable() {
+    ReclaimableBytes = 0;
+    for (const char* name : kReclaimList)
+        ReclaimableBytes = SaturatingAdd(ReclaimableBytes, FirstMatchSize(name));
+}
+
+void CheckDiskSpace(bool clearFirst) {
+    int32_t needed = SaturatingAdd(FirstMatchSize(DosProgramPath()), kMarginBytes);
+    int32_t available = SaturatingAdd(FreeSpace(), ReclaimableBytes);
+    if (needed <= available) return;
+    if (clearFirst) {
+        ClearWindow();
+        ShowCursor();
+    }
+    available = SaturatingAdd(FreeSpace(), ReclaimableBytes);
+    int32_t missingK = needed / kBytesPerK - available / kBytesPerK;
+    FailWithLine(Concat(Concat(MakeText(kShortageStart), DecimalText(missingK)), MakeText(kShortageEnd)));
+}

@@ -1,0 +1,104 @@
+#include "driver/state_file.h"
+
+#include "container/dos_handle.h"
+#include "driver/installer_main.h"
+#include "platform/dos.h"
+#include "platform/runtime/text_file.h"
+#include "platform/toolkit/screen_toolkit.h"
+
+static const char kStateFileName[] = "QVARLIN.INS";
+static const uint8_t kCarriageReturn = 13;
+static const uint8_t kLineFeed = 10;
+static const uint8_t kBackslash = '\\';
+
+// Upgrade only: removed one by one before the new files are unpacked.
+static const char* const kOldProgramFiles[] = {
+    "QV.EXE", "VEVIDAVA.EXE", "VEVIDAVA.OVR", "VOVAZE.EXE", "VOVAZE.OVR", "ROROVE.EXE",
+};
+// Upgrade only: every member of the old version families, read-only ones included.
+static const char* const kOldVersionPatterns[] = {
+    "QV00*.1*", "QV01*.1*", "QV02*.1*", "QV03*.1*", "QV04*.1*", "QV05*.1*",
+};
+// Every completed installation: the release executable and the old data and order files.
+static const char* const kObsoleteFiles[] = {
+    "ZU-154.EXE",  "DATABASE.DAT", "DATABASE.IX",  "QVNODEL.DAT",  "QVNODEL.IX",
+    "QVQUEUE.DAT", "QVQUEUE.IX",   "ORDER-QV.USA", "ORDER-QV.EUR", "ORDER-QV.AUS",
+};
+
+static const char kOldNodelist[] = "NODELIST.AUT";
+static const char kNewNodelist[] = "QVNL.AUT";
+static const char kNodelistRenamed[] = "--- NOTE: NODELIST.AUT renamed to QVNL.AUT";
+static const char kNodelistToDelete[] = "--- NOTE: NODELIST.AUT should be deleted";
+
+void ReadStateFile() {
+    TextFile file;
+    if (!OpenTextFile(file, MakeText(kStateFileName))) return;
+    if (!TextFileAtEnd(file)) ReleaseDir = ReadTextLine(file);
+    if (!TextFileAtEnd(file)) InstallDir = ReadTextLine(file);
+    CloseTextFile(file);
+}
+
+// One line of the state file: the text, then CR LF.
+static void WriteStateLine(int16_t handle, Text line) {
+    static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
+    if (line.length > 0) HandleWrite(handle, line.length, line.chars);  // a DOS write of 0 truncates
+    HandleWrite(handle, sizeof lineEnd, lineEnd);
+}
+
+void WriteStateFile() {
+    int16_t handle = HandleCreate(MakeText(kStateFileName));
+    if (handle < 0) return;
+    WriteStateLine(handle, ReleaseDir);
+    WriteStateLine(handle, InstallDir);
+    HandleClose(handle);
+}
+
+void EraseQuietly(Text name) {
+    char path[256];
+    ToAsciiz(name, path);
+    DosDelete(path);
+}
+
+void DeleteMatching(Text pattern) {
+    Text directory = DirectoryPart(pattern);
+    char path[256];
+    ToAsciiz(pattern, path);
+    DosFindData found;
+    DosResult search = DosFindFirst(path, kAttrReadOnly | kAttrArchive, &found);
+    while (!search.failed) {
+        ToAsciiz(Concat(directory, MakeText(found.name)), path);
+        if (found.attribute & kAttrReadOnly) DosSetAttributes(path, 0);
+        DosDelete(path);
+        search = DosFindNext(&found);
+    }
+}
+
+Text DirectoryPart(Text path) {
+    int length = path.length;
+    while (length > 0 && path.chars[length - 1] != kBackslash) length--;
+    return Copy(path, 1, length);
+}
+
+void RemoveOldProgramFiles() {
+    for (const char* name : kOldProgramFiles) EraseQuietly(MakeText(name));
+    for (const char* pattern : kOldVersionPatterns) DeleteMatching(MakeText(pattern));
+}
+
+static bool FileFound(const char* name) {
+    DosFindData found;
+    return !DosFindFirst(name, kAttrArchive, &found).failed;
+}
+
+void ApplyNodelistRule() {
+    if (!FileFound(kOldNodelist)) return;
+    if (FileFound(kNewNodelist)) {
+        WriteLine(MakeText(kNodelistToDelete));
+        return;
+    }
+    WriteLine(MakeText(kNodelistRenamed));
+    DosRename(kOldNodelist, kNewNodelist);
+}
+
+void RemoveObsoleteFiles() {
+    for (const char* name : kObsoleteFiles) EraseQuietly(MakeText(name));
+}

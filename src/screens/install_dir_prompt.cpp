@@ -1,0 +1,131 @@
+#include "screens/install_dir_prompt.h"
+
+#include "container/dos_handle.h"
+#include "driver/disk_space.h"
+#include "driver/installer_main.h"
+#include "driver/state_file.h"
+#include "platform/dos.h"
+#include "screen/cell_writer.h"
+#include "screen/frames.h"
+#include "screen/line_editor.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+
+static const char kHeading[] = "SOFTWARE INSTALLATION";
+static const char kLegend[] = "\001INSTALLATION: F10\001-Continue, \001ESC\001-Cancel";
+static const char kBoxCaption[] = "DIRECTORY TO INSTALL Q'VARLIN";
+static const char kExplanation[] = "Q'Varlin will be installed in the specified directory.";
+static const char kProbeName[] = "\\TE$T.$$$";
+static const char kRefusalStart[] = "ERROR: \"";
+static const char kRefusalEnd[] = " cannot be created";
+static const char kUpgradeMarker[] = "QV.EXE";
+
+static const uint8_t kBoxTop = 15;
+static const uint8_t kBoxLeft = 10;
+static const uint8_t kBoxInnerHeight = 3;
+static const uint8_t kBoxInnerWidth = 58;
+static const uint8_t kCaptionRow = 15;
+static const uint8_t kCaptionColumn = 11;
+static const uint8_t kExplanationRow = 6;
+static const uint8_t kExplanationColumn = 5;
+static const uint8_t kFieldRow = 17;
+static const uint8_t kFieldColumn = 12;
+static const uint8_t kFieldWidth = 56;
+static const uint8_t kMessageRow = 21;
+static const uint8_t kMessageColumn = 5;
+static const uint8_t kMessageWidth = 72;
+
+static const uint8_t kBackslash = '\\';
+static const uint8_t kColon = ':';
+static const KeyCode kNoKey = 0;
+
+bool DirWritable(Text directory) {
+    Text probe = Concat(directory, MakeText(kProbeName));
+    int16_t handle = HandleCreate(probe);
+    if (handle < 0) return false;
+    HandleClose(handle);
+    EraseQuietly(probe);
+    return true;
+}
+
+static void DrawPromptScreen() {
+    DrawTitleBlock(MakeText(kHeading));
+    ShowKeyLegend(MakeText(kLegend));
+    DiscardTypeAhead();
+    DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
+    WriteStyled(MakeText(kBoxCaption), kCaptionRow, kCaptionColumn, StyleText);
+    WriteStyled(MakeText(kExplanation), kExplanationRow, kExplanationColumn, StyleText);
+}
+
+static void ShowInstallDir() {
+    WriteStyled(FitToWidth(InstallDir, kFieldWidth), kFieldRow, kFieldColumn, StyleEmphasis);
+}
+
+// Upper case, without trailing blanks and underscores, and without one trailing backslash.
+static Text NormaliseDirectory(Text directory) {
+    directory = UpperCase(TrimTrailing(directory));
+    if (directory.length > 0 && directory.chars[directory.length - 1] == kBackslash)
+        directory.length--;
+    return directory;
+}
+
+static void ShowMessage(Text message) {
+    WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
+}
+
+// Makes InstallDir if it cannot be written yet; false, with the refusal on the message
+// line, when it still cannot be written.
+static bool PrepareInstallDir() {
+    if (DirWritable(InstallDir)) return true;
+    char path[256];
+    ToAsciiz(InstallDir, path);
+    DosMakeDirectory(path);
+    if (DirWritable(InstallDir)) {
+        ShowMessage(MakeText(""));
+        return true;
+    }
+    ShowMessage(Concat(Concat(MakeText(kRefusalStart), InstallDir), MakeText(kRefusalEnd)));
+    return false;
+}
+
+// Selects the drive a leading "X:" names, then changes to the directory unless the text
+// is only the drive. Failures leave things as DOS leaves them.
+static void EnterInstallDir() {
+    if (InstallDir.length == 0) return;
+    if (InstallDir.length >= 2 && InstallDir.chars[1] == kColon) {
+        DosSelectDrive(static_cast<uint8_t>(InstallDir.chars[0] - 'A'));
+        if (InstallDir.length == 2) return;
+    }
+    char path[256];
+    ToAsciiz(InstallDir, path);
+    DosChangeDirectory(path);
+}
+
+// The F10 steps; false when the directory was refused and editing goes on.
+static bool AcceptInstallDir() {
+    bool accepted = PrepareInstallDir();
+    WriteStateFile();
+    EnterInstallDir();
+    CountReclaimable();
+    CheckDiskSpace(true);
+    return accepted;
+}
+
+static bool UpgradeMarkerFound() {
+    DosFindData found;
+    return !DosFindFirst(kUpgradeMarker, kAttrArchive, &found).failed;
+}
+
+char AskInstallDir() {
+    DrawPromptScreen();
+    ShowInstallDir();
+    KeyCode key;
+    do {
+        EditField(InstallDir, kFieldWidth, kFieldRow, kFieldColumn, StyleEmphasis, key);
+        InstallDir = NormaliseDirectory(InstallDir);
+        ShowInstallDir();
+        if (key == KeyF10 && !AcceptInstallDir()) key = kNoKey;
+    } while (key != KeyEsc && key != KeyF10);
+    if (key == KeyEsc) CancelInstallation();
+    return UpgradeMarkerFound() ? '1' : '0';
+}
