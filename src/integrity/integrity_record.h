@@ -8,6 +8,9 @@ const int32_t kRecordDistance = 70;  // the record is read from size - 70
 const uint16_t kRecordBytes = 67;
 const int32_t kCoverWindow = 8192;   // a covered length below size - 8192 means the whole file
 
+// The name of the release ZIP: the installer's name with ZIP in place of its extension.
+Text ReleaseZipName();
+
 extern const uint16_t CrcTable[256];
 extern uint16_t CrcRegister;
 
@@ -18,9 +21,11 @@ int32_t HexToLong(Text s);
 uint16_t HexToWord(Text s);
 uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t* block, uint16_t n);
 
-// The four accumulators after a checksum run.
+// The four accumulators after a checksum run; complete is false when a read failed or
+// came back empty before the covered length was reached (the archive changed or broke).
 struct Checksums {
     uint16_t value[4];
+    bool complete;
 };
 Checksums ComputeChecksums(int16_t handle, int32_t coveredLength);
 

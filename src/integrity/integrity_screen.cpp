@@ -1,0 +1,103 @@
+#include "integrity/integrity_screen.h"
+
+#include "container/entry_extraction.h"
+#include "driver/installer_main.h"
+#include "integrity/integrity_record.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/frames.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+
+static const char kHeading[] = "SOFTWARE INSTALLATION";
+static const uint8_t kTextColumn = 5;
+static const uint8_t kBackslash = '\\';
+
+// The test screen: three lines of explanation and the progress box.
+static const char kTestLine1[] = "The release is now being tested for modifications.  Q'Varlin should";
+static const char kTestLine2[] = "always be distributed in its original form.  This test was designed";
+static const char kTestLine3Start[] = "to discourage modifications or additions to ";
+static const uint8_t kTestFirstRow = 5;
+static const uint8_t kProgressBoxTop = 12;
+static const uint8_t kProgressBoxLeft = 10;
+static const uint8_t kProgressBoxHeight = 4;
+static const uint8_t kProgressBoxWidth = 59;
+static const uint8_t kScaleRow = 14;
+static const char kScale[] = "0%           25%           50%           75%         100%";
+static const char kProgressCaption[] = "INTEGRITY TEST";
+static const char kTestLegend[] = "\x01" "INTEGRITY TEST: " "\x01" "Please wait!";
+// The bar: a mark every kBarMarkSpacing cells, dots between.
+static const uint8_t kBarMark = 254;
+static const uint8_t kBarDot = 249;
+static const int kBarMarkSpacing = 14;
+
+// The failure screen: the warning with two words highlighted, and the question.
+struct StyledLine {
+    uint8_t row;
+    uint8_t column;
+    uint8_t style;
+    const char* text;
+};
+static const StyledLine kFailureLines[] = {
+    {5, 5, StyleEmphasis, "WARNING!"},
+    {7, 5, StyleText, "The release has FAILED the integrity test.  This means that it has"},
+    {7, 21, StyleEmphasis, "FAILED"},
+    {8, 5, StyleText, "been modified by someone and is not the original release that left"},
+    {9, 5, StyleText, "the author's system.  This could indicate any number of things,"},
+    {10, 5, StyleText, "including the possibility that a VIRUS has been introduced to this"},
+    {10, 38, StyleEmphasis, "VIRUS"},
+    {11, 5, StyleText, "copy."},
+};
+static const char kQuestion[] = "Do you wish to continue with the installation anyway?";
+static const uint8_t kQuestionRow = 16;
+static const uint8_t kQuestionColumn = 10;
+static const char kFailureLegend[] = "\x01" "RELEASE FILE CORRUPT: F10" "\x01" "-Install anyway, "
+                                     "\x01" "ESC" "\x01" "-Cancel";
+
+// The 57 cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
+static Text EmptyBar() {
+    Text bar = CharText(kBarMark);
+    while (bar.length < kProgressCells)
+        bar = AppendChar(Concat(bar, Replicate(kBarDot, kBarMarkSpacing - 1)), kBarMark);
+    return bar;
+}
+
+void DrawIntegrityTestScreen() {
+    DrawTitleBlock(MakeText(kHeading));
+    WriteStyled(MakeText(kTestLine1), kTestFirstRow, kTextColumn, StyleText);
+    WriteStyled(MakeText(kTestLine2), kTestFirstRow + 1, kTextColumn, StyleText);
+    Text line3 = AppendChar(Concat(MakeText(kTestLine3Start), ReleaseZipName()), '.');
+    WriteStyled(line3, kTestFirstRow + 2, kTextColumn, StyleText);
+    DrawBox(kProgressBoxTop, kProgressBoxLeft, kProgressBoxHeight, kProgressBoxWidth);
+    WriteStyled(MakeText(kScale), kScaleRow, kProgressColumn, StyleText);
+    WriteStyled(EmptyBar(), kProgressRow, kProgressColumn, StyleEmphasis);
+    WriteStyled(MakeText(kProgressCaption), kProgressBoxTop, kProgressBoxLeft + 1, StyleText);
+    ShowKeyLegend(MakeText(kTestLegend));
+}
+
+void DrawIntegrityFailureScreen() {
+    DrawTitleBlock(MakeText(kHeading));
+    for (const StyledLine& line : kFailureLines)
+        WriteStyled(MakeText(line.text), line.row, line.column, line.style);
+    DrawTextBox(MakeText(kQuestion), kQuestionRow, kQuestionColumn);
+    ShowKeyLegend(MakeText(kFailureLegend));
+}
+
+// After a failed test: F10 returns to go on installing, Esc cancels; nothing else counts.
+static void AskInstallAnyway() {
+    DiscardTypeAhead();
+    KeyCode key = ReadKeyCode();
+    while (key != KeyEsc && key != KeyF10) key = ReadKeyCode();
+    if (key == KeyEsc) CancelInstallation();
+}
+
+void RunIntegrityTest(Text name, int32_t size) {
+    DrawIntegrityTestScreen();
+    Text path = Concat(AppendChar(ReleaseDir, kBackslash), name);
+    if (!VerifyReleaseZip(path, size)) {
+        DrawIntegrityFailureScreen();
+        AskInstallAnyway();
+    }
+    ClearWindow();
+    HideCursor();
+}
