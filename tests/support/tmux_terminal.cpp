@@ -1,0 +1,306 @@
+#include "support/tmux_terminal.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace zu {
+
+static std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+static bool HasVariable(const std::vector<std::string>& environment, const std::string& name) {
+    for (const auto& entry : environment)
+        if (entry.rfind(name + "=", 0) == 0) return true;
+    return false;
+}
+
+TmuxTerminal::TmuxTerminal(const std::string& folder, const std::vector<std::string>& environment, int width,
+                           int height) {
+    static int sessions = 0;
+    socket_ = "zu154-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+    session_ = "run";
+    std::vector<std::string> env = environment;
+    if (!HasVariable(env, "PATH")) env.push_back(std::string("PATH=") + getenv("PATH"));
+    if (!HasVariable(env, "HOME")) env.push_back("HOME=" + folder);
+    if (!HasVariable(env, "TERM")) env.push_back("TERM=tmux-256color");
+    env.push_back("PS1=$ ");
+    std::string command = "cd " + ShellQuote(folder) + " && exec env -i";
+    for (const auto& entry : env) command += " " + ShellQuote(entry);
+    command += " bash --norc --noprofile";
+    Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+         " -s " + session_ + " " + ShellQuote(command));
+    Tmux("set-option -t " + session_ + " status off");
+    Tmux("set-option -t " + session_ + " escape-time 0");
+    WaitForText("$");
+}
+
+TmuxTerminal::~TmuxTerminal() { Tmux("kill-server"); }
+
+std::string TmuxTerminal::Tmux(const std::string& arguments) const {
+    std::string output;
+    RunShell("tmux -L " + socket_ + " " + arguments + " 2>&1", &output);
+    return output;
+}
+
+void TmuxTerminal::TypeLine(const std::string& line) {
+    Tmux("send-keys -t " + session_ + " -l " + ShellQuote(line));
+    Tmux("send-keys -t " + session_ + " Enter");
+}
+
+void TmuxTerminal::SendKeys(const std::string& scriptTokens) {
+    for (const auto& key : TmuxKeysOf(scriptTokens)) {
+        if (key.first)
+            Tmux("send-keys -t " + session_ + " -l " + ShellQuote(key.second));
+        else
+            Tmux("send-keys -t " + session_ + " " + key.second);
+    }
+}
+
+void TmuxTerminal::Resize(int width, int height) {
+    Tmux("resize-window -t " + session_ + " -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+void TmuxTerminal::SignalProgram(int signal) {
+    std::string shellPid = Tmux("display -p -t " + session_ + " '#{pane_pid}'");
+    std::string children;
+    RunShell("pgrep -P " + std::to_string(atoi(shellPid.c_str())), &children);
+    int pid = atoi(children.c_str());
+    if (pid > 0) kill(pid, signal);
+}
+
+Screen TmuxTerminal::Capture(bool monochrome) const {
+    Screen screen = ParseCapture(Tmux("capture-pane -p -e -N -t " + session_), monochrome);
+    std::string cursor = Tmux("display -p -t " + session_ + " '#{cursor_x} #{cursor_y} #{cursor_flag}'");
+    int flag = 0;
+    sscanf(cursor.c_str(), "%d %d %d", &screen.cursorColumn, &screen.cursorRow, &flag);
+    screen.cursorShown = flag != 0;
+    return screen;
+}
+
+std::string TmuxTerminal::Text() const {
+    std::string text = Tmux("capture-pane -p -t " + session_);
+    return text;
+}
+
+// Reports the rows where two screens differ in text or attributes.
+static std::string Differences(const Screen& expected, const Screen& actual, bool monochrome, bool withCursor) {
+    std::ostringstream report;
+    for (int row = 0; row < 25; row++) {
+        bool textDiffers = expected.Text(row) != actual.Text(row);
+        bool attributesDiffer = false;
+        for (int column = 0; column < 80; column++) {
+            uint8_t want = expected.Attribute(row, column) & 0x7F;
+            if (monochrome) want = MonochromeClass(want);
+            if (want != actual.Attribute(row, column)) attributesDiffer = true;
+        }
+        if (textDiffers || attributesDiffer) {
+            report << "row " << row << (textDiffers ? " text" : "") << (attributesDiffer ? " colours" : "")
+                   << "\n  want: " << expected.Text(row) << "\n  got:  " << actual.Text(row) << "\n";
+        }
+    }
+    if (withCursor && (expected.cursorRow != actual.cursorRow || expected.cursorColumn != actual.cursorColumn ||
+                       expected.cursorShown != actual.cursorShown)) {
+        report << "cursor: want " << expected.cursorRow << "," << expected.cursorColumn
+               << (expected.cursorShown ? " shown" : " hidden") << ", got " << actual.cursorRow << ","
+               << actual.cursorColumn << (actual.cursorShown ? " shown" : " hidden") << "\n";
+    }
+    return report.str();
+}
+
+std::string TmuxTerminal::WaitForScreen(const Screen& expected, bool monochrome, int rows, bool withCursor,
+                                        int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string report;
+    do {
+        Screen actual = Capture(monochrome);
+        // Rows from `rows` on are not compared: they take what the terminal shows.
+        Screen want = expected;
+        for (int cell = rows * 80; cell < 2000; cell++) {
+            want.glyphs[cell] = actual.glyphs[cell];
+            want.attributes[cell] = actual.attributes[cell];
+        }
+        report = Differences(want, actual, monochrome, withCursor);
+        if (report.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));  // let the program settle into its wait
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return report;
+}
+
+bool TmuxTerminal::WaitForText(const std::string& needle, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (Text().find(needle) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool TmuxTerminal::WaitForShell(int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        std::string command = Tmux("display -p -t " + session_ + " '#{pane_current_command}'");
+        if (command.rfind("bash", 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// ---- Key script tokens to tmux keys ---------------------------------------------------------
+
+static std::string TmuxNameOfScan(int scan) {
+    static const struct { int scan; const char* name; } names[] = {
+        {59, "F1"}, {60, "F2"}, {61, "F3"}, {62, "F4"},   {63, "F5"},   {64, "F6"},   {65, "F7"},
+        {66, "F8"}, {67, "F9"}, {68, "F10"}, {71, "Home"}, {72, "Up"},   {73, "PPage"}, {75, "Left"},
+        {77, "Right"}, {79, "End"}, {80, "Down"}, {81, "NPage"}, {82, "IC"}, {83, "DC"}};
+    for (const auto& n : names)
+        if (n.scan == scan) return n.name;
+    return "";
+}
+
+std::vector<std::pair<bool, std::string>> TmuxKeysOf(const std::string& script) {
+    static const struct { const char* token; const char* key; } named[] = {
+        {"Enter", "Enter"}, {"Esc", "Escape"}, {"Backspace", "BSpace"}, {"Tab", "Tab"},
+        {"Home", "Home"},   {"End", "End"},     {"Up", "Up"},            {"Down", "Down"},
+        {"Left", "Left"},   {"Right", "Right"}, {"PgUp", "PPage"},       {"PgDn", "NPage"},
+        {"Ins", "IC"},      {"Del", "DC"},      {"Ctrl-N", "C-n"},       {"Ctrl-Y", "C-y"}};
+    std::vector<std::pair<bool, std::string>> keys;
+    for (size_t i = 0; i < script.size();) {
+        char c = script[i];
+        if (isspace(static_cast<unsigned char>(c))) {
+            i++;
+        } else if (c == '#') {
+            while (i < script.size() && script[i] != '\n') i++;
+        } else if (c == '"') {
+            std::string text;
+            for (i++; i < script.size() && script[i] != '"'; i++) {
+                if (script[i] == '\\' && i + 1 < script.size()) i++;
+                text += script[i];
+            }
+            i++;
+            keys.push_back({true, text});
+        } else if (c == '<') {
+            size_t end = script.find('>', i);
+            std::string name = script.substr(i + 1, end - i - 1);
+            i = end + 1;
+            std::string key;
+            for (const auto& n : named)
+                if (name == n.token) key = n.key;
+            if (key.empty() && name.size() > 1 && name[0] == 'F' && isdigit(static_cast<unsigned char>(name[1])))
+                key = name;
+            if (key.empty() && isdigit(static_cast<unsigned char>(name[0]))) {
+                int code = atoi(name.c_str());
+                if (code < 128)
+                    keys.push_back({true, std::string(1, static_cast<char>(code))});
+                else
+                    key = TmuxNameOfScan(code - 128);
+            }
+            if (!key.empty()) keys.push_back({false, key});
+        } else {
+            size_t end = i;
+            while (end < script.size() && !isspace(static_cast<unsigned char>(script[end]))) end++;
+            i = end;  // `wait` and `snap NAME` are the caller's business
+        }
+    }
+    return keys;
+}
+
+// ---- Reading a capture back -------------------------------------------------------------
+
+uint8_t MonochromeClass(uint8_t attribute) {
+    uint8_t foreground = attribute & 0x0F, background = (attribute >> 4) & 0x07;
+    if (background != 0) return 0x70;
+    if (foreground == 0x01) return 0x01;
+    if (foreground & 0x08) return 0x0F;
+    return 0x07;
+}
+
+static uint8_t DosColourOfAnsi(int ansi) { return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2)); }
+
+Screen ParseCapture(const std::string& capture, bool monochrome) {
+    Screen screen;
+    screen.glyphs.assign(2000, " ");
+    screen.attributes.assign(2000, 0x07);
+    int foreground = 7, background = 0;
+    bool bold = false, underline = false, reverse = false;
+    int row = 0, column = 0;
+    for (size_t i = 0; i < capture.size() && row < 25;) {
+        unsigned char c = static_cast<unsigned char>(capture[i]);
+        if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < capture.size() && !isalpha(static_cast<unsigned char>(capture[end]))) end++;
+            if (end < capture.size() && capture[end] == 'm') {
+                std::string parameters = capture.substr(i + 2, end - i - 2);
+                std::stringstream list(parameters.empty() ? "0" : parameters);
+                for (std::string item; std::getline(list, item, ';');) {
+                    int p = item.empty() ? 0 : atoi(item.c_str());
+                    if (p == 0) {
+                        foreground = 7, background = 0;
+                        bold = underline = reverse = false;
+                    } else if (p == 1) {
+                        bold = true;
+                    } else if (p == 4) {
+                        underline = true;
+                    } else if (p == 7) {
+                        reverse = true;
+                    } else if (p == 22) {
+                        bold = false;
+                    } else if (p == 24) {
+                        underline = false;
+                    } else if (p == 27) {
+                        reverse = false;
+                    } else if (p >= 30 && p <= 37) {
+                        foreground = DosColourOfAnsi(p - 30);
+                    } else if (p == 39) {
+                        foreground = 7;
+                    } else if (p >= 40 && p <= 47) {
+                        background = DosColourOfAnsi(p - 40);
+                    } else if (p == 49) {
+                        background = 0;
+                    } else if (p >= 90 && p <= 97) {
+                        foreground = DosColourOfAnsi(p - 90) | 8;
+                    } else if (p >= 100 && p <= 107) {
+                        background = DosColourOfAnsi(p - 100);
+                    }
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        if (c == '\n') {
+            row++, column = 0, i++;
+            continue;
+        }
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (column < 80) {
+            uint8_t attribute;
+            if (monochrome)
+                attribute = reverse ? 0x70 : underline ? 0x01 : bold ? 0x0F : 0x07;
+            else
+                attribute = static_cast<uint8_t>((background << 4) | foreground);
+            screen.glyphs[row * 80 + column] = capture.substr(i, length);
+            screen.attributes[row * 80 + column] = attribute;
+        }
+        column++;
+        i += length;
+    }
+    return screen;
+}
+
+}  // namespace zu
