@@ -1,0 +1,176 @@
+#include "screens/attract_banner.h"
+
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+
+// ---- Stored banner texts ----------------------------------------------------------------
+//
+// The banner rows and the framed lines are kept masked in the program so that they do not
+// stand in it as plain text. Masked is computed while compiling: only the masked bytes
+// reach the program.
+
+static const uint8_t kMaskA = 0x5C;  // the seven banner rows and the line over row 6
+static const uint8_t kMaskB = 0xA3;  // the last line of the panel
+
+static const int kLongestStored = 60;
+
+struct StoredText {
+    uint8_t length;
+    uint8_t chars[kLongestStored];
+};
+
+static constexpr StoredText Masked(const char* plain, uint8_t mask) {
+    StoredText stored{0, {}};
+    while (plain[stored.length] != 0 && stored.length < kLongestStored) {
+        stored.chars[stored.length] = static_cast<uint8_t>(static_cast<uint8_t>(plain[stored.length]) ^ mask);
+        stored.length++;
+    }
+    return stored;
+}
+
+// Code page 437: shades from light to full, and half blocks.
+#define SHADES_IN "\xB0\xB1\xB2"
+#define SHADES_OUT "\xB2\xB1\xB0"
+#define LOWER_HALF_12 "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
+#define UPPER_HALF_12 "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+#define RULE_13 "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+
+static constexpr StoredText kBannerTop =
+    Masked(LOWER_HALF_12 LOWER_HALF_12 LOWER_HALF_12 LOWER_HALF_12 LOWER_HALF_12, kMaskA);
+static constexpr StoredText kBannerSpacer =
+    Masked(SHADES_OUT "                                                    " SHADES_IN, kMaskA);
+static constexpr StoredText kBannerName =
+    Masked(SHADES_OUT "   Q ' V A R L I N    C O M M U N I C A T I O N S   " SHADES_IN, kMaskA);
+static constexpr StoredText kBannerPurpose =
+    Masked(SHADES_OUT "     Terminal, mailer and file transfer for DOS     " SHADES_IN, kMaskA);
+static constexpr StoredText kBannerRule =
+    Masked(SHADES_OUT RULE_13 "\xC4\xC4\xC4 " "                     " " " RULE_13 SHADES_IN, kMaskA);
+static constexpr StoredText kBannerBottom =
+    Masked(UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
+           kMaskA);
+static constexpr StoredText kRuleCaption = Masked(" Data Communications ", kMaskA);
+static constexpr StoredText kClosingLine = Masked("All rights reserved", kMaskB);
+
+static_assert(kBannerTop.length == 60, "banner row 1 is 60 characters");
+static_assert(kBannerSpacer.length == 58 && kBannerName.length == 58 && kBannerPurpose.length == 58 &&
+                  kBannerRule.length == 58 && kBannerBottom.length == 58,
+              "banner rows 2 to 7 are 58 characters");
+static_assert(kRuleCaption.length == 21, "the line over banner row 6 is 21 characters");
+static_assert(kClosingLine.length == 19, "the last line is 19 characters");
+
+#undef SHADES_IN
+#undef SHADES_OUT
+#undef LOWER_HALF_12
+#undef UPPER_HALF_12
+#undef RULE_13
+
+static const char kMakerCredit[] = "Copyright 1993 Quillmere Signals";
+static const char kSerialLibraryCredit[] = "Serial I/O library Tidewire 3.1 (c) Ona Pellaro";
+static const char kEditionLine[] = "Harbour Distribution Edition";
+static const char kReleaseLine[] = "Single-line 1.54 / 26 August '93";
+
+// ---- Attract screen -----------------------------------------------------------------------
+
+static const int kFillerWords = 139;  // 24 full rows and 26 cells of the last: no scrolling
+static const char kFillerWord[] = "*INSTALLATION*";
+static const char kAttractPrompt[] = "Press any key to begin installation procedure";
+static const uint8_t kPromptRow = 24;
+static const int kScreenWidth = 80;
+static const uint8_t kColourBlack = 0;
+static const uint8_t kColourDarkGrey = 8;
+
+// 32-bit linear congruential generator (Numerical Recipes constants), always started from
+// the same state so the filler looks the same on every run. The high bits of such a
+// generator are the well-mixed ones.
+static uint32_t randomState = 0x1993B0A7u;
+
+uint8_t RandomColour() {
+    randomState = randomState * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(randomState >> 28);
+}
+
+static uint8_t VisibleFillerColour() {
+    uint8_t colour = RandomColour();
+    while (colour == kColourBlack || colour == kColourDarkGrey) colour = RandomColour();
+    return colour;
+}
+
+void DrawAttractFiller() {
+    ClearWindow();
+    HideCursor();
+    Text word = MakeText(kFillerWord);
+    for (int i = 0; i < kFillerWords; i++) {
+        SetTextForeground(VisibleFillerColour());
+        WriteText(word);
+    }
+    WriteStyled(CentreText(FitToWidth(MakeText(kAttractPrompt), kScreenWidth)), kPromptRow, 0, StyleInverse);
+}
+
+void ShowAttractScreen() {
+    DrawAttractFiller();
+    DiscardTypeAhead();
+    ShowBanner();
+    WaitForAnyKey();
+}
+
+// ---- Banner -----------------------------------------------------------------------------
+
+static const uint8_t kMonoBannerAttribute = 112;
+static const uint8_t kBannerBlueOnGrey = 113;
+static const uint8_t kBannerBlackOnGrey = 112;
+static const uint8_t kPanelAttribute = 112;
+static const uint8_t kLaterScreensAttribute = 15;
+static const uint8_t kBlackBorder = 0;
+
+static const uint8_t kBannerRowColumn = 11;
+static const uint8_t kRowAboveBanner = 5;  // banner row k stands on screen row k + 5
+
+static Text StoredAsText(const StoredText& stored) {
+    Text t;
+    t.length = stored.length;
+    for (int i = 0; i < stored.length; i++) t.chars[i] = stored.chars[i];
+    return t;
+}
+
+Text UnmaskText(Text stored, uint8_t mask) {
+    for (int i = 0; i < stored.length; i++) stored.chars[i] = static_cast<uint8_t>(stored.chars[i] ^ mask);
+    return stored;
+}
+
+static const StoredText& StoredBannerRow(int k) {
+    switch (k) {
+        case 1: return kBannerTop;
+        case 3: return kBannerName;
+        case 5: return kBannerPurpose;
+        case 6: return kBannerRule;
+        case 7: return kBannerBottom;
+        default: return kBannerSpacer;  // rows 2 and 4
+    }
+}
+
+Text BannerRow(int k) { return UnmaskText(StoredAsText(StoredBannerRow(k)), kMaskA); }
+
+void ShowBanner() {
+    bool monoAdapter = DisplayKind() == AdapterMonochrome;
+    uint8_t first = monoAdapter ? MapAttribute(kMonoBannerAttribute) : kBannerBlueOnGrey;
+    uint8_t second = monoAdapter ? MapAttribute(kMonoBannerAttribute) : kBannerBlackOnGrey;
+
+    SetBorderColour(kBlackBorder);
+    SetWindow(5, 4, 75, 20);
+    TextAttribute = MapAttribute(kPanelAttribute);
+    ClearWindow();
+    FrameRegion(6, 4, 74, 20, MapAttribute(kPanelAttribute), MapAttribute(kPanelAttribute), MakeText(""));
+    SetWindow(1, 1, 80, 25);
+    TextAttribute = MapAttribute(kLaterScreensAttribute);
+
+    for (int k = 1; k <= 7; k++)
+        PutText(BannerRow(k), static_cast<uint8_t>(k + kRowAboveBanner), kBannerRowColumn, first);
+    PutText(UnmaskText(StoredAsText(kRuleCaption), kMaskA), 11, 31, second);
+    PutText(CentreText(FitToWidth(MakeText(kEditionLine), 40)), 13, 21, first);
+    PutText(CentreText(FitToWidth(MakeText(kReleaseLine), 50)), 14, 16, first);
+    PutText(MakeText(kMakerCredit), 16, 25, second);
+    PutText(MakeText(kSerialLibraryCredit), 17, 18, second);
+    PutText(UnmaskText(StoredAsText(kClosingLine), kMaskB), 18, 32, second);
+}

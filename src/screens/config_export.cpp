@@ -1,0 +1,89 @@
+#include "screens/config_export.h"
+
+#include "driver/installer_main.h"
+#include "platform/dos.h"
+#include "platform/runtime/environment.h"
+#include "screen/cell_writer.h"
+#include "screen/frames.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+
+static const char kNewInstallation = '0';  // InstallMode of a new installation
+
+static const uint8_t kModeLineRow = 5;
+static const uint8_t kModeLineColumn = 5;
+
+// The progress box around the scale and the bar that the extraction fills.
+static const uint8_t kBoxTop = 12;
+static const uint8_t kBoxLeft = 10;
+static const uint8_t kBoxInnerHeight = 4;
+static const uint8_t kBoxInnerWidth = 59;
+static const uint8_t kScaleRow = 14;
+static const uint8_t kBarRow = 15;
+static const uint8_t kBarColumn = 12;
+static const uint8_t kBarMark = 254;
+static const uint8_t kBarDot = 249;
+static const int kDotsBetweenMarks = 13;
+static const int kMarksAfterFirst = 4;
+
+static const uint8_t kCarriageReturn = 13;
+static const int kLongestCommandTail = 126;
+
+// Runs the command interpreter named by COMSPEC with a command tail and waits for it.
+// Nothing it does is checked: a missing interpreter or a failed command passes silently.
+static void RunCommandInterpreter(Text tail) {
+    Text comspec = GetEnv(MakeText("COMSPEC"));
+    if (comspec.length == 0) return;
+    char program[256];
+    ToAsciiz(comspec, program);
+    if (tail.length > kLongestCommandTail) tail.length = kLongestCommandTail;
+    uint8_t commandTail[kLongestCommandTail + 2];
+    commandTail[0] = tail.length;
+    for (int i = 0; i < tail.length; i++) commandTail[1 + i] = tail.chars[i];
+    commandTail[1 + tail.length] = kCarriageReturn;
+    DosExec(program, commandTail);
+}
+
+void BackupFiles(Text archive, Text fileList) {
+    char name[256];
+    ToAsciiz(archive, name);
+    DosDelete(name);
+    Text tail = Concat(MakeText("/c PKZIP "), archive);
+    tail = Concat(AppendChar(tail, ' '), fileList);
+    RunCommandInterpreter(Concat(tail, MakeText(" >NUL")));
+}
+
+static Text EmptyProgressBar() {
+    Text bar = CharText(kBarMark);
+    for (int i = 0; i < kMarksAfterFirst; i++)
+        bar = AppendChar(Concat(bar, Replicate(kBarDot, kDotsBetweenMarks)), kBarMark);
+    return bar;
+}
+
+static void DrawProgressBox() {
+    DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
+    WriteStyled(MakeText("0%           25%           50%           75%         100%"), kScaleRow, kBarColumn,
+                StyleText);
+    WriteStyled(EmptyProgressBar(), kBarRow, kBarColumn, StyleEmphasis);
+    WriteStyled(MakeText("INSTALLATION PROGRESS"), kBoxTop, kBoxLeft + 1, StyleText);
+}
+
+static void ExportAndBackUpConfiguration() {
+    WriteStyled(MakeText("Your current configuration is being exported."), kModeLineRow, kModeLineColumn, StyleText);
+    RunCommandInterpreter(MakeText("/c QV EXPORT QVARLIN.AUT >NUL"));
+    HideCursor();
+    BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
+    HideCursor();
+    WriteStyled(MakeText("The software is being upgraded to version 1.54."), kModeLineRow, kModeLineColumn,
+                StyleText);
+}
+
+void ShowInstallScreen() {
+    DrawTitleBlock(MakeText("SOFTWARE INSTALLATION"));
+    ShowKeyLegend(MakeText("\x01INSTALLATION: \x01Please wait!"));
+    if (InstallMode != kNewInstallation)
+        ExportAndBackUpConfiguration();
+    else
+        WriteStyled(MakeText("The software is being installed."), kModeLineRow, kModeLineColumn, StyleText);
+    DrawProgressBox();
+}

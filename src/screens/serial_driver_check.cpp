@@ -1,0 +1,60 @@
+#include "screens/serial_driver_check.h"
+
+#include "platform/runtime/environment.h"
+#include "platform/runtime/text_file.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "screen/text_helpers.h"
+
+static const char kDeviceKeyword[] = "DEVICE=";
+static const int kDeviceKeywordLength = 7;
+static const char kSerialDriverName[] = "X00";
+static const int kDriveAndRootLength = 3;  // "C:\"
+
+static const uint8_t kWarningRow = 12;
+static const uint8_t kWarningColumn = 5;
+static const uint8_t kPromptRow = 24;
+static const int kScreenWidth = 80;
+
+Text ConfigSysPath() {
+    Text comspec = UpperCase(StripBlanks(GetEnv(MakeText("COMSPEC"))));
+    return Concat(Copy(comspec, 1, kDriveAndRootLength), MakeText("CONFIG.SYS"));
+}
+
+bool LoadsSerialDriver(Text line) {
+    line = StripBlanks(UpperCase(line));
+    return TextEquals(Copy(line, 1, kDeviceKeywordLength), MakeText(kDeviceKeyword)) &&
+           TextPos(MakeText(kSerialDriverName), line) > 0;
+}
+
+bool SerialDriverInConfig() {
+    TextFile config;
+    if (!OpenTextFile(config, ConfigSysPath())) return false;
+    bool found = false;
+    while (!TextFileAtEnd(config))
+        if (LoadsSerialDriver(ReadTextLine(config))) found = true;
+    CloseTextFile(config);
+    return found;
+}
+
+void DrawSerialDriverWarning() {
+    ClearWindow();
+    HideCursor();
+    WriteStyled(MakeText("WARNING: Using X00.SYS as a device driver may not function correctly"), kWarningRow,
+                kWarningColumn, StyleText);
+    WriteStyled(MakeText("         with Q'Varlin.  Please remove X00 from your CONFIG.SYS file"), kWarningRow + 1,
+                kWarningColumn, StyleText);
+    WriteStyled(MakeText("         and used the supplied X00.EXE in your AUTOEXEC.BAT file instead."),
+                kWarningRow + 2, kWarningColumn, StyleText);
+    WriteStyled(MakeText("WARNING:"), kWarningRow, kWarningColumn, StyleEmphasis);
+    WriteStyled(CentreText(FitToWidth(MakeText("Press any key to continue"), kScreenWidth)), kPromptRow, 0,
+                StyleInverse);
+}
+
+void CheckSerialDriver() {
+    if (!SerialDriverInConfig()) return;
+    DrawSerialDriverWarning();
+    DiscardTypeAhead();
+    WaitForAnyKey();
+}
