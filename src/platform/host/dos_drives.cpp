@@ -1,0 +1,142 @@
+#include "platform/host/dos_drives.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include "platform/dos.h"
+#include "platform/host/dos_file_info.h"
+#include "platform/host/dos_paths.h"
+#include "platform/host/host_world.h"
+
+// What the 16-bit registers can say: at most 65,535 clusters of 64 sectors of 512 bytes.
+static const uint16_t kMaxRegister = 0xFFFF;
+static const uint16_t kSectorBytes = 512;
+static const uint16_t kClusterSectors = 64;
+static const uint32_t kClusterBytes = uint32_t(kSectorBytes) * kClusterSectors;
+static const uint32_t kMaxFreeBytes = uint32_t(kMaxRegister) * kClusterBytes;
+static const int kLastDriveMinimum = 5;  // DOS reports at least A: to E:
+static const int kDirectoryBufferSize = 64;
+
+static bool freeBytesSet[kDriveCount];
+static DosDiskFree freeBytesFigure[kDriveCount];
+
+void DosResetFreeSpace() {
+    for (int d = 0; d < kDriveCount; d++) freeBytesSet[d] = false;
+}
+
+// bytes as sectors per cluster x bytes per sector x clusters, each at most 65,535, when
+// it can be said exactly; false when it cannot.
+static bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
+                         uint16_t* clusters) {
+    if (bytes == 0) {
+        *sectorsPerCluster = kClusterSectors;
+        *bytesPerSector = kSectorBytes;
+        *clusters = 0;
+        return true;
+    }
+    for (uint32_t c = kMaxRegister; c >= 1; c--) {
+        if (bytes % c != 0) continue;
+        uint32_t cluster = bytes / c;
+        // Prefer 512-byte sectors, else the first split that fits.
+        if (cluster % kSectorBytes == 0 && cluster / kSectorBytes <= kMaxRegister) {
+            *sectorsPerCluster = uint16_t(cluster / kSectorBytes);
+            *bytesPerSector = kSectorBytes;
+            *clusters = uint16_t(c);
+            return true;
+        }
+        uint32_t first = cluster / kMaxRegister + (cluster % kMaxRegister != 0 ? 1 : 0);
+        for (uint32_t s = first == 0 ? 1 : first; s <= kMaxRegister; s++) {
+            if (cluster % s != 0) continue;
+            *sectorsPerCluster = uint16_t(s);
+            *bytesPerSector = uint16_t(cluster / s);
+            *clusters = uint16_t(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DosSplitFreeBytes(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
+                       uint16_t* freeClusters) {
+    if (bytes > kMaxFreeBytes) bytes = kMaxFreeBytes;
+    while (!SplitExactly(bytes, sectorsPerCluster, bytesPerSector, freeClusters)) bytes--;
+}
+
+void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes) {
+    int drive = (driveLetter | 0x20) - 'a';
+    if (drive < 0 || drive >= kDriveCount) return;
+    DosDiskFree* figure = &freeBytesFigure[drive];
+    DosSplitFreeBytes(bytes, &figure->sectorsPerCluster, &figure->bytesPerSector,
+                      &figure->freeClusters);
+    figure->totalClusters = kMaxRegister;
+    freeBytesSet[drive] = true;
+}
+
+static uint16_t ClustersOf(unsigned long long bytes) {
+    unsigned long long clusters = bytes / kClusterBytes;
+    return clusters > kMaxRegister ? kMaxRegister : uint16_t(clusters);
+}
+
+// 0 = the current drive, 1 = A:; -1 when the drive is not mapped.
+static int DriveOfNumber(uint8_t drive) {
+    int index = drive == 0 ? DosCurrentDriveIndex() : drive - 1;
+    return DosDriveMapped(index) ? index : -1;
+}
+
+DosDiskFree DosGetDiskFree(uint8_t drive) {
+    DosDiskFree result = {kMaxRegister, 0, 0, 0};
+    int index = DriveOfNumber(drive);
+    if (index < 0) return result;
+    if (freeBytesSet[index]) return freeBytesFigure[index];
+    char root[kHostPathMax];
+    struct statvfs vfs;
+    if (!DosJoinHostPath(index, "", root) || statvfs(root, &vfs) != 0) return result;
+    result.sectorsPerCluster = kClusterSectors;
+    result.bytesPerSector = kSectorBytes;
+    result.freeClusters = ClustersOf((unsigned long long)vfs.f_bavail * vfs.f_frsize);
+    result.totalClusters = ClustersOf((unsigned long long)vfs.f_blocks * vfs.f_frsize);
+    return result;
+}
+
+uint8_t DosGetCurrentDrive() { return uint8_t(DosCurrentDriveIndex()); }
+
+uint8_t DosSelectDrive(uint8_t drive) {
+    DosSetCurrentDriveIndex(drive);
+    int last = kLastDriveMinimum;
+    for (int d = 0; d < kDriveCount; d++)
+        if (DosDriveMapped(d) && d + 1 > last) last = d + 1;
+    return uint8_t(last);
+}
+
+DosResult DosGetCurrentDirectory(uint8_t drive, char* buffer) {
+    int index = DriveOfNumber(drive);
+    if (index < 0) return {true, kDosInvalidDrive};
+    const char* relative = DosDriveDirectory(index);
+    int i = 0;
+    for (; relative[i] != 0 && i < kDirectoryBufferSize - 1; i++) {
+        char c = relative[i];
+        buffer[i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    buffer[i] = 0;
+    return {false, 0};
+}
+
+DosResult DosMakeDirectory(const char* path) {
+    DosPath p;
+    uint16_t error = DosResolvePath(path, &p);
+    if (error != 0) return {true, error};
+    if (!p.named || p.exists) return {true, kDosAccessDenied};
+    if (mkdir(p.host, 0777) != 0) return {true, DosErrorOfErrno(errno)};
+    return {false, 0};
+}
+
+DosResult DosChangeDirectory(const char* path) {
+    DosPath p;
+    uint16_t error = DosResolvePath(path, &p);
+    if (error != 0 || !p.exists || !S_ISDIR(p.st.st_mode) || path[0] == 0)
+        return {true, kDosPathNotFound};
+    DosSetDriveDirectory(p.drive, p.relative);
+    return {false, 0};
+}

@@ -1,0 +1,209 @@
+// The file services of the DOS world: handles (create, open, close, read, write, seek,
+// date and time) and delete and rename by name, with the DOS rules enforced here because
+// the host does not refuse root.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+#include "platform/host/dos_file_info.h"
+#include "platform/host/dos_paths.h"
+
+static const uint16_t kFirstHandle = 5;
+static const int kHandleCount = 15;
+static const uint8_t kAccessMask = 0x07;
+static const uint8_t kAccessRead = 0;
+static const uint8_t kAccessWrite = 1;
+static const uint8_t kAccessReadWrite = 2;
+static const uint16_t kDosInvalidAccess = 12;
+
+struct OpenFile {
+    bool used;
+    int fd;
+    bool mayRead;
+    bool mayWrite;
+    bool stamped;  // 5701h set the date and time: they hold at close, as in DOS
+    struct timespec stamp;
+};
+
+static OpenFile openFiles[kHandleCount];
+
+static DosResult Failure(uint16_t error) { return {true, error}; }
+static DosResult Success(uint16_t value) { return {false, value}; }
+
+static OpenFile* FileOfHandle(uint16_t handle) {
+    if (handle < kFirstHandle || handle >= kFirstHandle + kHandleCount) return nullptr;
+    OpenFile* file = &openFiles[handle - kFirstHandle];
+    return file->used ? file : nullptr;
+}
+
+static int FreeSlot() {
+    for (int i = 0; i < kHandleCount; i++)
+        if (!openFiles[i].used) return i;
+    return -1;
+}
+
+static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
+    OpenFile* file = &openFiles[slot];
+    file->used = true;
+    file->fd = fd;
+    file->mayRead = mayRead;
+    file->mayWrite = mayWrite;
+    file->stamped = false;
+    return Success(uint16_t(kFirstHandle + slot));
+}
+
+// Resolves a path that must name an existing file: 0 or the DOS error.
+static uint16_t ResolveExistingFile(const char* path, DosPath* p) {
+    uint16_t error = DosResolvePath(path, p);
+    if (error != 0) return error;
+    if (!p->named) return kDosPathNotFound;
+    if (!p->exists) return kDosFileNotFound;
+    return 0;
+}
+
+DosResult DosCreate(const char* path, uint16_t attributes) {
+    DosPath p;
+    uint16_t error = DosResolvePath(path, &p);
+    if (error != 0) return Failure(error);
+    if (!p.named || (p.exists && (S_ISDIR(p.st.st_mode) || DosIsReadOnly(&p.st))))
+        return Failure(kDosAccessDenied);
+    int slot = FreeSlot();
+    if (slot < 0) return Failure(kDosTooManyOpenFiles);
+    int fd = open(p.host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Failure(DosErrorOfErrno(errno));
+    struct stat st;
+    uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
+    if (wanted != 0 && fstat(fd, &st) == 0) DosApplyAttributes(p.host, &st, wanted);
+    return AttachHandle(slot, fd, true, true);
+}
+
+DosResult DosOpen(const char* path, uint8_t access) {
+    uint8_t mode = access & kAccessMask;
+    if (mode != kAccessRead && mode != kAccessWrite && mode != kAccessReadWrite)
+        return Failure(kDosInvalidAccess);
+    DosPath p;
+    uint16_t error = ResolveExistingFile(path, &p);
+    if (error != 0) return Failure(error);
+    bool mayRead = mode != kAccessWrite;
+    bool mayWrite = mode != kAccessRead;
+    if (S_ISDIR(p.st.st_mode) || (mayWrite && DosIsReadOnly(&p.st))) return Failure(kDosAccessDenied);
+    int slot = FreeSlot();
+    if (slot < 0) return Failure(kDosTooManyOpenFiles);
+    int flags = mode == kAccessRead ? O_RDONLY : mode == kAccessWrite ? O_WRONLY : O_RDWR;
+    int fd = open(p.host, flags | O_CLOEXEC);
+    if (fd < 0 && errno == ETXTBSY && mode == kAccessReadWrite) {
+        // A running program's file: readable, and a write to it is refused.
+        fd = open(p.host, O_RDONLY | O_CLOEXEC);
+        mayWrite = false;
+    }
+    if (fd < 0) return Failure(DosErrorOfErrno(errno));
+    return AttachHandle(slot, fd, mayRead, mayWrite);
+}
+
+DosResult DosClose(uint16_t handle) {
+    OpenFile* file = FileOfHandle(handle);
+    if (file == nullptr) return Failure(kDosInvalidHandle);
+    if (file->stamped) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
+        futimens(file->fd, times);
+    }
+    close(file->fd);
+    file->used = false;
+    return Success(0);
+}
+
+DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
+    OpenFile* file = FileOfHandle(handle);
+    if (file == nullptr) return Failure(kDosInvalidHandle);
+    if (!file->mayRead) return Failure(kDosAccessDenied);
+    uint16_t done = 0;
+    while (done < count) {
+        ssize_t n = read(file->fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Failure(DosErrorOfErrno(errno));
+        if (n == 0) break;
+        done = uint16_t(done + n);
+    }
+    return Success(done);
+}
+
+DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
+    OpenFile* file = FileOfHandle(handle);
+    if (file == nullptr) return Failure(kDosInvalidHandle);
+    if (!file->mayWrite) return Failure(kDosAccessDenied);
+    if (count == 0) {
+        // DOS truncates (or extends) the file at the file pointer.
+        off_t at = lseek(file->fd, 0, SEEK_CUR);
+        if (at < 0 || ftruncate(file->fd, at) != 0) return Failure(DosErrorOfErrno(errno));
+        return Success(0);
+    }
+    uint16_t done = 0;
+    while (done < count) {
+        ssize_t n = write(file->fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done = uint16_t(done + n);
+    }
+    if (done == 0) return Failure(DosErrorOfErrno(errno));
+    return Success(done);
+}
+
+DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) {
+    OpenFile* file = FileOfHandle(handle);
+    if (file == nullptr) return Failure(kDosInvalidHandle);
+    int whence = origin == kSeekFromStart ? SEEK_SET : origin == kSeekFromCurrent ? SEEK_CUR
+                 : origin == kSeekFromEnd ? SEEK_END : -1;
+    if (whence < 0) return Failure(DosErrorOfErrno(EINVAL));
+    // From the start CX:DX is unsigned; from the current position or the end, signed.
+    uint32_t distance = uint32_t(high) << 16 | low;
+    off_t offset = whence == SEEK_SET ? off_t(distance) : off_t(int32_t(distance));
+    off_t at = lseek(file->fd, offset, whence);
+    if (at < 0) return Failure(DosErrorOfErrno(errno));
+    return Success(uint16_t(at & 0xFFFF));
+}
+
+DosResult DosGetFileDateTime(uint16_t handle, uint16_t* time, uint16_t* date) {
+    OpenFile* file = FileOfHandle(handle);
+    if (file == nullptr) return Failure(kDosInvalidHandle);
+    struct stat st;
+    if (fstat(file->fd, &st) != 0) return Failure(DosErrorOfErrno(errno));
+    DosStampOf(st.st_mtime, time, date);
+    return Success(0);
+}
+
+DosResult DosSetFileDateTime(uint16_t handle, uint16_t time, uint16_t date) {
+    OpenFile* file = FileOfHandle(handle);
+    if (file == nullptr) return Failure(kDosInvalidHandle);
+    file->stamp.tv_sec = DosTimeOfStamp(time, date);
+    file->stamp.tv_nsec = 0;
+    struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
+    if (futimens(file->fd, times) != 0) return Failure(DosErrorOfErrno(errno));
+    file->stamped = true;
+    return Success(0);
+}
+
+DosResult DosDelete(const char* path) {
+    DosPath p;
+    uint16_t error = ResolveExistingFile(path, &p);
+    if (error != 0) return Failure(error);
+    if (S_ISDIR(p.st.st_mode) || DosIsReadOnly(&p.st)) return Failure(kDosAccessDenied);
+    if (unlink(p.host) != 0) return Failure(DosErrorOfErrno(errno));
+    return Success(0);
+}
+
+DosResult DosRename(const char* from, const char* to) {
+    DosPath source;
+    uint16_t error = ResolveExistingFile(from, &source);
+    if (error != 0) return Failure(error);
+    DosPath target;
+    error = DosResolvePath(to, &target);
+    if (error != 0) return Failure(error);
+    if (target.drive != source.drive) return Failure(kDosNotSameDevice);
+    if (!target.named || target.exists || DosIsReadOnly(&source.st)) return Failure(kDosAccessDenied);
+    if (rename(source.host, target.host) != 0) return Failure(DosErrorOfErrno(errno));
+    return Success(0);
+}

@@ -1,0 +1,272 @@
+#include "platform/host/dos_paths.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+#include "platform/host/dos_drives.h"
+#include "platform/host/dos_process.h"
+#include "platform/host/host_world.h"
+
+// A drive's root is kept without a trailing '/', so the host root "/" is "".
+static char driveRoot[kDriveCount][kHostPathMax];
+static bool driveMapped[kDriveCount];
+static char driveDirectory[kDriveCount][kHostPathMax];
+static int currentDrive = 2;
+static bool worldReady = false;
+
+static const int kDriveC = 2;
+
+static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+static int DriveIndexOfLetter(char letter) {
+    if (letter >= 'a' && letter <= 'z') return letter - 'a';
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+    return -1;
+}
+
+static bool CopyBounded(char* out, const char* from, size_t length, size_t size) {
+    if (length >= size) return false;
+    memcpy(out, from, length);
+    out[length] = 0;
+    return true;
+}
+
+static void MapDrive(int drive, const char* hostDir, size_t length) {
+    char given[kHostPathMax];
+    if (!CopyBounded(given, hostDir, length, sizeof given)) return;
+    char* root = driveRoot[drive];
+    if (realpath(given, root) == nullptr) strcpy(root, given);
+    size_t n = strlen(root);
+    while (n > 0 && root[n - 1] == '/') root[--n] = 0;
+    driveMapped[drive] = true;
+    driveDirectory[drive][0] = 0;
+}
+
+static void ParseDriveMap(const char* map) {
+    const char* p = map;
+    while (p != nullptr && *p != 0) {
+        const char* end = strchr(p, ';');
+        size_t length = end != nullptr ? size_t(end - p) : strlen(p);
+        int drive = length > 2 && p[1] == '=' ? DriveIndexOfLetter(p[0]) : -1;
+        if (drive >= 0) MapDrive(drive, p + 2, length - 2);
+        p = end != nullptr ? end + 1 : nullptr;
+    }
+}
+
+static int FirstMappedDrive() {
+    if (driveMapped[kDriveC]) return kDriveC;
+    for (int d = 0; d < kDriveCount; d++)
+        if (driveMapped[d]) return d;
+    return kDriveC;
+}
+
+static void StartFromHostDirectory() {
+    char cwd[kHostPathMax];
+    const char* rest = nullptr;
+    int drive = getcwd(cwd, sizeof cwd) != nullptr ? DosDriveOfHostPath(cwd, &rest) : -1;
+    if (drive < 0) {
+        currentDrive = FirstMappedDrive();
+        return;
+    }
+    currentDrive = drive;
+    strcpy(driveDirectory[drive], rest);
+}
+
+void DosWorldInit(const char* driveMap) {
+    worldReady = true;
+    for (int d = 0; d < kDriveCount; d++) driveMapped[d] = false;
+    ParseDriveMap(driveMap);
+    bool any = false;
+    for (int d = 0; d < kDriveCount; d++) any = any || driveMapped[d];
+    if (!any) MapDrive(kDriveC, "/", 1);
+    StartFromHostDirectory();
+    DosResetFreeSpace();
+    DosResetEnvironment();
+}
+
+static void EnsureWorld() {
+    if (!worldReady) DosWorldInit(nullptr);
+}
+
+bool DosDriveMapped(int drive) {
+    EnsureWorld();
+    return drive >= 0 && drive < kDriveCount && driveMapped[drive];
+}
+
+int DosCurrentDriveIndex() {
+    EnsureWorld();
+    return currentDrive;
+}
+
+void DosSetCurrentDriveIndex(int drive) {
+    if (DosDriveMapped(drive)) currentDrive = drive;
+}
+
+const char* DosDriveDirectory(int drive) { return driveDirectory[drive]; }
+
+void DosSetDriveDirectory(int drive, const char* relative) {
+    CopyBounded(driveDirectory[drive], relative, strlen(relative), kHostPathMax);
+}
+
+int DosDriveOfHostPath(const char* hostPath, const char** rest) {
+    EnsureWorld();
+    int best = -1;
+    size_t bestLength = 0;
+    for (int d = 0; d < kDriveCount; d++) {
+        if (!driveMapped[d]) continue;
+        size_t n = strlen(driveRoot[d]);
+        bool inside = strncmp(hostPath, driveRoot[d], n) == 0 &&
+                      (hostPath[n] == 0 || hostPath[n] == '/');
+        if (inside && (best < 0 || n > bestLength)) {
+            best = d;
+            bestLength = n;
+        }
+    }
+    if (best >= 0) {
+        const char* r = hostPath + bestLength;
+        while (*r == '/') r++;
+        *rest = r;
+    }
+    return best;
+}
+
+bool DosJoinHostPath(int drive, const char* relative, char* out) {
+    const char* root = driveRoot[drive];
+    size_t rootLength = strlen(root);
+    size_t relativeLength = strlen(relative);
+    if (rootLength + 1 + relativeLength >= size_t(kHostPathMax)) return false;
+    memcpy(out, root, rootLength);
+    out[rootLength] = '/';
+    memcpy(out + rootLength + 1, relative, relativeLength + 1);
+    if (relativeLength == 0 && rootLength > 0) out[rootLength] = 0;
+    return true;
+}
+
+// The host name in directory dirHost that the DOS name stands for: the exact name when
+// it exists, else the first (by byte order) that equals it ignoring case.
+static bool LookUpName(const char* dirHost, const char* name, char* found) {
+    char path[kHostPathMax];
+    struct stat st;
+    size_t dirLength = strlen(dirHost);
+    size_t nameLength = strlen(name);
+    if (dirLength + nameLength + 2 > sizeof path) return false;
+    memcpy(path, dirHost, dirLength);
+    path[dirLength] = '/';
+    memcpy(path + dirLength + 1, name, nameLength + 1);
+    if (stat(path, &st) == 0) {
+        strcpy(found, name);
+        return true;
+    }
+    DIR* dir = opendir(dirHost);
+    if (dir == nullptr) return false;
+    bool any = false;
+    while (struct dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name) != 0) continue;
+        if (!any || strcmp(entry->d_name, found) < 0) strcpy(found, entry->d_name);
+        any = true;
+    }
+    closedir(dir);
+    return any;
+}
+
+static void DropLastComponent(char* relative) {
+    char* slash = strrchr(relative, '/');
+    if (slash != nullptr)
+        *slash = 0;
+    else
+        relative[0] = 0;
+}
+
+static bool AppendComponent(char* relative, const char* name) {
+    size_t n = strlen(relative);
+    size_t add = strlen(name);
+    if (n + add + 2 > size_t(kHostPathMax)) return false;
+    if (n > 0) relative[n++] = '/';
+    memcpy(relative + n, name, add + 1);
+    return true;
+}
+
+static const char* NextComponent(const char* p, char* component, size_t* length) {
+    while (IsSeparator(*p)) p++;
+    size_t n = 0;
+    while (p[n] != 0 && !IsSeparator(p[n])) n++;
+    *length = n;
+    if (n < 256) {
+        memcpy(component, p, n);
+        component[n] = 0;
+    } else {
+        component[0] = 0;
+    }
+    return p + n;
+}
+
+uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
+    EnsureWorld();
+    const char* p = dosPath;
+    out->drive = currentDrive;
+    if (p[0] != 0 && p[1] == ':') {
+        out->drive = DriveIndexOfLetter(p[0]);
+        p += 2;
+    }
+    if (!DosDriveMapped(out->drive)) return kDosPathNotFound;
+    if (IsSeparator(*p))
+        out->relative[0] = 0;
+    else
+        strcpy(out->relative, driveDirectory[out->drive]);
+    out->named = false;
+    out->exists = true;
+    char component[256];
+    size_t length = 0;
+    p = NextComponent(p, component, &length);
+    while (length > 0) {
+        if (length >= 256) return kDosPathNotFound;
+        char next[256];
+        size_t nextLength = 0;
+        const char* after = NextComponent(p, next, &nextLength);
+        bool last = nextLength == 0;
+        if (!out->exists) return kDosPathNotFound;  // a directory on the way is missing
+        out->named = false;
+        if (strcmp(component, "..") == 0) {
+            DropLastComponent(out->relative);
+        } else if (strcmp(component, ".") != 0) {
+            char dirHost[kHostPathMax];
+            char found[256];
+            if (!DosJoinHostPath(out->drive, out->relative, dirHost)) return kDosPathNotFound;
+            out->exists = LookUpName(dirHost, component, found);
+            if (!AppendComponent(out->relative, out->exists ? found : component))
+                return kDosPathNotFound;
+            out->named = true;
+        }
+        if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
+        if (out->exists && stat(out->host, &out->st) != 0) out->exists = false;
+        if (!last && out->exists && !S_ISDIR(out->st.st_mode)) return kDosPathNotFound;
+        memcpy(component, next, nextLength + 1);
+        length = nextLength;
+        p = after;
+    }
+    if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
+    if (!out->named) {
+        // A directory itself: the current one may have gone since it was entered.
+        if (stat(out->host, &out->st) != 0 || !S_ISDIR(out->st.st_mode)) return kDosPathNotFound;
+    }
+    return 0;
+}
+
+bool DosWorldSetCurrent(const char* dosPath) {
+    DosPath path;
+    if (DosResolvePath(dosPath, &path) != 0 || !path.exists || !S_ISDIR(path.st.st_mode))
+        return false;
+    currentDrive = path.drive;
+    DosSetDriveDirectory(path.drive, path.relative);
+    return true;
+}
+
+bool DosWorldHostPath(const char* dosPath, char* hostPath, int size) {
+    DosPath path;
+    if (DosResolvePath(dosPath, &path) != 0) return false;
+    return CopyBounded(hostPath, path.host, strlen(path.host), size_t(size));
+}

@@ -1,0 +1,35 @@
+// The drive map of the DOS world, the current drive and the current directory of each
+// drive, and how a DOS path becomes a host path: each component looked up case-blind
+// (an exact match first), a new last component kept as given, '..' stopping at the root.
+#pragma once
+#include <limits.h>
+#include <stdint.h>
+#include <sys/stat.h>
+
+const int kDriveCount = 26;
+const int kHostPathMax = PATH_MAX;
+
+struct DosPath {
+    int drive;                     // 0 = A:
+    char host[kHostPathMax];       // the host path
+    char relative[kHostPathMax];   // the same under the drive's root: host names, '/' between
+    bool named;    // ends in a name (false for a root, a drive alone, '.' or '..')
+    bool exists;   // the thing named exists; st describes it
+    struct stat st;
+};
+
+// 0 when every directory on the way exists (the last component need not), else
+// kDosPathNotFound (also for an unmapped drive). Initialises the world when nobody did.
+uint16_t DosResolvePath(const char* dosPath, DosPath* out);
+
+bool DosDriveMapped(int drive);
+int DosCurrentDriveIndex();
+void DosSetCurrentDriveIndex(int drive);
+// The directory under the drive's root, as DosPath::relative has it ("" at the root).
+const char* DosDriveDirectory(int drive);
+void DosSetDriveDirectory(int drive, const char* relative);
+// The drive whose host directory holds hostPath (longest match), and the rest of the path
+// after that directory ("" or "a/b"); -1 when none does.
+int DosDriveOfHostPath(const char* hostPath, const char** rest);
+// The host path of a drive's root joined with a relative path, into out (kHostPathMax).
+bool DosJoinHostPath(int drive, const char* relative, char* out);

@@ -1,0 +1,153 @@
+#include "platform/host/dos_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+#include "platform/host/dos_file_info.h"
+#include "platform/host/dos_paths.h"
+#include "platform/host/host_world.h"
+
+extern char** environ;
+
+static const int kEnvironmentSize = 32768;  // the most a DOS environment segment holds
+static const int kTailLength = 126;
+static const uint8_t kCarriageReturn = 13;
+static const int kMaxArguments = 64;
+
+static char environmentBlock[kEnvironmentSize];
+static uint8_t commandTail[kTailLength + 2] = {0, kCarriageReturn};
+static char programFile[kHostPathMax];
+static char programPath[kHostPathMax];
+
+void DosResetEnvironment() {
+    int used = 0;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
+        int length = int(strlen(*entry)) + 1;
+        if (used + length + 1 > kEnvironmentSize) break;
+        memcpy(environmentBlock + used, *entry, size_t(length));
+        used += length;
+    }
+    environmentBlock[used] = 0;
+}
+
+const char* DosEnvironment() { return environmentBlock; }
+
+void DosWorldSetProgramFile(const char* hostPath) {
+    if (realpath(hostPath, programFile) == nullptr) programFile[0] = 0;
+}
+
+const char* DosProgramPath() {
+    const char* rest = nullptr;
+    int drive = programFile[0] != 0 ? DosDriveOfHostPath(programFile, &rest) : -1;
+    if (drive < 0) {
+        programPath[0] = 0;
+        return programPath;
+    }
+    programPath[0] = char('A' + drive);
+    programPath[1] = ':';
+    programPath[2] = '\\';
+    int i = 0;
+    for (; rest[i] != 0 && i + 4 < kHostPathMax; i++) {
+        char c = rest[i];
+        programPath[3 + i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    programPath[3 + i] = 0;
+    return programPath;
+}
+
+void DosWorldSetCommandLine(int count, char** words) {
+    int length = 0;
+    for (int w = 0; w < count; w++) {
+        for (const char* c = words[w]; *c != 0 && length < kTailLength; c++)
+            commandTail[1 + length++] = uint8_t(*c);
+        if (w + 1 < count && length < kTailLength) commandTail[1 + length++] = ' ';
+    }
+    commandTail[0] = uint8_t(length);
+    commandTail[1 + length] = kCarriageReturn;
+}
+
+const uint8_t* DosCommandTail() { return commandTail; }
+
+// The tail's characters split at blanks, after the program as argument 0.
+static void SplitTail(const uint8_t* tail, char* words, char** arguments, const char* program) {
+    int length = tail[0] > kTailLength ? kTailLength : tail[0];
+    int count = 0;
+    arguments[count++] = const_cast<char*>(program);
+    int i = 0;
+    while (i < length && tail[1 + i] != kCarriageReturn) {
+        while (i < length && tail[1 + i] == ' ') i++;
+        if (i >= length || tail[1 + i] == kCarriageReturn) break;
+        if (count < kMaxArguments) arguments[count++] = words + i;
+        while (i < length && tail[1 + i] != ' ' && tail[1 + i] != kCarriageReturn) {
+            words[i] = char(tail[1 + i]);
+            i++;
+        }
+        words[i] = 0;
+        i++;
+    }
+    arguments[count] = nullptr;
+}
+
+static int EnvironmentList(char** list, int capacity) {
+    int count = 0;
+    for (char* entry = environmentBlock; *entry != 0 && count < capacity; entry += strlen(entry) + 1)
+        list[count++] = entry;
+    list[count] = nullptr;
+    return count;
+}
+
+// The child: into the directory, then the program; an errno goes back through the pipe
+// when the program cannot be started.
+[[noreturn]] static void RunChild(const char* directory, char** arguments, char** environment,
+                                  int report) {
+    if (chdir(directory) == 0) execve(arguments[0], arguments, environment);
+    int error = errno;
+    ssize_t written = write(report, &error, sizeof error);
+    (void)written;
+    _exit(127);
+}
+
+DosResult DosExec(const char* program, const uint8_t* tail) {
+    DosPath p;
+    uint16_t error = DosResolvePath(program, &p);
+    if (error == 0 && (!p.named || !p.exists)) error = kDosFileNotFound;
+    if (error == 0 && S_ISDIR(p.st.st_mode)) error = kDosAccessDenied;
+    char directory[kHostPathMax];
+    int current = DosCurrentDriveIndex();
+    if (error == 0 && !DosJoinHostPath(current, DosDriveDirectory(current), directory))
+        error = kDosPathNotFound;
+    if (error != 0) return {true, error};
+    char words[kTailLength + 2];
+    char* arguments[kMaxArguments + 1];
+    SplitTail(tail, words, arguments, p.host);
+    static char* environment[kEnvironmentSize / 2];
+    EnvironmentList(environment, kEnvironmentSize / 2 - 1);
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return {true, DosErrorOfErrno(errno)};
+    BackendExecBegin();
+    pid_t child = fork();
+    if (child == 0) RunChild(directory, arguments, environment, report[1]);
+    close(report[1]);
+    int childError = child < 0 ? errno : 0;
+    if (child > 0) {
+        if (read(report[0], &childError, sizeof childError) != sizeof childError) childError = 0;
+        int status;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    BackendExecEnd();
+    if (childError != 0) return {true, DosErrorOfErrno(childError)};
+    return {false, 0};
+}
+
+void DosExit(uint8_t code) {
+    BackendShutdown(code);
+    exit(code);
+}
