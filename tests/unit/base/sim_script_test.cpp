@@ -1,0 +1,150 @@
+// The scripted console's key script: tokens to keystrokes, waits and snapshots, the
+// bad tokens it refuses, and the notation of a keyboard buffer written back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/pc_keyscript.h"
+
+namespace {
+
+// A script read whole, as one line of steps: K<hex keystroke> W S<name> or E<line>:<token>.
+std::string Steps(const std::string& script) {
+    KeyScriptReader reader;
+    KeyScriptStart(&reader, script.data(), script.size());
+    std::string out;
+    for (int guard = 0; guard < 1000; guard++) {
+        KeyScriptStep step = KeyScriptNext(&reader);
+        char item[128];
+        switch (step.kind) {
+        case kStepKey: snprintf(item, sizeof item, "K%04X ", step.keystroke); break;
+        case kStepWait: snprintf(item, sizeof item, "W "); break;
+        case kStepSnap: snprintf(item, sizeof item, "S%s ", step.text); break;
+        case kStepError: return out + "E" + std::to_string(step.line) + ":" + step.text;
+        case kStepEnd: return out;
+        }
+        out += item;
+    }
+    return out + "(no end)";
+}
+
+struct ScriptCase {
+    const char* script;
+    const char* steps;
+};
+
+class KeyScriptTest : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(KeyScriptTest, ReadsIntoSteps) {
+    EXPECT_EQ(Steps(GetParam().script), GetParam().steps) << "script: " << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, KeyScriptTest, ::testing::Values(
+    ScriptCase{"", ""},
+    ScriptCase{"  \n\t\r\n # only a comment\n", ""},
+    ScriptCase{"\"QV\" <Enter>", "K0051 K0056 K000D "},
+    ScriptCase{"\"a b\"", "K0061 K0020 K0062 "},
+    ScriptCase{"\"\"", ""},
+    ScriptCase{"\"say \\\"hi\\\" \\\\\"", "K0073 K0061 K0079 K0020 K0022 K0068 K0069 K0022 K0020 K005C "},
+    ScriptCase{"\"#not a comment\"", "K0023 K006E K006F K0074 K0020 K0061 K0020 K0063 K006F K006D K006D K0065 K006E K0074 "},
+    ScriptCase{"<Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>", "K001B K0008 K0009 K000E K0019 "},
+    ScriptCase{"<F1> <F10> <Home> <End> <Up> <Down>", "K3B00 K4400 K4700 K4F00 K4800 K5000 "},
+    ScriptCase{"<Left> <Right> <PgUp> <PgDn> <Ins> <Del>", "K4B00 K4D00 K4900 K5100 K5200 K5300 "},
+    ScriptCase{"<1> <65> <127> <128> <196> <255> <007>", "K0001 K0041 K007F K0000 K4400 K7F00 K0007 "},
+    ScriptCase{"wait snap first wait", "W Sfirst W "},
+    ScriptCase{"snap\n  after-newline", "Safter-newline "},
+    ScriptCase{"<Enter># comment right after\nwait", "K000D W "},
+    ScriptCase{"\"\xE2\x94\x80\xC3\xA9\"", "K00C4 K0082 "},  // box line and e acute: their code page 437 codes
+    // Bad tokens: reported with the line they start on.
+    ScriptCase{"wait\n<Enter>\nWAIT", "W K000D E3:WAIT"},
+    ScriptCase{"<Return>", "E1:<Return>"},
+    ScriptCase{"<enter>", "E1:<enter>"},
+    ScriptCase{"<0>", "E1:<0>"},
+    ScriptCase{"<256>", "E1:<256>"},
+    ScriptCase{"<12a>", "E1:<12a>"},
+    ScriptCase{"<>", "E1:<>"},
+    ScriptCase{"Enter", "E1:Enter"},
+    ScriptCase{"\n\"open", "K006F K0070 K0065 K006E E2:\"open"},
+    ScriptCase{"\"two\nlines\"", "K0074 K0077 K006F E1:\"two"},
+    ScriptCase{"\"a\\n\"", "K0061 E1:\"a\\n"},
+    ScriptCase{"\"ab\"<Enter>", "K0061 K0062 E1:\"ab\"<Enter>"},
+    ScriptCase{"\"\xE2\x82\xAC\"", "E1:\"\xE2\x82\xAC"},  // the euro sign is not in the code page
+    ScriptCase{"\"\xFF\"", "E1:\"\xFF"},
+    ScriptCase{"\"tab\there\"", "K0074 K0061 K0062 E1:\"tab\t"},
+    ScriptCase{"snap", "E1:snap"},
+    ScriptCase{"snap # no name\n", "E1:snap"}));
+
+TEST(KeyScriptReaderTest, StaysStoppedAfterABadToken) {
+    std::string script = "<Bad> \"x\"";
+    KeyScriptReader reader;
+    KeyScriptStart(&reader, script.data(), script.size());
+    KeyScriptStep first = KeyScriptNext(&reader);
+    ASSERT_EQ(first.kind, kStepError);
+    EXPECT_NE(first.problem, nullptr);
+    EXPECT_EQ(KeyScriptNext(&reader).kind, kStepError);
+}
+
+TEST(KeyScriptReaderTest, ReportsATooLongSnapshotName) {
+    EXPECT_EQ(Steps("snap " + std::string(63, 'n')), "S" + std::string(63, 'n') + " ");
+    EXPECT_EQ(Steps("snap " + std::string(64, 'n')).substr(0, 3), "E1:");
+}
+
+std::string Notation(const std::vector<uint16_t>& keys) {
+    char out[512];
+    int length = KeyScriptNotation(keys.data(), static_cast<int>(keys.size()), out, sizeof out);
+    EXPECT_EQ(length, static_cast<int>(strlen(out)));
+    return out;
+}
+
+struct NotationCase {
+    std::vector<uint16_t> keys;
+    const char* notation;
+};
+
+class KeyNotationTest : public ::testing::TestWithParam<NotationCase> {};
+
+TEST_P(KeyNotationTest, WritesTheBufferAsAScript) {
+    EXPECT_EQ(Notation(GetParam().keys), GetParam().notation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, KeyNotationTest, ::testing::Values(
+    NotationCase{{}, ""},
+    NotationCase{{'Q', 'V', 13}, "\"QV\" <Enter>\n"},
+    NotationCase{{0x1C0D}, "<Enter>\n"},  // a scan code with a character does not matter
+    NotationCase{{'a', ' ', '"', '\\', 'b'}, "\"a \\\"\\\\b\"\n"},
+    NotationCase{{'x', 0x4400, 'y', 27, 8, 9, 14, 25}, "\"x\" <F10> \"y\" <Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>\n"},
+    NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
+    NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<1> <127> <173> <196> <233>\n"}));
+
+TEST(KeyNotationTest, ReadsBackAsTheSameKeyCodes) {
+    const std::vector<uint16_t> keys = {'C', 'D', ' ', '\\', 'Q', 'V', 13, 0x4400, 0x2D00, 7, '"'};
+    std::string script = Notation(keys);
+    KeyScriptReader reader;
+    KeyScriptStart(&reader, script.data(), script.size());
+    for (uint16_t key : keys) {
+        KeyScriptStep step = KeyScriptNext(&reader);
+        ASSERT_EQ(step.kind, kStepKey) << script;
+        EXPECT_EQ(step.keystroke, key) << script;
+    }
+    EXPECT_EQ(KeyScriptNext(&reader).kind, kStepEnd);
+}
+
+TEST(KeyNotationTest, CutsToTheRoomGiven) {
+    const uint16_t keys[] = {'a', 'b', 'c', 13};
+    char out[6];
+    int length = KeyScriptNotation(keys, 4, out, sizeof out);
+    EXPECT_EQ(length, 5);
+    EXPECT_STREQ(out, "\"abc\"");
+}
+
+TEST(KeystrokeOfKeyCodeTest, CharactersBelow128ExtendedKeysFrom128) {
+    EXPECT_EQ(KeystrokeOfKeyCode(13), 13);
+    EXPECT_EQ(KeystrokeOfKeyCode(127), 127);
+    EXPECT_EQ(KeystrokeOfKeyCode(128), 0x0000);
+    EXPECT_EQ(KeystrokeOfKeyCode(196), 68 << 8);
+    EXPECT_EQ(KeystrokeOfKeyCode(255), 127 << 8);
+}
+
+}  // namespace
