@@ -50,7 +50,7 @@ static constexpr StoredText kBannerRule =
 static constexpr StoredText kBannerBottom =
     Masked(UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
            kMaskA);
-static constexpr StoredText kRuleCaption = Masked(" Data Communications ", kMaskA);
+static constexpr StoredText kRuleCaption = Masked("Modem & Mail Software", kMaskA);
 static constexpr StoredText kClosingLine = Masked("All rights reserved", kMaskB);
 
 static_assert(kBannerTop.length == 60, "banner row 1 is 60 characters");
