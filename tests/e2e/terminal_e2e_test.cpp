@@ -1,0 +1,107 @@
+// How the release file behaves in a real terminal: resizing, signals, NO_COLOR, and input
+// and output that are not a terminal.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "support/e2e_run.h"
+
+namespace zu {
+namespace {
+
+const char* const kToTerms = "wait snap attract <Enter> wait snap terms";
+
+class TerminalE2e : public ::testing::Test {
+protected:
+    E2eDrive simDrive, terminalDrive;
+    TempDir out;
+
+    // The scripted console's screens of the way to the terms prompt, then Esc.
+    SimRun SimToTerms() {
+        SimOptions sim;
+        sim.release = simDrive.Host("INSTALL/ZU-154.EXE");
+        sim.drives = {{'C', simDrive.drive.path()}};
+        sim.cd = "C:\\INSTALL";
+        sim.keys = std::string(kToTerms) + " <Esc>";
+        return RunSim(sim, out.path());
+    }
+
+    std::vector<std::string> Environment() const {
+        return {"DOS_DRIVES=C=" + terminalDrive.drive.path(), "PATH=" + terminalDrive.bin.path() + ":/usr/bin:/bin"};
+    }
+
+    // Starts the program in the terminal and brings it to the terms prompt.
+    void StartAtTerms(TmuxTerminal& terminal, const SimRun& sim) {
+        terminal.TypeLine("./ZU-154.EXE");
+        ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("attract"), false));
+        terminal.SendKeys("<Enter>");
+        ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
+    }
+
+    // The shell works as usual again: canonical mode with echo, cursor shown, plain colours.
+    void ExpectTerminalRestored(TmuxTerminal& terminal) {
+        ASSERT_TRUE(terminal.WaitForShell());
+        terminal.TypeLine("clear; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo end");
+        ASSERT_TRUE(terminal.WaitForText("icanon echo end"));
+        Screen screen = terminal.Capture(false);
+        EXPECT_TRUE(screen.cursorShown);
+        EXPECT_TRUE(screen.AllAttributes(1, 0, 16, 0x07)) << screen.Text(1);
+    }
+};
+
+TEST_F(TerminalE2e, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim);
+    terminal.Resize(60, 20);
+    ASSERT_TRUE(terminal.WaitForText("80")) << terminal.Text();
+    EXPECT_EQ(std::string::npos, terminal.Text().find("SOFTWARE LICENSE AGREEMENT")) << terminal.Text();
+    terminal.Resize(80, 25);
+    EXPECT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForShell());
+    EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
+}
+
+class SignalE2e : public TerminalE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalE2e, ASignalWhileAPromptWaitsRestoresTheTerminal) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim);
+    terminal.SignalProgram(GetParam());
+    ExpectTerminalRestored(terminal);
+    EXPECT_FALSE(FileExists(terminalDrive.Host("QV")));
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHangup, SignalE2e, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
+
+TEST_F(TerminalE2e, NoColorGivesTheMonochromeStyles) {
+    E2eOptions options;
+    options.keys = std::string(kToTerms) + " <Esc>";
+    options.mono = true;
+    E2eResult result = RunInBoth(options, simDrive, terminalDrive, out);
+    ASSERT_EQ(0, result.sim.exitCode) << result.sim.errors;
+    for (size_t i = 0; i < result.stops.size(); i++) EXPECT_EQ("", result.stops[i]) << "stop " << i;
+    // The inverse field of the terms prompt and bright emphasis, with no colour at all.
+    Screen terms = result.sim.Snap("terms");
+    EXPECT_EQ(0x70, terms.Attribute(21, 62));
+    EXPECT_EQ(0x0F, terms.Attribute(5, 2));
+}
+
+TEST_F(TerminalE2e, InputAndOutputThatAreNotATerminal) {
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    // Keys come from a pipe, paced so that each screen has drawn before its key arrives;
+    // the final screen is written as text to a file.
+    terminal.TypeLine("(sleep 1; printf '\\r'; sleep 1; printf '\\033') | ./ZU-154.EXE > screen.txt; echo status $?");
+    ASSERT_TRUE(terminal.WaitForText("status 0", 15000)) << terminal.Text();
+    std::string screen = ReadFile(terminalDrive.Host("INSTALL/screen.txt"));
+    EXPECT_EQ(0u, screen.rfind("Q'Varlin installation cancelled.\n", 0)) << screen;
+    EXPECT_EQ(std::string::npos, screen.find('\033')) << "escape sequences in the text output";
+}
+
+}  // namespace
+}  // namespace zu
