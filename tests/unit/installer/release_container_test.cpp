@@ -18,7 +18,7 @@ const std::vector<std::string> kNames = {
 
 std::vector<int32_t> SmallSizes() {
     std::vector<int32_t> sizes;
-    for (int k = 1; k <= kEntryCount; k++) sizes.push_back(k * 37 % 101);  // includes none of 0
+    for (int k = 1; k <= kEntryCount; k++) sizes.push_back(k * 37 % 101);  // small, none empty but entry 5
     sizes[4] = 0;
     return sizes;
 }
