@@ -61,8 +61,7 @@ static void ShowInstallDir() {
     WriteStyled(FitToWidth(InstallDir, kFieldWidth), kFieldRow, kFieldColumn, StyleEmphasis);
 }
 
-// Upper case, without trailing blanks and underscores, and without one trailing backslash.
-static Text NormaliseDirectory(Text directory) {
+Text NormaliseDirectory(Text directory) {
     directory = UpperCase(TrimTrailing(directory));
     if (directory.length > 0 && directory.chars[directory.length - 1] == kBackslash)
         directory.length--;
@@ -88,16 +87,14 @@ static bool PrepareInstallDir() {
     return false;
 }
 
-// Selects the drive a leading "X:" names, then changes to the directory unless the text
-// is only the drive. Failures leave things as DOS leaves them.
-static void EnterInstallDir() {
-    if (InstallDir.length == 0) return;
-    if (InstallDir.length >= 2 && InstallDir.chars[1] == kColon) {
-        DosSelectDrive(static_cast<uint8_t>(InstallDir.chars[0] - 'A'));
-        if (InstallDir.length == 2) return;
+void EnterDirectory(Text directory) {
+    if (directory.length == 0) return;
+    if (directory.length >= 2 && directory.chars[1] == kColon) {
+        DosSelectDrive(static_cast<uint8_t>(directory.chars[0] - 'A'));
+        if (directory.length == 2) return;
     }
     char path[256];
-    ToAsciiz(InstallDir, path);
+    ToAsciiz(directory, path);
     DosChangeDirectory(path);
 }
 
@@ -105,7 +102,7 @@ static void EnterInstallDir() {
 static bool AcceptInstallDir() {
     bool accepted = PrepareInstallDir();
     WriteStateFile();
-    EnterInstallDir();
+    EnterDirectory(InstallDir);
     CountReclaimable();
     CheckDiskSpace(true);
     return accepted;

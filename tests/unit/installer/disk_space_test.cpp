@@ -1,0 +1,208 @@
+// The disk-space check: the credit for old files and the comparison with the release
+// size plus its margin, on a temporary drive C: with a chosen free space.
+#include "driver/disk_space.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/installer_main.h"
+#include "platform/dos.h"
+#include "platform/host/host_world.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "support/machine_screen.h"
+#include "support/scenario.h"
+
+namespace {
+
+const int32_t kReleaseSize = 2063029;  // the 1.54 release file
+const int32_t kNeeded = kReleaseSize + 65536;
+
+// At the end of a death test's child: the screen rows and the cursor on standard error,
+// so that the test can match the line the program wrote before it ended.
+void DumpScreenAtExit() {
+    zu::Screen screen = zu::CurrentScreen();
+    for (int row = 0; row < 25; row++) fprintf(stderr, "row %d: %s\n", row, screen.Row(row).c_str());
+    fprintf(stderr, "cursor %s\n", screen.cursorShown ? "shown" : "hidden");
+}
+
+// Drive C: over a fresh folder with the release file as C:\INSTALL\ZU-154.EXE; the
+// current directory is C:\QV.
+class DiskSpaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zu::MakeDirs(drive / "INSTALL");
+        zu::MakeDirs(drive / "QV");
+        PutSized("INSTALL/ZU-154.EXE", kReleaseSize);
+        DosWorldInit(("C=" + drive.path()).c_str());
+        DosWorldSetProgramFile((drive / "INSTALL/ZU-154.EXE").c_str());
+        ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
+        PcMachineInit(false);
+        InitToolkit();
+        DetectDisplay();
+        ClearWindow();
+        ReclaimableBytes = 0;
+    }
+    void PutSized(const std::string& name, off_t size) {
+        zu::WriteFile(drive / name, "");
+        ASSERT_EQ(0, truncate((drive / name).c_str(), size));
+    }
+    // The free space the drive reports now, as the product DOS gives.
+    static int32_t ReportedFree() {
+        DosDiskFree d = DosGetDiskFree(0);
+        return static_cast<int32_t>(static_cast<uint32_t>(d.freeClusters) * d.sectorsPerCluster *
+                                    d.bytesPerSector);
+    }
+    // The check returns and writes nothing; run in a child so that a shortage, which
+    // ends the program, shows as a failure with the screen.
+    static void ExpectRoom(bool clearFirst) {
+        EXPECT_EXIT(
+            {
+                atexit(DumpScreenAtExit);
+                CheckDiskSpace(clearFirst);
+                exit(0);
+            },
+            ::testing::ExitedWithCode(0), "row 0: \n");
+    }
+    zu::TempDir drive;
+};
+
+// ---- Counting the credit ---------------------------------------------------------------
+
+struct CreditCase {
+    const char* what;
+    std::vector<std::pair<std::string, off_t>> files;  // below C:\QV
+    int32_t credit;
+};
+
+class CountReclaimableTest : public DiskSpaceTest, public ::testing::WithParamInterface<CreditCase> {};
+
+TEST_P(CountReclaimableTest, AddsTheSizesOfTheOldFilesFound) {
+    for (const auto& file : GetParam().files) PutSized("QV/" + file.first, file.second);
+    ReclaimableBytes = 12345;  // a count of an earlier directory does not carry over
+    CountReclaimable();
+    EXPECT_EQ(GetParam().credit, ReclaimableBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CountReclaimableTest,
+    ::testing::Values(
+        CreditCase{"nothing", {}, 0},
+        CreditCase{"program_files",
+                   {{"QV.EXE", 400000}, {"VEVIDAVA.EXE", 2000}, {"VEVIDAVA.OVR", 300},
+                    {"VOVAZE.EXE", 40}, {"VOVAZE.OVR", 5}},
+                   402345},
+        CreditCase{"version_families",
+                   {{"QV01.154", 10}, {"QV03.1", 20}, {"QV04AB.123", 40}, {"QV05.199", 80}},
+                   150},
+        CreditCase{"deleted_but_not_credited",
+                   {{"ROROVE.EXE", 100}, {"QV00.153", 100}, {"QV02.153", 100}},
+                   0},
+        CreditCase{"not_old_files",
+                   {{"QV01.TXT", 100}, {"QV06.154", 100}, {"QVHELP.TXT", 100}, {"QV.EX", 100}},
+                   0},
+        CreditCase{"new_installation_with_an_old_overlay", {{"VEVIDAVA.EXE", 777}}, 777}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DiskSpaceTest, OnlyTheFirstMatchOfAPatternIsCredited) {
+    PutSized("QV/QV01A.154", 100);
+    PutSized("QV/QV01B.154", 300);
+    PutSized("QV/QV01C.199", 5000);
+    DosFindData first;
+    ASSERT_FALSE(DosFindFirst("QV01*.1*", kAttrArchive, &first).failed);
+    CountReclaimable();
+    EXPECT_EQ(static_cast<int32_t>(first.size), ReclaimableBytes);
+}
+
+TEST_F(DiskSpaceTest, ReadOnlyFilesAreCreditedDirectoriesAndOtherFoldersAreNot) {
+    PutSized("QV/QV.EXE", 321);
+    chmod((drive / "QV/QV.EXE").c_str(), 0444);
+    zu::MakeDirs(drive / "QV/QV03.100");
+    PutSized("QV/QV03.100/QV04.100", 50);
+    PutSized("INSTALL/VOVAZE.EXE", 999);
+    CountReclaimable();
+    EXPECT_EQ(321, ReclaimableBytes);
+}
+
+// ---- The check ---------------------------------------------------------------------------
+
+TEST_F(DiskSpaceTest, ShortageWritesTheLineAtTheCursorAndEndsWith200) {
+    DosWorldSetFreeBytes('C', 1000000);
+    WriteStyled(MakeText("earlier output"), 0, 0, StylePlain);
+    MoveCursorAbs(1, 5);  // toolkit positions count from 1: cell row 4
+    EXPECT_EXIT(
+        {
+            atexit(DumpScreenAtExit);
+            CheckDiskSpace(false);
+        },
+        ::testing::ExitedWithCode(200),
+        "row 0: earlier output\n.*row 3: \n"
+        "row 4: Insufficient disk space, an additional 1102k is required\\.\n");
+}
+
+TEST_F(DiskSpaceTest, ShortageAfterAPromptClearsTheScreenFirst) {
+    DosWorldSetFreeBytes('C', 1000000);
+    WriteStyled(MakeText("a prompt"), 10, 10, StyleText);
+    MoveCursorAbs(20, 20);
+    HideCursor();
+    EXPECT_EXIT(
+        {
+            atexit(DumpScreenAtExit);
+            CheckDiskSpace(true);
+        },
+        ::testing::ExitedWithCode(200),
+        "row 0: Insufficient disk space, an additional 1102k is required\\.\n"
+        "(row [0-9]+: \n){24}cursor shown\n");
+}
+
+TEST_F(DiskSpaceTest, FreeSpaceAndCreditEqualToTheNeedPass) {
+    DosWorldSetFreeBytes('C', 1000000);
+    int32_t free = ReportedFree();
+    ASSERT_GT(free, 0);
+    PutSized("QV/QV.EXE", kNeeded - free);
+    CountReclaimable();
+    ExpectRoom(true);
+}
+
+TEST_F(DiskSpaceTest, OneByteShortFailsWithAZeroShortage) {
+    DosWorldSetFreeBytes('C', 1000000);
+    PutSized("QV/QV.EXE", kNeeded - ReportedFree() - 1);
+    CountReclaimable();
+    EXPECT_EXIT(
+        {
+            atexit(DumpScreenAtExit);
+            CheckDiskSpace(false);
+        },
+        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 0k is required\\.\n");
+}
+
+TEST_F(DiskSpaceTest, ShortageCountsTheCreditInTheMessage) {
+    DosWorldSetFreeBytes('C', 1000000);
+    PutSized("QV/QV.EXE", 102400);  // 100k less to find
+    CountReclaimable();
+    EXPECT_EXIT(
+        {
+            atexit(DumpScreenAtExit);
+            CheckDiskSpace(false);
+        },
+        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 1002k is required\\.\n");
+}
+
+TEST_F(DiskSpaceTest, CreditOnTheLargestFreeSpaceDoesNotWrapRound) {
+    DosWorldSetFreeBytes('C', 2147450880u);  // 65,535 clusters of 32,768 bytes
+    ASSERT_EQ(2147450880, ReportedFree());
+    PutSized("QV/QV.EXE", 400000);
+    CountReclaimable();
+    ExpectRoom(false);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The pieces of the install-directory prompt that work without keys: the writability
+// probe, the clean-up of a typed directory and the change of drive and directory.
+#include "screens/install_dir_prompt.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/host/host_world.h"
+#include "support/scenario.h"
+
+namespace {
+
+std::string AsString(Text t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+
+// The current drive and directory in full form, such as C:\QV.
+std::string CurrentPlace() {
+    char directory[64] = {0};
+    EXPECT_FALSE(DosGetCurrentDirectory(0, directory).failed);
+    return std::string(1, static_cast<char>('A' + DosGetCurrentDrive())) + ":\\" + directory;
+}
+
+// Drives C: and D: over fresh folders; C:\START is current, D:\WORK is D's directory.
+class InstallDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zu::MakeDirs(c / "START");
+        zu::MakeDirs(c / "QV");
+        zu::MakeDirs(d / "WORK");
+        DosWorldInit(("C=" + c.path() + ";D=" + d.path()).c_str());
+        ASSERT_TRUE(DosWorldSetCurrent("D:\\WORK"));
+        ASSERT_TRUE(DosWorldSetCurrent("C:\\START"));
+    }
+    zu::TempDir c, d;
+};
+
+// ---- The probe ---------------------------------------------------------------------------
+
+TEST_F(InstallDirTest, WritableDirectoryLeavesNothingBehind) {
+    EXPECT_TRUE(DirWritable(MakeText("C:\\QV")));
+    EXPECT_TRUE(zu::ListDir(c / "QV").empty());
+}
+
+TEST_F(InstallDirTest, ExistingProbeFileIsOverwrittenAndDeleted) {
+    zu::WriteFile(c / "QV/TE$T.$$$", "old content");
+    EXPECT_TRUE(DirWritable(MakeText("C:\\QV")));
+    EXPECT_FALSE(zu::FileExists(c / "QV/TE$T.$$$"));
+}
+
+TEST_F(InstallDirTest, ProbeOfADriveOrOfNothingGoesToARoot) {
+    // "C:" + "\TE$T.$$$" is the root of C:, and an empty text the root of the current drive.
+    EXPECT_TRUE(DirWritable(MakeText("C:")));
+    EXPECT_TRUE(DirWritable(MakeText("")));
+    EXPECT_TRUE(DirWritable(MakeText("D:")));
+    EXPECT_FALSE(zu::FileExists(c / "TE$T.$$$"));
+    EXPECT_FALSE(zu::FileExists(d / "TE$T.$$$"));
+    EXPECT_EQ("C:\\START", CurrentPlace());
+}
+
+TEST_F(InstallDirTest, ProbeFailsWhereNoFileCanBeCreated) {
+    zu::WriteFile(c / "QV/TE$T.$$$", "kept");
+    chmod((c / "QV/TE$T.$$$").c_str(), 0444);  // a read-only file cannot be truncated
+    const char* refused[] = {"C:\\NOPE", "C:\\NOPE\\DEEPER", "Q:\\QV", "C:\\QV"};
+    for (const char* directory : refused) EXPECT_FALSE(DirWritable(MakeText(directory))) << directory;
+    EXPECT_EQ("kept", zu::ReadFile(c / "QV/TE$T.$$$"));
+}
+
+// ---- Clean-up of the typed text ----------------------------------------------------------
+
+TEST(NormaliseDirectoryTest, TrimsUpperCasesAndDropsOneBackslash) {
+    struct Case {
+        const char* typed;
+        const char* normalised;
+    } cases[] = {
+        {"c:\\qv\\", "C:\\QV"},
+        {"C:\\", "C:"},
+        {"C:\\QV\\\\", "C:\\QV\\"},
+        {"  c:\\qv", "  C:\\QV"},
+        {"c:\\qv__  _ ", "C:\\QV"},
+        {"c:\\qv\\_ ", "C:\\QV"},
+        {"\\", ""},
+        {"", ""},
+        {"d:\\\xe4\xfc-x", "D:\\\xe4\xfc-X"},  // only a to z change case
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.normalised, AsString(NormaliseDirectory(MakeText(c.typed)))) << c.typed;
+}
+
+// ---- Changing drive and directory ------------------------------------------------------
+
+TEST_F(InstallDirTest, EnterDirectoryChangesDriveAndDirectory) {
+    struct Case {
+        const char* directory;
+        const char* place;
+    } cases[] = {
+        {"C:\\QV", "C:\\QV"},
+        {"D:", "D:\\WORK"},           // the drive alone: its own current directory
+        {"D:\\", "D:\\"},
+        {"\\QV", "C:\\QV"},
+        {"", "C:\\START"},
+        {"C:\\NOPE", "C:\\START"},    // a failed change leaves the directory as it was
+        {"Q:\\QV", "C:\\START"},      // so does a drive that does not exist
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(DosWorldSetCurrent("D:\\WORK"));
+        ASSERT_TRUE(DosWorldSetCurrent("C:\\START"));
+        EnterDirectory(MakeText(c.directory));
+        EXPECT_EQ(c.place, CurrentPlace()) << c.directory;
+    }
+}
+
+}  // namespace

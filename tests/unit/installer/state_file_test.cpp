@@ -1,0 +1,249 @@
+// The state file QVARLIN.INS and the clean-up of old files, on a temporary drive C:.
+#include "driver/state_file.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/installer_main.h"
+#include "platform/host/host_world.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/screen_services.h"
+#include "support/machine_screen.h"
+#include "support/scenario.h"
+
+namespace {
+
+std::string AsString(Text t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+
+// Drive C: over a fresh folder, current directory its root, a cleared screen.
+class DriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DosWorldInit(("C=" + drive.path()).c_str());
+        ASSERT_TRUE(DosWorldSetCurrent("C:\\"));
+        PcMachineInit(false);
+        InitToolkit();
+        DetectDisplay();
+        ClearWindow();
+        ReleaseDir = MakeText("C:\\DEFAULT");
+        InstallDir = MakeText("");
+    }
+    void Put(const std::string& name, const std::string& content = "x") {
+        zu::WriteFile(drive / name, content);
+    }
+    void PutReadOnly(const std::string& name) {
+        Put(name);
+        chmod((drive / name).c_str(), 0444);
+    }
+    bool Exists(const std::string& name) { return zu::FileExists(drive / name); }
+    std::set<std::string> Files() {
+        auto names = zu::ListDir(drive.path());
+        return std::set<std::string>(names.begin(), names.end());
+    }
+    zu::TempDir drive;
+};
+
+// ---- Reading --------------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* what;
+    std::string content;
+    std::string releaseDir;
+    std::string installDir;
+};
+
+class ReadStateFileTest : public DriveTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadStateFileTest, SetsTheDirectoriesFromItsLines) {
+    Put("QVARLIN.INS", GetParam().content);
+    ReadStateFile();
+    EXPECT_EQ(GetParam().releaseDir, AsString(ReleaseDir));
+    EXPECT_EQ(GetParam().installDir, AsString(InstallDir));
+}
+
+const std::string kLong(300, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadStateFileTest,
+    ::testing::Values(
+        ReadCase{"both", "D:\\REL\r\nC:\\QV\r\n", "D:\\REL", "C:\\QV"},
+        ReadCase{"one_line", "D:\\REL\r\n", "D:\\REL", ""},
+        ReadCase{"one_line_without_end", "D:\\REL", "D:\\REL", ""},
+        ReadCase{"empty", "", "C:\\DEFAULT", ""},
+        ReadCase{"empty_first_line", "\r\nC:\\QV\r\n", "", "C:\\QV"},
+        ReadCase{"long_first_line", kLong + "\r\nC:\\QV\r\n", std::string(255, 'A'), "C:\\QV"},
+        ReadCase{"carriage_return_alone", "D:\\REL\rC:\\QV\r", "D:\\REL", "C:\\QV"},
+        ReadCase{"end_mark_stops_reading", "D:\\REL\x1a" "C:\\QV\r\n", "D:\\REL", ""},
+        ReadCase{"end_mark_after_first_line", "D:\\REL\r\n\x1a" "C:\\QV\r\n", "D:\\REL", ""},
+        ReadCase{"third_line_ignored", "A\r\nB\r\nC\r\n", "A", "B"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DriveTest, MissingStateFileKeepsTheDefaults) {
+    ReadStateFile();
+    EXPECT_EQ("C:\\DEFAULT", AsString(ReleaseDir));
+    EXPECT_EQ("", AsString(InstallDir));
+}
+
+TEST_F(DriveTest, StateFileIsReadFromTheCurrentDirectory) {
+    zu::MakeDirs(drive / "START");
+    Put("START/QVARLIN.INS", "D:\\REL\r\nC:\\QV\r\n");
+    Put("QVARLIN.INS", "WRONG\r\nWRONG\r\n");
+    ASSERT_TRUE(DosWorldSetCurrent("C:\\START"));
+    ReadStateFile();
+    EXPECT_EQ("D:\\REL", AsString(ReleaseDir));
+    EXPECT_EQ("C:\\QV", AsString(InstallDir));
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+TEST_F(DriveTest, WritesTwoLinesEachEndedByCrLfAndNothingElse) {
+    Put("QVARLIN.INS", std::string(600, 'z'));  // a longer old file is truncated
+    ReleaseDir = MakeText("C:\\INSTALL");
+    InstallDir = MakeText("C:\\QV");
+    WriteStateFile();
+    EXPECT_EQ("C:\\INSTALL\r\nC:\\QV\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+}
+
+TEST_F(DriveTest, EmptyDirectoriesStillGiveTwoLineEnds) {
+    ReleaseDir = MakeText("");
+    InstallDir = MakeText("");
+    WriteStateFile();
+    EXPECT_EQ("\r\n\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+}
+
+TEST_F(DriveTest, FullLengthDirectoryKeepsItsLineEnd) {
+    ReleaseDir = MakeText(std::string(255, 'R').c_str());
+    InstallDir = MakeText("C:\\QV");
+    WriteStateFile();
+    EXPECT_EQ(std::string(255, 'R') + "\r\nC:\\QV\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+    ReleaseDir = MakeText("");
+    InstallDir = MakeText("");
+    ReadStateFile();
+    EXPECT_EQ(std::string(255, 'R'), AsString(ReleaseDir));
+    EXPECT_EQ("C:\\QV", AsString(InstallDir));
+}
+
+TEST_F(DriveTest, WritesIntoTheCurrentDirectory) {
+    zu::MakeDirs(drive / "QV");
+    ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
+    ReleaseDir = MakeText("C:\\INSTALL");
+    InstallDir = MakeText("C:\\QV");
+    WriteStateFile();
+    EXPECT_TRUE(Exists("QV/QVARLIN.INS"));
+    EXPECT_FALSE(Exists("QVARLIN.INS"));
+}
+
+TEST_F(DriveTest, ReadOnlyStateFileIsLeftAlone) {
+    Put("QVARLIN.INS", "OLD\r\n");
+    chmod((drive / "QVARLIN.INS").c_str(), 0444);
+    ReleaseDir = MakeText("NEW");
+    WriteStateFile();
+    EXPECT_EQ("OLD\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+}
+
+// ---- Clean-up ---------------------------------------------------------------------------------
+
+TEST(DirectoryPartTest, KeepsThePathUpToItsLastBackslash) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"QV01*.1*", ""}, {"\\QV01*.1*", "\\"}, {"C:\\QV\\QV01*.1*", "C:\\QV\\"},
+        {"C:\\QV\\", "C:\\QV\\"}, {"C:QV*.*", ""}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, AsString(DirectoryPart(MakeText(c.path)))) << c.path;
+}
+
+TEST_F(DriveTest, UpgradeRemovesOldProgramFilesAndVersionFamilies) {
+    for (const char* name : {"QV.EXE", "VEVIDAVA.EXE", "VEVIDAVA.OVR", "VOVAZE.EXE", "VOVAZE.OVR",
+                             "ROROVE.EXE", "QV00.153", "QV01.154", "QV01AB.123", "QV03.1", "QV05.199"})
+        Put(name);
+    PutReadOnly("QV02.153");
+    for (const char* name : {"QV01.TXT", "QV06.154", "QV1.154", "QVHELP.TXT", "QVARLIN.INS"}) Put(name);
+    RemoveOldProgramFiles();
+    EXPECT_EQ((std::set<std::string>{"QV01.TXT", "QV06.154", "QV1.154", "QVHELP.TXT", "QVARLIN.INS"}),
+              Files());
+}
+
+TEST_F(DriveTest, ReadOnlyOldProgramFileStays) {
+    PutReadOnly("ROROVE.EXE");
+    Put("QV.EXE");
+    RemoveOldProgramFiles();
+    EXPECT_TRUE(Exists("ROROVE.EXE"));
+    EXPECT_FALSE(Exists("QV.EXE"));
+}
+
+TEST_F(DriveTest, DeleteMatchingWorksInTheDirectoryOfThePattern) {
+    zu::MakeDirs(drive / "OLD");
+    Put("OLD/QV04.150");
+    PutReadOnly("OLD/QV04A.151");
+    Put("QV04.150");
+    DeleteMatching(MakeText("OLD\\QV04*.1*"));
+    EXPECT_TRUE(zu::ListDir(drive / "OLD").empty());
+    EXPECT_TRUE(Exists("QV04.150"));
+}
+
+TEST_F(DriveTest, DeleteMatchingLeavesDirectoriesAlone) {
+    zu::MakeDirs(drive / "QV01.100");
+    DeleteMatching(MakeText("QV01*.1*"));
+    EXPECT_TRUE(Exists("QV01.100"));
+}
+
+TEST_F(DriveTest, ObsoleteFilesGoAfterEveryInstallation) {
+    for (const char* name : {"ZU-154.EXE", "DATABASE.DAT", "DATABASE.IX", "QVNODEL.DAT", "QVNODEL.IX",
+                             "QVQUEUE.DAT", "QVQUEUE.IX", "ORDER-QV.USA", "ORDER-QV.EUR", "ORDER-QV.AUS"})
+        Put(name);
+    Put("QV.EXE");
+    Put("QVARLIN.INS");
+    PutReadOnly("ORDER-QV.AUS");
+    RemoveObsoleteFiles();
+    EXPECT_EQ((std::set<std::string>{"ORDER-QV.AUS", "QV.EXE", "QVARLIN.INS"}), Files());
+}
+
+// ---- The NODELIST.AUT rule ----------------------------------------------------------------
+
+struct NodelistCase {
+    const char* what;
+    std::set<std::string> before;
+    std::string note;  // row 0 of the screen after the rule
+    std::set<std::string> after;
+};
+
+class NodelistRuleTest : public DriveTest, public ::testing::WithParamInterface<NodelistCase> {};
+
+TEST_P(NodelistRuleTest, RenamesOrAsksForDeletion) {
+    for (const std::string& name : GetParam().before) Put(name, name);
+    ApplyNodelistRule();
+    zu::Screen screen = zu::CurrentScreen();
+    EXPECT_EQ(GetParam().note, screen.Row(0));
+    EXPECT_EQ("", screen.Row(1));
+    EXPECT_EQ(GetParam().after, Files());
+    if (GetParam().after.count("QVNL.AUT") && !GetParam().before.count("QVNL.AUT"))
+        EXPECT_EQ("NODELIST.AUT", zu::ReadFile(drive / "QVNL.AUT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NodelistRuleTest,
+    ::testing::Values(
+        NodelistCase{"alone", {"NODELIST.AUT"}, "--- NOTE: NODELIST.AUT renamed to QVNL.AUT", {"QVNL.AUT"}},
+        NodelistCase{"with_new_name",
+                     {"NODELIST.AUT", "QVNL.AUT"},
+                     "--- NOTE: NODELIST.AUT should be deleted",
+                     {"NODELIST.AUT", "QVNL.AUT"}},
+        NodelistCase{"absent", {"QVNL.AUT"}, "", {"QVNL.AUT"}},
+        NodelistCase{"none", {}, "", {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DriveTest, NodelistNoteMovesTheCursorToTheNextLine) {
+    Put("NODELIST.AUT");
+    ApplyNodelistRule();
+    zu::Screen screen = zu::CurrentScreen();
+    EXPECT_EQ(1, screen.cursorRow);
+    EXPECT_EQ(0, screen.cursorColumn);
+}
+
+}  // namespace
