@@ -1,0 +1,241 @@
+// The renderer keeps a shadow copy of what the terminal shows and sends only the cells
+// that differ from video memory, with as few cursor moves and SGR changes as it can.
+#include "platform/host/pc_render.h"
+
+#include "platform/host/pc_cp437.h"
+
+namespace {
+
+const int kCellCount = kRenderRows * kRenderColumns;
+const int kCellBytes = kCellCount * 2;
+
+const char kBeginUpdate[] = "\x1b[?2026h";
+const char kEndUpdate[] = "\x1b[?2026l";
+const char kClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
+const char kHideCursor[] = "\x1b[?25l";
+const char kShowCursor[] = "\x1b[?25h";
+
+// Attribute byte fields.
+const uint8_t kForegroundBits = 0x07;
+const uint8_t kBrightBit = 0x08;
+const uint8_t kBackgroundShift = 4;
+const uint8_t kMonoUnderlineForeground = 1;
+const uint8_t kMonoReverseBackground = 7;
+
+// SGR numbers.
+const int kSgrForeground = 30;
+const int kSgrBrightForeground = 90;
+const int kSgrBackground = 40;
+
+// DOS numbers colours blue-green-red from bit 0, ANSI red-green-blue: swap bits 0 and 2.
+int AnsiColour(uint8_t dosColour) {
+    return (dosColour & 2) | ((dosColour & 1) << 2) | ((dosColour & 4) >> 2);
+}
+
+void PutColourSgr(uint8_t attribute, RenderOutput* out) {
+    uint8_t foreground = attribute & kForegroundBits;
+    uint8_t background = (attribute >> kBackgroundShift) & kForegroundBits;
+    int base = (attribute & kBrightBit) ? kSgrBrightForeground : kSgrForeground;
+    RenderPutString(out, "\x1b[0;");
+    RenderPutNumber(out, base + AnsiColour(foreground));
+    RenderPutString(out, ";");
+    RenderPutNumber(out, kSgrBackground + AnsiColour(background));
+    RenderPutString(out, "m");
+}
+
+// A monochrome adapter shows reverse video (background 7 behind black), underline
+// (foreground 1 on black), nothing (black on black), else normal; bit 3 is intensity.
+void PutMonoSgr(uint8_t attribute, RenderOutput* out) {
+    uint8_t foreground = attribute & kForegroundBits;
+    uint8_t background = (attribute >> kBackgroundShift) & kForegroundBits;
+    RenderPutString(out, "\x1b[0");
+    if (attribute & kBrightBit) RenderPutString(out, ";1");
+    if (background == kMonoReverseBackground && foreground == 0) RenderPutString(out, ";7");
+    else if (background == 0 && foreground == 0) RenderPutString(out, ";8");
+    else if (background == 0 && foreground == kMonoUnderlineForeground) RenderPutString(out, ";4");
+    RenderPutString(out, "m");
+}
+
+void MoveTo(RenderShadow* shadow, int row, int column, RenderOutput* out) {
+    if (shadow->row == row && shadow->column == column) return;
+    RenderPutString(out, "\x1b[");
+    RenderPutNumber(out, row + 1);
+    RenderPutString(out, ";");
+    RenderPutNumber(out, column + 1);
+    RenderPutString(out, "H");
+    shadow->row = row;
+    shadow->column = column;
+}
+
+void PutGlyph(uint8_t code, RenderOutput* out) { RenderPutString(out, Cp437Glyph(code)); }
+
+// Starts the synchronised update the first time something is to be sent.
+void BeginUpdate(bool* begun, RenderShadow* shadow, RenderOutput* out) {
+    if (*begun) return;
+    *begun = true;
+    RenderPutString(out, kBeginUpdate);
+    if (!shadow->valid) {
+        RenderPutString(out, kClearScreen);
+        shadow->attribute = kRenderUnknown;
+        shadow->row = shadow->column = 0;
+    }
+    // The cursor would flicker across the cells on a terminal without synchronised updates.
+    if (shadow->cursorShown != 0) {
+        RenderPutString(out, kHideCursor);
+        shadow->cursorShown = 0;
+    }
+}
+
+void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput* out) {
+    uint8_t code = cells[cell * 2];
+    uint8_t attribute = cells[cell * 2 + 1];
+    MoveTo(shadow, cell / kRenderColumns, cell % kRenderColumns, out);
+    if (shadow->attribute != attribute) {
+        RenderAttribute(attribute, shadow->monochrome, out);
+        shadow->attribute = attribute;
+    }
+    PutGlyph(code, out);
+    shadow->column++;
+    // Past the last column the terminal's cursor waits to wrap: position it afresh.
+    if (shadow->column == kRenderColumns) shadow->row = shadow->column = kRenderUnknown;
+    shadow->cells[cell * 2] = code;
+    shadow->cells[cell * 2 + 1] = attribute;
+}
+
+bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
+    return shadow->cells[cell * 2] != cells[cell * 2] ||
+           shadow->cells[cell * 2 + 1] != cells[cell * 2 + 1];
+}
+
+void UpdateCursor(bool* begun, RenderShadow* shadow, const ScreenImage& image,
+                  RenderOutput* out) {
+    int wanted = image.cursorShown ? 1 : 0;
+    bool moved = image.cursorShown &&
+                 (shadow->row != image.cursorRow || shadow->column != image.cursorColumn);
+    if (!moved && shadow->cursorShown == wanted) return;
+    BeginUpdate(begun, shadow, out);
+    if (!image.cursorShown) return;  // BeginUpdate hid it
+    MoveTo(shadow, image.cursorRow, image.cursorColumn, out);
+    RenderPutString(out, kShowCursor);
+    shadow->cursorShown = 1;
+}
+
+bool EndsWith(const char* s, const char* suffix) {
+    int sl = 0, xl = 0;
+    while (s[sl]) sl++;
+    while (suffix[xl]) xl++;
+    if (xl > sl) return false;
+    for (int i = 0; i < xl; i++)
+        if (s[sl - xl + i] != suffix[i]) return false;
+    return true;
+}
+
+bool SameString(const char* a, const char* b) {
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+}  // namespace
+
+// ---- Output buffer ------------------------------------------------------------------
+
+void RenderOutputInit(RenderOutput* out, TerminalSink sink) {
+    out->sink = sink;
+    out->size = 0;
+}
+
+void RenderPut(RenderOutput* out, const char* bytes, int count) {
+    for (int i = 0; i < count; i++) {
+        if (out->size == kRenderBufferSize) RenderFlush(out);
+        out->data[out->size++] = bytes[i];
+    }
+}
+
+void RenderPutString(RenderOutput* out, const char* s) {
+    int length = 0;
+    while (s[length]) length++;
+    RenderPut(out, s, length);
+}
+
+void RenderPutNumber(RenderOutput* out, int n) {
+    char digits[12];
+    int count = 0;
+    unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do {
+        digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (n < 0) digits[sizeof digits - 1 - count++] = '-';
+    RenderPut(out, digits + sizeof digits - count, count);
+}
+
+void RenderFlush(RenderOutput* out) {
+    if (out->size > 0) out->sink(out->data, out->size);
+    out->size = 0;
+}
+
+// ---- Screen -------------------------------------------------------------------------
+
+void RenderShadowInit(RenderShadow* shadow, bool monochrome) {
+    shadow->monochrome = monochrome;
+    RenderInvalidate(shadow);
+}
+
+void RenderInvalidate(RenderShadow* shadow) {
+    shadow->valid = false;
+    RenderForgetCursor(shadow);
+}
+
+void RenderForgetCursor(RenderShadow* shadow) {
+    shadow->attribute = kRenderUnknown;
+    shadow->row = shadow->column = kRenderUnknown;
+    shadow->cursorShown = kRenderUnknown;
+}
+
+void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out) {
+    bool begun = false;
+    for (int cell = 0; cell < kCellCount; cell++) {
+        if (shadow->valid && !CellDiffers(shadow, cell, image.cells)) continue;
+        BeginUpdate(&begun, shadow, out);
+        DrawCell(shadow, cell, image.cells, out);
+    }
+    shadow->valid = true;
+    UpdateCursor(&begun, shadow, image, out);
+    if (begun) RenderPutString(out, kEndUpdate);
+}
+
+void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out) {
+    if (monochrome) PutMonoSgr(attribute, out);
+    else PutColourSgr(attribute, out);
+}
+
+void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutput* out) {
+    RenderPutString(out, kBeginUpdate);
+    RenderPutString(out, kClearScreen);
+    RenderPutString(out, kHideCursor);
+    RenderPutString(out, "Please enlarge the terminal to 80x25 (now ");
+    RenderPutNumber(out, columns);
+    RenderPutString(out, "x");
+    RenderPutNumber(out, rows);
+    RenderPutString(out, ").");
+    RenderPutString(out, kEndUpdate);
+    RenderInvalidate(shadow);
+}
+
+void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out) {
+    for (int row = 0; row < rowCount && row < kRenderRows; row++) {
+        const uint8_t* line = cells + row * kRenderColumns * 2;
+        int length = kRenderColumns;
+        while (length > 0 && (line[(length - 1) * 2] == ' ' || line[(length - 1) * 2] == 0))
+            length--;
+        for (int column = 0; column < length; column++) PutGlyph(line[column * 2], out);
+        RenderPutString(out, "\n");
+    }
+}
+
+bool RenderWantsMonochrome(const char* noColor, const char* term) {
+    if (noColor != nullptr && noColor[0] != 0) return true;
+    if (term == nullptr || term[0] == 0 || SameString(term, "dumb")) return true;
+    if (term[0] == 'v' && term[1] == 't' && term[2] >= '0' && term[2] <= '9') return true;
+    return EndsWith(term, "-m") || EndsWith(term, "-mono");
+}

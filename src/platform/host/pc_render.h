@@ -1,0 +1,60 @@
+// Shows the PC's 80x25 text screen on a terminal: code page 437 as UTF-8, attributes as
+// SGR (DOS colours, or plain, bold, underline and reverse in monochrome), only the cells
+// that changed since the last update, each update one synchronised update.
+#pragma once
+#include <stdint.h>
+
+const int kRenderRows = 25;
+const int kRenderColumns = 80;
+
+// What the adapter shows: 4,000 bytes of character and attribute, and the cursor.
+struct ScreenImage {
+    const uint8_t* cells;
+    uint8_t cursorRow;
+    uint8_t cursorColumn;
+    bool cursorShown;
+};
+
+// Bytes for the terminal, gathered and handed to the sink when full and on RenderFlush.
+typedef void (*TerminalSink)(const char* bytes, int count);
+const int kRenderBufferSize = 4096;
+struct RenderOutput {
+    TerminalSink sink;
+    int size;
+    char data[kRenderBufferSize];
+};
+
+void RenderOutputInit(RenderOutput* out, TerminalSink sink);
+void RenderPut(RenderOutput* out, const char* bytes, int count);
+void RenderPutString(RenderOutput* out, const char* s);
+void RenderPutNumber(RenderOutput* out, int n);
+void RenderFlush(RenderOutput* out);
+
+// What the terminal shows of ours, as far as the renderer knows.
+const int kRenderUnknown = -1;
+struct RenderShadow {
+    bool valid;       // false: the next update clears the terminal and draws every cell
+    bool monochrome;
+    int attribute;    // the attribute the terminal's SGR state draws, or kRenderUnknown
+    int row, column;  // the terminal's cursor, or kRenderUnknown
+    int cursorShown;  // 1 shown, 0 hidden, or kRenderUnknown
+    uint8_t cells[kRenderRows * kRenderColumns * 2];
+};
+
+void RenderShadowInit(RenderShadow* shadow, bool monochrome);
+// The terminal's content is no longer ours (resize, outside program): redraw it all.
+void RenderInvalidate(RenderShadow* shadow);
+// The terminal's cursor position and SGR state are no longer known (something else wrote).
+void RenderForgetCursor(RenderShadow* shadow);
+// Sends what differs between the shadow and the image, then the cursor; nothing at all
+// when the terminal already shows the image.
+void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out);
+// The SGR sequence that draws a DOS attribute, from the default state.
+void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out);
+// In place of the screen, on a terminal smaller than 80x25: a short request to enlarge it.
+void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutput* out);
+// The first rowCount rows as lines of text, trailing blanks trimmed, each ended by "\n".
+void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out);
+// True when a terminal should get the monochrome adapter: NO_COLOR set and not empty,
+// or a terminal type of fewer than 8 colours (none, dumb, VT1xx/2xx/..., "-m", "-mono").
+bool RenderWantsMonochrome(const char* noColor, const char* term);

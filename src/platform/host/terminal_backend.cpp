@@ -1,0 +1,219 @@
+// The terminal backend of the real program: the PC's screen shown on the terminal, the
+// terminal's keys typed into the PC's keyboard, and the terminal handed back at every end.
+// Until the program draws a screen nothing is drawn; its text is printed as lines at the end.
+#include <stdlib.h>
+
+#include "platform/host/host_world.h"
+#include "platform/host/pc_cp437.h"
+#include "platform/host/pc_keydecoder.h"
+#include "platform/host/pc_machine.h"
+#include "platform/host/pc_render.h"
+#include "platform/host/terminal_tty.h"
+#include "platform/pc.h"
+
+namespace {
+
+const int kScreenIntervalMs = 20;  // the screen follows the program's work at most this often
+const int kAwaitSliceMs = 50;      // one wait for input, so resizes and the Esc gap get seen
+const int kEscapeGapMs = 25;       // quiet time that tells a lone Esc from a sequence
+const int kReadChunk = 256;
+const int kBufferCapacity = 16;
+const uint8_t kExitInputEnded = 3;
+const char kInputEndedLine[] = "input ended while a key was awaited\n";
+
+bool monochrome;
+KeyDecoder decoder;
+RenderShadow shadow;
+RenderOutput output;
+int terminalColumns = kRenderColumns, terminalRows = kRenderRows;
+bool requestShown;  // the request to enlarge the terminal stands in place of the screen
+bool screenDirty;
+bool inputEnded;
+bool finished;
+int64_t lastShownMs;
+int64_t lastInputMs;
+
+void TypeKeystroke(uint16_t keystroke) { PcMachineType(keystroke); }
+
+bool ScreenIsLive() { return TtyOutputIsTerminal() && PcMachineScreenDrawn(); }
+bool TerminalFits() { return terminalColumns >= kRenderColumns && terminalRows >= kRenderRows; }
+
+void ReadWindowSize() {
+    if (!TtyWindowSize(&terminalColumns, &terminalRows)) {
+        terminalColumns = kRenderColumns;
+        terminalRows = kRenderRows;
+    }
+}
+
+ScreenImage CurrentImage(bool cursorShown) {
+    ScreenImage image;
+    image.cells = PcMachineActiveVideo();
+    PcGetCursorPosition(&image.cursorRow, &image.cursorColumn);
+    image.cursorShown = cursorShown;
+    return image;
+}
+
+// A resized terminal may have kept, moved or dropped what it showed: draw it all anew.
+void NoteResize() {
+    if (!TtyTakeResize()) return;
+    ReadWindowSize();
+    requestShown = false;
+    RenderInvalidate(&shadow);
+}
+
+void DrawImage(const ScreenImage& image) {
+    NoteResize();
+    if (!TerminalFits()) {
+        if (!requestShown) RenderResizeRequest(&shadow, terminalColumns, terminalRows, &output);
+        requestShown = true;
+    } else {
+        RenderUpdate(&shadow, image, &output);
+    }
+    RenderFlush(&output);
+}
+
+void ShowScreen() {
+    screenDirty = false;
+    if (!ScreenIsLive()) return;
+    lastShownMs = TtyNowMs();
+    DrawImage(CurrentImage(PcMachineCursorShown()));
+}
+
+void ShowScreenWhenDue() {
+    if (screenDirty && TtyNowMs() - lastShownMs >= kScreenIntervalMs) ShowScreen();
+}
+
+// Input from a terminal is taken as it comes. Input that is not a terminal (a file, a
+// pipe) is taken one key at a time as the program waits, so a script of keys is not
+// thrown away as type-ahead by the next screen.
+void ReadInput() {
+    if (inputEnded) return;
+    uint8_t bytes[kReadChunk];
+    int limit = TtyInputIsTerminal() ? kReadChunk : 1;
+    do {
+        int got = TtyReadAvailable(bytes, limit);
+        if (got < 0) {
+            inputEnded = true;
+            KeyDecoderQuietGap(&decoder);
+            return;
+        }
+        if (got == 0) return;
+        lastInputMs = TtyNowMs();
+        KeyDecoderFeed(&decoder, bytes, got);
+    } while (!TtyInputIsTerminal() && PcMachinePendingCount() == 0);
+}
+
+void ReleaseLoneEscWhenQuiet() {
+    if (KeyDecoderHolding(&decoder) && TtyNowMs() - lastInputMs >= kEscapeGapMs)
+        KeyDecoderQuietGap(&decoder);
+}
+
+int AwaitTimeoutMs() {
+    if (!KeyDecoderHolding(&decoder)) return kAwaitSliceMs;
+    int64_t left = kEscapeGapMs - (TtyNowMs() - lastInputMs);
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+void WriteString(const char* s) {
+    RenderPutString(&output, s);
+}
+
+// Keystrokes the program left in the keyboard buffer, for the shell: typed into the
+// terminal where it allows that, else their text written out so the user can type them.
+void LeaveKeystrokes() {
+    uint8_t characters[kBufferCapacity];
+    int count = 0;
+    for (int i = 0; i < PcMachineBufferCount() && count < kBufferCapacity; i++) {
+        uint8_t character = PcMachineBufferAt(i) & 0xFF;
+        if (character != 0) characters[count++] = character;
+    }
+    int typed = TtyStuffInput(characters, count);
+    bool wrote = false;
+    for (int i = typed; i < count; i++) {
+        if (characters[i] < ' ' || characters[i] == 127) continue;
+        WriteString(Cp437Glyph(characters[i]));
+        wrote = true;
+    }
+    if (wrote) WriteString("\n");
+    RenderFlush(&output);
+}
+
+int LineModeRowCount() {
+    uint8_t row, column;
+    PcGetCursorPosition(&row, &column);
+    return row + (column > 0 ? 1 : 0);
+}
+
+void Finish() {
+    if (finished) return;
+    finished = true;
+    if (ScreenIsLive()) {
+        // The last screen stays, with the cursor shown where the program left it.
+        DrawImage(CurrentImage(true));
+        if (!TerminalFits()) {
+            WriteString("\x1b[H\x1b[2J");
+            RenderTextLines(PcMachineActiveVideo(), kRenderRows, &output);
+        }
+    } else {
+        int rows = PcMachineScreenDrawn() ? kRenderRows : LineModeRowCount();
+        RenderTextLines(PcMachineActiveVideo(), rows, &output);
+    }
+    RenderFlush(&output);
+    TtyRestore();
+    LeaveKeystrokes();
+}
+
+[[noreturn]] void EndForEndedInput() {
+    Finish();
+    TtyWriteError(kInputEndedLine);
+    exit(kExitInputEnded);
+}
+
+}  // namespace
+
+void TerminalStart() {
+    monochrome = RenderWantsMonochrome(getenv("NO_COLOR"), getenv("TERM"));
+    PcMachineInit(monochrome);
+    TtyStart();
+    TtyAtExit(Finish);
+    KeyDecoderInit(&decoder, TypeKeystroke, !TtyInputIsTerminal());
+    RenderShadowInit(&shadow, monochrome);
+    RenderOutputInit(&output, TtyWrite);
+    ReadWindowSize();
+}
+
+void BackendAwaitInput() {
+    ShowScreen();
+    if (inputEnded) EndForEndedInput();
+    if (TtyWaitForInput(AwaitTimeoutMs())) ReadInput();
+    ReleaseLoneEscWhenQuiet();
+    if (inputEnded && PcMachinePendingCount() == 0) EndForEndedInput();
+}
+
+void BackendPollInput() {
+    if (TtyInputIsTerminal()) ReadInput();
+    ReleaseLoneEscWhenQuiet();
+    ShowScreenWhenDue();
+}
+
+void BackendScreenChanged() {
+    screenDirty = true;
+    if (TtyOutputIsTerminal()) ShowScreenWhenDue();
+}
+
+void BackendExecBegin() {
+    // The outside program writes at the program's cursor, as it would under DOS.
+    if (ScreenIsLive()) DrawImage(CurrentImage(true));
+    TtyRestore();
+    RenderForgetCursor(&shadow);
+    TtySetChildRunning(true);
+}
+
+void BackendExecEnd() {
+    TtySetChildRunning(false);
+    TtyRawMode();
+    RenderInvalidate(&shadow);
+    ShowScreen();
+}
+
+void BackendShutdown(uint8_t) { Finish(); }

@@ -1,0 +1,176 @@
+// Lean POSIX: termios, poll, ioctl, sigaction and write. The signal handler only uses
+// async-signal-safe calls.
+#include "platform/host/terminal_tty.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+const int kInput = 0;
+const int kOutput = 1;
+const int kError = 2;
+
+// Ends a synchronised update a signal may have cut, resets colours, shows the cursor.
+const char kResetScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h";
+
+const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
+                             SIGBUS,  SIGFPE, SIGILL, SIGPIPE};
+
+bool inputIsTerminal;
+bool outputIsTerminal;
+bool haveSavedMode;
+termios savedMode;
+volatile sig_atomic_t rawActive;
+volatile sig_atomic_t childRunning;
+volatile sig_atomic_t resized;
+void (*exitFinish)();
+
+void WriteAll(int fd, const char* bytes, int count) {
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        count -= static_cast<int>(written);
+    }
+}
+
+void RestoreNow() {
+    if (rawActive) {
+        tcsetattr(kInput, TCSANOW, &savedMode);
+        rawActive = 0;
+    }
+    if (outputIsTerminal) WriteAll(kOutput, kResetScreen, sizeof kResetScreen - 1);
+}
+
+void OnFatalSignal(int signal) {
+    if (childRunning && (signal == SIGINT || signal == SIGQUIT)) return;
+    RestoreNow();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    raise(signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnResize(int) { resized = 1; }
+
+void OnExit() {
+    if (exitFinish != nullptr) exitFinish();
+    RestoreNow();
+}
+
+void InstallHandler(int signal, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void TtyStart() {
+    inputIsTerminal = isatty(kInput) == 1;
+    outputIsTerminal = isatty(kOutput) == 1;
+    haveSavedMode = inputIsTerminal && tcgetattr(kInput, &savedMode) == 0;
+    atexit(OnExit);
+    for (int signal : kFatalSignals) InstallHandler(signal, OnFatalSignal);
+    InstallHandler(SIGWINCH, OnResize);
+    TtyRawMode();
+}
+
+bool TtyInputIsTerminal() { return inputIsTerminal; }
+bool TtyOutputIsTerminal() { return outputIsTerminal; }
+
+void TtyRawMode() {
+    if (!haveSavedMode) return;
+    termios raw = savedMode;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(kInput, TCSANOW, &raw) == 0) rawActive = 1;
+}
+
+void TtyNormalMode() {
+    if (!rawActive) return;
+    tcsetattr(kInput, TCSANOW, &savedMode);
+    rawActive = 0;
+}
+
+void TtyRestore() { RestoreNow(); }
+
+void TtySetChildRunning(bool running) { childRunning = running ? 1 : 0; }
+
+void TtyWrite(const char* bytes, int count) { WriteAll(kOutput, bytes, count); }
+
+void TtyWriteError(const char* s) {
+    int length = 0;
+    while (s[length]) length++;
+    WriteAll(kError, s, length);
+}
+
+int TtyReadAvailable(uint8_t* bytes, int count) {
+    pollfd input = {kInput, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return 0;
+    ssize_t got = read(kInput, bytes, count);
+    if (got > 0) return static_cast<int>(got);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    return -1;
+}
+
+bool TtyWaitForInput(int timeoutMs) {
+    pollfd input = {kInput, POLLIN, 0};
+    return poll(&input, 1, timeoutMs) > 0;
+}
+
+bool TtyWindowSize(int* columns, int* rows) {
+    winsize size = {};
+    if (ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return false;
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+    return true;
+}
+
+bool TtyTakeResize() {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+}
+
+int64_t TtyNowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int TtyStuffInput(const uint8_t* characters, int count) {
+    if (!haveSavedMode || count == 0) return 0;
+    // The terminal would echo them before the shell's prompt; the shell shows them itself.
+    termios quiet = savedMode;
+    quiet.c_lflag &= ~(ECHO | ECHONL);
+    tcsetattr(kInput, TCSANOW, &quiet);
+    int typed = 0;
+    while (typed < count) {
+        char c = static_cast<char>(characters[typed]);
+        if (ioctl(kInput, TIOCSTI, &c) != 0) break;
+        typed++;
+    }
+    tcsetattr(kInput, TCSANOW, &savedMode);
+    if (rawActive) TtyRawMode();
+    return typed;
+}
+
+void TtyAtExit(void (*finish)()) { exitFinish = finish; }

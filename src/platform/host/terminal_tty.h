@@ -1,0 +1,45 @@
+// The terminal device under the terminal backend: raw and normal mode of the input, the
+// output, the window size, the clock, key stuffing, and the restore that runs whatever
+// ends the program (its exit or a signal).
+#pragma once
+#include <stdint.h>
+
+// Notes which ends are terminals, saves the input's mode, puts it in raw mode (no echo,
+// no line editing, no signal keys) and installs the restore at exit and on fatal signals.
+void TtyStart();
+bool TtyInputIsTerminal();
+bool TtyOutputIsTerminal();
+
+// Raw mode for the program / the mode the terminal had before it (for the shell or an
+// outside program). Both do nothing when the input is not a terminal.
+void TtyRawMode();
+void TtyNormalMode();
+// Normal mode, colours reset, cursor shown; safe to call more than once.
+void TtyRestore();
+
+// While an outside program runs, Ctrl-C and Ctrl-\ are its business, not ours.
+void TtySetChildRunning(bool running);
+
+// Whole writes to standard output and standard error.
+void TtyWrite(const char* bytes, int count);
+void TtyWriteError(const char* s);
+
+// At most count bytes of input that are there now; 0 when none, -1 when the input ended.
+int TtyReadAvailable(uint8_t* bytes, int count);
+// Waits up to timeoutMs for input (or a signal); true when some is there or the input ended.
+bool TtyWaitForInput(int timeoutMs);
+
+// The output terminal's size; false when it does not say.
+bool TtyWindowSize(int* columns, int* rows);
+// True once after each change of the window size.
+bool TtyTakeResize();
+
+// Milliseconds of a monotonic clock.
+int64_t TtyNowMs();
+
+// Types characters into the input terminal for the next reader (the shell), unechoed.
+// Returns how many went in: fewer than count where the terminal refuses.
+int TtyStuffInput(const uint8_t* characters, int count);
+
+// Called once at exit when the program ends without BackendShutdown.
+void TtyAtExit(void (*finish)());
