@@ -1,0 +1,341 @@
+// The release ZIP's check record: the CRC step, the hexadecimal fields, the block
+// checksum, the checksum run with its progress bar, and the whole test on archives made
+// on a temporary drive C:.
+#include "integrity/integrity_record.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "container/release_keys.h"
+#include "container/dos_handle.h"
+#include "platform/host/host_world.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "support/machine_screen.h"
+#include "support/scenario.h"
+
+namespace {
+
+const int32_t kBlock = 16384;
+
+// The CRC-16/XMODEM update done bit by bit, independent of the table.
+uint16_t BitwiseCrc(uint16_t reg, uint8_t b) {
+    reg ^= static_cast<uint16_t>(b << 8);
+    for (int bit = 0; bit < 8; bit++) reg = (reg & 0x8000) ? static_cast<uint16_t>((reg << 1) ^ 0x1021) : static_cast<uint16_t>(reg << 1);
+    return reg;
+}
+
+// The four accumulators over the first covered bytes of data, block by block.
+Checksums ReferenceChecksums(const std::string& data, int32_t covered) {
+    Checksums sums;
+    sums.complete = true;
+    for (int k = 0; k < 4; k++) sums.value[k] = kAccumulators[k].seed;
+    for (int32_t start = 0; start < covered; start += kBlock) {
+        int32_t n = std::min(kBlock, covered - start);
+        for (int k = 0; k < 4; k++) {
+            uint16_t acc = sums.value[k];
+            for (int32_t i = 1; i <= n; i++)
+                if (i % 256 != kAccumulators[k].skipPosition) acc = BitwiseCrc(acc, static_cast<uint8_t>(data[start + i - 1]));
+            sums.value[k] = acc ^ kAccumulators[k].blockMask;
+        }
+    }
+    return sums;
+}
+
+// Bytes that differ from block to block and from position to position.
+std::string Body(size_t size) {
+    std::string body(size, '\0');
+    uint32_t x = 12345;
+    for (size_t i = 0; i < size; i++) {
+        x = x * 1103515245u + 12345u;
+        body[i] = static_cast<char>(x >> 16);
+    }
+    return body;
+}
+
+std::string Hex(uint32_t value, int digits, bool small = false) {
+    char text[16];
+    snprintf(text, sizeof text, small ? "%0*x" : "%0*X", digits, value);
+    return text;
+}
+
+// A 70-byte record: tag, N, the four values, blank fill.
+std::string Record(int32_t n, const uint16_t values[4], bool small = false) {
+    std::string record = "ZU154" + Hex(static_cast<uint32_t>(n), 5, small);
+    for (int k = 0; k < 4; k++) record += Hex(values[k], 4, small);
+    record.resize(70, ' ');
+    return record;
+}
+
+Text T(const std::string& s) { return MakeText(s.c_str()); }
+
+// ---- CRC and hexadecimal fields --------------------------------------------------------
+
+TEST(CrcStep, GivesTheXmodemCheckValueFromAZeroRegister) {
+    CrcRegister = 0;
+    for (char c : std::string("123456789")) CrcStep(static_cast<uint8_t>(c));
+    EXPECT_EQ(0x31C3, CrcRegister);
+}
+
+TEST(CrcStep, TableIsThePublishedNonReflectedCcittTable) {
+    for (int i = 0; i < 256; i++) EXPECT_EQ(BitwiseCrc(0, static_cast<uint8_t>(i)), CrcTable[i]) << "entry " << i;
+}
+
+struct HexCase {
+    std::string text;
+    int32_t asLong;
+    uint16_t asWord;
+};
+
+class HexFields : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(HexFields, ReadEveryCharacterByTheDigitRule) {
+    const HexCase& c = GetParam();
+    EXPECT_EQ(c.asLong, HexToLong(T(c.text)));
+    EXPECT_EQ(c.asWord, HexToWord(T(c.text)));
+    if (c.text.size() == 1) {
+        uint8_t ch = static_cast<uint8_t>(c.text[0]);
+        EXPECT_EQ(c.asLong, HexDigitValue32(ch));
+        EXPECT_EQ(c.asLong, HexDigitValue16(ch));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HexFields, ::testing::Values(
+    HexCase{"0FFFF", 65535, 0xFFFF},
+    HexCase{"0ffff", 65535, 0xFFFF},
+    HexCase{"FFFF", 65535, 0xFFFF},
+    HexCase{"ffff", 65535, 0xFFFF},
+    HexCase{"1 ", 0, 0},            // 1 x 16 - 16
+    HexCase{"", 0, 0},
+    HexCase{" ", -16, 0xFFF0},
+    HexCase{"G", 16, 16},
+    HexCase{":", 3, 3},
+    HexCase{"a", 10, 10},
+    HexCase{"F", 15, 15},
+    HexCase{"123456789", 0x23456789, 0x6789}));  // wraps to 32 and 16 bits
+
+// ---- Block checksum -------------------------------------------------------------------
+
+class BlockChecksumSkip : public ::testing::TestWithParam<int> {};
+
+TEST_P(BlockChecksumSkip, A256ByteBlockLeavesOutOnlyTheByteAtTheSkipPosition) {
+    const AccumulatorParameters& a = kAccumulators[GetParam()];
+    std::string block = Body(256);
+    auto sum = [&](const std::string& b) {
+        return BlockChecksum(a.seed, a.skipPosition, a.blockMask, reinterpret_cast<const uint8_t*>(b.data()), 256);
+    };
+    uint16_t original = sum(block);
+    EXPECT_EQ(ReferenceChecksums(block, 256).value[GetParam()], original);
+    std::string changed = block;
+    changed[a.skipPosition - 1] ^= 0x55;
+    EXPECT_EQ(original, sum(changed)) << "the byte at the skip position counted";
+    changed = block;
+    changed[a.skipPosition - 2] ^= 0x55;
+    EXPECT_NE(original, sum(changed));
+    changed = block;
+    changed[a.skipPosition] ^= 0x55;
+    EXPECT_NE(original, sum(changed));
+}
+
+TEST_P(BlockChecksumSkip, ABlockShorterThanTheSkipPositionCountsEveryByte) {
+    const AccumulatorParameters& a = kAccumulators[GetParam()];
+    uint16_t n = static_cast<uint16_t>(a.skipPosition - 1);
+    std::string block = Body(n);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(block.data());
+    uint16_t expected = a.seed;
+    for (uint8_t b : block) expected = BitwiseCrc(expected, b);
+    EXPECT_EQ(expected ^ a.blockMask, BlockChecksum(a.seed, a.skipPosition, a.blockMask, bytes, n));
+    EXPECT_EQ(a.seed ^ a.blockMask, BlockChecksum(a.seed, a.skipPosition, a.blockMask, bytes, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAccumulator, BlockChecksumSkip, ::testing::Range(0, 4));
+
+// ---- The checksum run and the whole test, on drive C: -----------------------------------
+
+class ReleaseZipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DosWorldInit(("C=" + drive.path()).c_str());
+        PcMachineInit(false);
+        InitToolkit();
+        DetectDisplay();
+        ClearWindow();
+    }
+    void Put(const std::string& content) { zu::WriteFile(drive / "ZU-154.ZIP", content); }
+    // The checksum run over the archive as it stands.
+    Checksums Run(int32_t covered) {
+        int16_t handle = HandleOpen(T(kPath));
+        EXPECT_GT(handle, 0);
+        Checksums sums = ComputeChecksums(handle, covered);
+        HandleClose(handle);
+        return sums;
+    }
+    bool Verify(int32_t size, IntegrityReport& report) { return VerifyReleaseZipReport(T(kPath), size, report); }
+    // An archive of body followed by a record with N and the values the body gives.
+    std::string Stamped(const std::string& body, int32_t n, int wrongValue = -1, bool small = false) {
+        int32_t covered = n - 2;
+        Checksums sums = ReferenceChecksums(body + std::string(70, ' '), covered);
+        if (wrongValue >= 0) sums.value[wrongValue] ^= 1;
+        return body + Record(n, sums.value, small);
+    }
+    int InverseCellsOfBar() {
+        zu::Screen screen = zu::CurrentScreen();
+        int cells = 0;
+        while (cells < 80 - 12 && screen.Attribute(15, 12 + cells) == StyleToAttribute(StyleInverse)) cells++;
+        return cells;
+    }
+    const std::string kPath = "C:\\ZU-154.ZIP";
+    zu::TempDir drive;
+};
+
+TEST_F(ReleaseZipTest, OneFullBlockAppliesEachMaskOnceOneByteMoreTwice) {
+    std::string data = Body(2 * kBlock);
+    Put(data);
+    for (int32_t covered : {kBlock, kBlock + 1, 2 * kBlock}) {
+        Checksums sums = Run(covered);
+        Checksums expected = ReferenceChecksums(data, covered);
+        EXPECT_TRUE(sums.complete);
+        for (int k = 0; k < 4; k++) EXPECT_EQ(expected.value[k], sums.value[k]) << "covered " << covered << " k " << k;
+    }
+    const AccumulatorParameters& a = kAccumulators[0];
+    uint16_t oneBlock = Run(kBlock).value[0];
+    uint16_t lastByte = BlockChecksum(oneBlock, a.skipPosition, a.blockMask,
+                                      reinterpret_cast<const uint8_t*>(data.data()) + kBlock, 1);
+    EXPECT_EQ(lastByte, Run(kBlock + 1).value[0]);
+}
+
+TEST_F(ReleaseZipTest, CoveredLengthOfZeroOrLessLeavesTheSeeds) {
+    Put(Body(100));
+    for (int32_t covered : {0, -1, INT32_MIN}) {
+        Checksums sums = Run(covered);
+        EXPECT_TRUE(sums.complete);
+        for (int k = 0; k < 4; k++) EXPECT_EQ(kAccumulators[k].seed, sums.value[k]);
+    }
+}
+
+TEST_F(ReleaseZipTest, BarShows28CellsAfterTheFirstOf32768BytesAnd57AfterTheSecond) {
+    // An archive that ends after one block stops the run there, with the bar as it stood.
+    Put(Body(kBlock));
+    EXPECT_FALSE(Run(2 * kBlock).complete);
+    EXPECT_EQ(28, InverseCellsOfBar());
+    ClearWindow();
+    Put(Body(2 * kBlock));
+    EXPECT_TRUE(Run(2 * kBlock).complete);
+    EXPECT_EQ(57, InverseCellsOfBar());
+}
+
+struct WindowCase {
+    int32_t coveredFromSize;   // N - 2 - size
+    int32_t expectedFromSize;  // the covered length used, - size
+};
+
+class CoverWindow : public ReleaseZipTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(CoverWindow, LengthsOutsideTheLast8192BytesMeanTheWholeFile) {
+    int32_t size = 20070;
+    int32_t n = size + GetParam().coveredFromSize + 2;
+    int32_t used = size + GetParam().expectedFromSize;
+    const uint16_t zeros[4] = {0, 0, 0, 0};
+    std::string archive = Body(20000) + Record(n, zeros);
+    Put(archive);
+    IntegrityReport report;
+    Verify(size, report);
+    EXPECT_EQ(used, report.coveredLength);
+    Checksums expected = ReferenceChecksums(archive, used);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(expected.value[k], report.computed.value[k]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, CoverWindow, ::testing::Values(
+    WindowCase{-8193, 0},      // one below the window
+    WindowCase{-8192, -8192},  // its lower edge
+    WindowCase{-1, -1},
+    WindowCase{0, 0},          // its upper edge
+    WindowCase{1, 0}));        // one above
+
+TEST_F(ReleaseZipTest, ARecordWithTheComputedValuesPassesInEitherCase) {
+    std::string body = Body(3 * kBlock + 77);
+    int32_t n = static_cast<int32_t>(body.size()) + 2;
+    for (bool small : {false, true}) {
+        Put(Stamped(body, n, -1, small));
+        IntegrityReport report;
+        EXPECT_TRUE(Verify(n + 68, report)) << (small ? "small letters" : "capitals");
+        EXPECT_TRUE(report.recordRead);
+        EXPECT_EQ(n - 2, report.coveredLength);
+    }
+}
+
+class WrongValue : public ReleaseZipTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WrongValue, AnyOneValueThatDiffersFailsTheTest) {
+    std::string body = Body(kBlock + 500);
+    int32_t n = static_cast<int32_t>(body.size()) + 2;
+    Put(Stamped(body, n, GetParam()));
+    IntegrityReport report;
+    EXPECT_FALSE(Verify(n + 68, report));
+    EXPECT_TRUE(report.recordRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachValue, WrongValue, ::testing::Range(0, 4));
+
+TEST_F(ReleaseZipTest, ASmallArchiveWithNOfTwoOrLessChecksNothingAndComparesTheSeeds) {
+    uint16_t seeds[4];
+    for (int k = 0; k < 4; k++) seeds[k] = kAccumulators[k].seed;
+    for (int32_t n : {2, 1, 0}) {
+        Put(Body(1000) + Record(n, seeds));
+        IntegrityReport report;
+        EXPECT_TRUE(Verify(1070, report)) << "N " << n;
+        EXPECT_EQ(n - 2, report.coveredLength);
+    }
+}
+
+TEST_F(ReleaseZipTest, AReadOnlyArchiveFails) {
+    std::string body = Body(5000);
+    Put(Stamped(body, 5002));
+    chmod((drive / "ZU-154.ZIP").c_str(), 0444);
+    IntegrityReport report;
+    EXPECT_FALSE(Verify(5070, report));
+    EXPECT_FALSE(report.recordRead);
+}
+
+TEST_F(ReleaseZipTest, AMissingArchiveFails) {
+    IntegrityReport report;
+    EXPECT_FALSE(Verify(5070, report));
+    EXPECT_FALSE(report.recordRead);
+}
+
+TEST_F(ReleaseZipTest, AnArchiveShorterThanTheRecordFails) {
+    uint16_t seeds[4];
+    for (int k = 0; k < 4; k++) seeds[k] = kAccumulators[k].seed;
+    // Each is the start of a record that would pass if it were read whole.
+    std::string record = Record(2, seeds);
+    for (size_t size : {0, 1, 66, 67, 68, 69}) {
+        Put(record.substr(0, size));
+        IntegrityReport report;
+        EXPECT_FALSE(Verify(static_cast<int32_t>(size), report)) << "size " << size;
+        EXPECT_FALSE(report.recordRead) << "size " << size;
+    }
+    Put(record);
+    IntegrityReport report;
+    EXPECT_TRUE(Verify(70, report));
+}
+
+TEST_F(ReleaseZipTest, AnArchiveThatEndsBeforeTheCoveredLengthFails) {
+    // The search reported 3 bytes more than the file now holds: the record is still read
+    // whole, and the run over the whole file finds its end early.
+    const uint16_t zeros[4] = {0, 0, 0, 0};
+    std::string archive = Body(kBlock) + Record(kBlock + 72, zeros);
+    Put(archive.substr(0, archive.size() - 3));
+    IntegrityReport report;
+    EXPECT_FALSE(Verify(kBlock + 70, report));
+    EXPECT_TRUE(report.recordRead);
+    EXPECT_EQ(kBlock + 70, report.coveredLength);
+    EXPECT_FALSE(report.computed.complete);
+}
+
+}  // namespace
