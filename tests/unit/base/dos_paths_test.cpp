@@ -1,0 +1,203 @@
+// Drive map, path resolution, current drives and directories, and free space.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "unit/base/dos_world_fixture.h"
+
+namespace zu {
+namespace {
+
+std::string HostPathOf(const char* dosPath) {
+    char host[4096];
+    return DosWorldHostPath(dosPath, host, sizeof host) ? std::string(host) : "(unmapped)";
+}
+
+using DosPaths = DosWorldTest;
+
+TEST_F(DosPaths, LooksUpEachComponentIgnoringCaseAndKeepsNewNamesAsGiven) {
+    MakeDirs(c / "Install/Sub");
+    MakeFile("Install/Sub/Mixed.Txt", "found");
+    uint16_t h = HandleOf(DosOpen("c:\\INSTALL\\sub/mixed.TXT", kOpenReadOnly));
+    char buffer[8] = {};
+    EXPECT_EQ(5, DosRead(h, buffer, sizeof buffer).value);
+    EXPECT_STREQ("found", buffer);
+    DosClose(h);
+
+    DosClose(HandleOf(DosCreate("C:\\INSTALL\\SUB\\NewFile.Dat", kAttrArchive)));
+    EXPECT_FALSE(DosMakeDirectory("C:\\install\\SUB\\NewDir").failed);
+    EXPECT_EQ((std::vector<std::string>{"Mixed.Txt", "NewDir", "NewFile.Dat"}), ListDir(c / "Install/Sub"));
+}
+
+TEST_F(DosPaths, PrefersTheExactNameAmongNamesThatDifferOnlyInCase) {
+    MakeFile("abc", "lower");
+    MakeFile("ABC", "upper");
+    EXPECT_EQ(c / "abc", HostPathOf("C:\\abc"));
+    EXPECT_EQ(c / "ABC", HostPathOf("C:\\ABC"));
+    EXPECT_EQ(c / "ABC", HostPathOf("C:\\Abc"));  // no exact match: the first in byte order
+}
+
+TEST_F(DosPaths, ResolvesDotsSeparatorsAndNeverClimbsAboveTheRoot) {
+    MakeDirs(c / "A/B");
+    struct Case {
+        const char* dos;
+        std::string host;
+    } cases[] = {
+        {"C:\\A\\B\\..\\X.TXT", c / "A/X.TXT"},
+        {"C:/A/./B/x.txt", c / "A/B/x.txt"},
+        {"C:\\..\\..\\X.TXT", c / "X.TXT"},
+        {"C:\\A\\..\\..\\..\\A", c / "A"},
+        {"D:\\NEW.TXT", d / "NEW.TXT"},
+        {"C:\\", c.path()},
+        {"X.TXT", c / "X.TXT"},  // the current drive and its directory (the root)
+        {"Q:\\X.TXT", "(unmapped)"},
+        {"C:\\MISSING\\X.TXT", "(unmapped)"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.host, HostPathOf(k.dos)) << k.dos;
+}
+
+TEST_F(DosPaths, MissingFileAndMissingPathGiveTheirOwnErrors) {
+    MakeFile("FILE.TXT");
+    struct Case {
+        const char* path;
+        uint16_t error;
+    } cases[] = {
+        {"C:\\NONE.TXT", kDosFileNotFound},
+        {"C:\\NODIR\\NONE.TXT", kDosPathNotFound},
+        {"C:\\FILE.TXT\\NONE.TXT", kDosPathNotFound},  // a file is not a directory
+        {"Q:\\NONE.TXT", kDosPathNotFound},
+    };
+    for (const Case& k : cases) {
+        DosResult r = DosOpen(k.path, kOpenReadOnly);
+        EXPECT_TRUE(r.failed) << k.path;
+        EXPECT_EQ(k.error, r.value) << k.path;
+        EXPECT_EQ(k.error, DosDelete(k.path).value) << k.path;
+    }
+}
+
+TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
+    MakeDirs(c / "Work/Deep");
+    MakeDirs(d / "Other");
+    EXPECT_EQ(2, DosGetCurrentDrive());
+    EXPECT_FALSE(DosChangeDirectory("work").failed);
+    EXPECT_FALSE(DosChangeDirectory("deep").failed);  // one level at a time, relative
+    EXPECT_FALSE(DosChangeDirectory("D:\\OTHER").failed);
+    EXPECT_EQ(2, DosGetCurrentDrive());  // changing D:'s directory does not select D:
+    EXPECT_EQ("WORK\\DEEP", CurrentDirectory(0));
+    EXPECT_EQ("WORK\\DEEP", CurrentDirectory(3));
+    EXPECT_EQ("OTHER", CurrentDirectory(4));
+
+    DosClose(HandleOf(DosCreate("HERE.TXT", 0)));
+    DosClose(HandleOf(DosCreate("D:THERE.TXT", 0)));
+    EXPECT_TRUE(FileExists(c / "Work/Deep/HERE.TXT"));
+    EXPECT_TRUE(FileExists(d / "Other/THERE.TXT"));
+
+    DosSelectDrive(3);
+    EXPECT_EQ(3, DosGetCurrentDrive());
+    EXPECT_EQ("OTHER", CurrentDirectory(0));
+    DosSelectDrive(25);  // Z: is not mapped: D: stays current
+    EXPECT_EQ(3, DosGetCurrentDrive());
+    EXPECT_FALSE(DosChangeDirectory("C:\\").failed);
+    EXPECT_EQ("", CurrentDirectory(3));
+    EXPECT_EQ("error 15", CurrentDirectory(26));
+}
+
+TEST_F(DosPaths, MakeAndChangeDirectoryFollowTheDosRules) {
+    MakeDirs(c / "Exists");
+    MakeFile("FILE.TXT");
+    struct Case {
+        const char* path;
+        uint16_t error;
+    } makes[] = {
+        {"C:\\EXISTS", kDosAccessDenied},
+        {"C:\\FILE.TXT", kDosAccessDenied},
+        {"C:\\NOPARENT\\CHILD", kDosPathNotFound},
+    };
+    for (const Case& k : makes) EXPECT_EQ(k.error, DosMakeDirectory(k.path).value) << k.path;
+    EXPECT_FALSE(DosChangeDirectory("C:\\EXISTS").failed);
+    for (const char* missing : {"C:\\NOPE", "C:\\FILE.TXT", "C:\\NOPE\\DEEPER"}) {
+        DosResult r = DosChangeDirectory(missing);
+        EXPECT_TRUE(r.failed) << missing;
+        EXPECT_EQ(kDosPathNotFound, r.value) << missing;
+    }
+    EXPECT_EQ("EXISTS", CurrentDirectory(0));  // failures leave it
+}
+
+TEST_F(DosPaths, StartsInTheDriveThatHoldsTheHostWorkingDirectory) {
+    MakeDirs(c / "Work/Deep");
+    MakeDirs(c / "Nested");
+    char saved[4096];
+    ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+    ASSERT_EQ(0, chdir((c / "Work/Deep").c_str()));
+    DosWorldInit(("C=" + c.path() + ";E=" + c.path() + "/Work").c_str());  // E: is the longer match
+    EXPECT_EQ(4, DosGetCurrentDrive());
+    EXPECT_EQ("DEEP", CurrentDirectory(0));
+    EXPECT_EQ("", CurrentDirectory(3));
+    DosWorldInit(("C=" + c.path()).c_str());
+    EXPECT_EQ(2, DosGetCurrentDrive());
+    EXPECT_EQ("WORK\\DEEP", CurrentDirectory(0));
+    DosWorldInit(("C=" + c.path() + "/Nested;D=" + d.path()).c_str());  // outside every drive
+    EXPECT_EQ(2, DosGetCurrentDrive());
+    EXPECT_EQ("", CurrentDirectory(0));
+    ASSERT_EQ(0, chdir(saved));
+}
+
+TEST_F(DosPaths, SetCurrentSelectsTheDriveAndDirectoryOnlyWhenTheyExist) {
+    MakeDirs(d / "Install");
+    EXPECT_TRUE(DosWorldSetCurrent("d:\\install"));
+    EXPECT_EQ(3, DosGetCurrentDrive());
+    EXPECT_EQ("INSTALL", CurrentDirectory(0));
+    EXPECT_FALSE(DosWorldSetCurrent("C:\\NOWHERE"));
+    EXPECT_EQ(3, DosGetCurrentDrive());
+    EXPECT_EQ("INSTALL", CurrentDirectory(0));
+}
+
+TEST_F(DosPaths, AnEmptyMapMapsDriveCToTheHostRoot) {
+    DosWorldInit("");
+    EXPECT_EQ("/tmp", HostPathOf("C:\\TMP"));
+    DosWorldInit(nullptr);
+    EXPECT_EQ("/etc/passwd", HostPathOf("C:\\ETC\\PASSWD"));
+}
+
+uint32_t FreeBytes(const DosDiskFree& f) {
+    return uint32_t(f.sectorsPerCluster) * f.bytesPerSector * f.freeClusters;
+}
+
+TEST_F(DosPaths, FreeSpaceSetForADriveIsReportedExactlyOrCapped) {
+    const uint32_t cap = 65535u * 32768u;
+    struct Case {
+        uint32_t set;
+        uint32_t reported;
+    } cases[] = {
+        {1000000, 1000000}, {0, 0}, {65536, 65536}, {cap, cap}, {cap + 1, cap}, {4000000000u, cap},
+        {123456789, 123456789},
+    };
+    for (const Case& k : cases) {
+        DosWorldSetFreeBytes('C', k.set);
+        EXPECT_EQ(k.reported, FreeBytes(DosGetDiskFree(3))) << k.set;
+    }
+    DosWorldSetFreeBytes('d', 1000000);
+    DosSelectDrive(3);
+    EXPECT_EQ(1000000u, FreeBytes(DosGetDiskFree(0)));  // drive 0: the current one
+    EXPECT_EQ(0xFFFF, DosGetDiskFree(17).sectorsPerCluster);
+}
+
+TEST_F(DosPaths, FreeSpaceThatCannotBeSaidExactlyIsTheNearestLowerFigure) {
+    // 1,000,003 is prime and above 65,535: no three 16-bit factors give it.
+    DosWorldSetFreeBytes('C', 1000003);
+    uint32_t reported = FreeBytes(DosGetDiskFree(3));
+    EXPECT_LT(reported, 1000003u);
+    EXPECT_GE(reported, 1000000u);
+}
+
+TEST_F(DosPaths, FreeSpaceOfTheHostDiskComesInClustersOf32KiB) {
+    DosDiskFree f = DosGetDiskFree(3);
+    struct statvfs vfs;
+    ASSERT_EQ(0, statvfs(c.path().c_str(), &vfs));
+    unsigned long long clusters = (unsigned long long)vfs.f_bavail * vfs.f_frsize / 32768;
+    EXPECT_EQ(64, f.sectorsPerCluster);
+    EXPECT_EQ(512, f.bytesPerSector);
+    EXPECT_EQ(clusters > 65535 ? 65535 : clusters, f.freeClusters);
+}
+
+}  // namespace
+}  // namespace zu
