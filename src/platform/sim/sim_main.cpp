@@ -33,6 +33,13 @@ struct Options {
     std::vector<char*> args;
 };
 
+// A setting the harness cannot run with: the message alone.
+[[noreturn]] void SetupError(const std::string& message) {
+    fprintf(stderr, "zu154-sim: %s\n", message.c_str());
+    exit(kExitUsage);
+}
+
+// A malformed command line: the message and how to call the harness.
 [[noreturn]] void UsageError(const std::string& message) {
     fprintf(stderr, "zu154-sim: %s\n", message.c_str());
     fputs("usage: zu154-sim --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
@@ -43,7 +50,7 @@ struct Options {
 
 std::string CurrentDirectory() {
     char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) UsageError("cannot read the working directory");
+    if (getcwd(buffer, sizeof buffer) == nullptr) SetupError("cannot read the working directory");
     return buffer;
 }
 
@@ -59,7 +66,7 @@ std::string ExistingDirectory(const std::string& path, const char* option) {
     struct stat info;
     if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 ||
         !S_ISDIR(info.st_mode))
-        UsageError(std::string(option) + ": no such directory: " + path);
+        SetupError(std::string(option) + ": no such directory: " + path);
     return resolved;
 }
 
@@ -103,7 +110,7 @@ Options ParseOptions(int argc, char** argv) {
             std::pair<char, std::string> drive = DriveSetting(value, "--drive");
             drive.second = ExistingDirectory(drive.second, "--drive");
             if (drive.second.find(';') != std::string::npos)
-                UsageError("--drive: a directory with ';' cannot be mapped: " + drive.second);
+                SetupError("--drive: a directory with ';' cannot be mapped: " + drive.second);
             options.drives.push_back(drive);
         } else if (option == "--cd") {
             options.cd = value;
@@ -124,12 +131,12 @@ Options ParseOptions(int argc, char** argv) {
 std::string ReadScript(const std::string& keysFile) {
     if (keysFile.empty()) return "";
     FILE* file = keysFile == "-" ? stdin : fopen(keysFile.c_str(), "rb");
-    if (file == nullptr) UsageError("--keys: cannot read " + keysFile + ": " + strerror(errno));
+    if (file == nullptr) SetupError("--keys: cannot read " + keysFile + ": " + strerror(errno));
     std::string script;
     char chunk[4096];
     size_t count;
     while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) script.append(chunk, count);
-    if (ferror(file)) UsageError("--keys: cannot read " + keysFile);
+    if (ferror(file)) SetupError("--keys: cannot read " + keysFile);
     if (file != stdin) fclose(file);
     return script;
 }
@@ -149,11 +156,11 @@ int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     std::string script = ReadScript(options.keysFile);
     std::string error;
-    if (!SimConsoleStart(script, options.outDir, &error)) UsageError(error);
+    if (!SimConsoleStart(script, options.outDir, &error)) SetupError(error);
 
     DosWorldInit(DriveMap(options).c_str());
     if (!options.cd.empty() && !DosWorldSetCurrent(options.cd.c_str()))
-        UsageError("--cd: no such DOS directory: " + options.cd);
+        SetupError("--cd: no such DOS directory: " + options.cd);
     for (const auto& free : options.freeBytes) DosWorldSetFreeBytes(free.first, free.second);
     DosWorldSetProgramFile(options.release.c_str());
     DosWorldSetCommandLine(static_cast<int>(options.args.size()), options.args.data());

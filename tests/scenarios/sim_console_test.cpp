@@ -1,0 +1,128 @@
+// The scripted console's own contract: its usage errors, the script driven by the
+// program's waits, snapshots, the exit when the script runs out, and start-up lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scenario.h"
+
+namespace zu {
+namespace {
+
+const int kExitUsage = 2;
+const int kExitScriptEnded = 3;
+const int kExitFatal = 200;
+
+struct UsageCase {
+    const char* what;
+    std::string arguments;  // after the program name; %D is a temporary folder
+    std::string keys;       // the key script, when the arguments name %K
+    std::string message;    // part of what stderr says
+};
+
+class SimUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(SimUsageTest, RefusesWithExitTwoAndSaysWhy) {
+    const UsageCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "keys", c.keys);
+    std::string arguments = c.arguments;
+    for (size_t at; (at = arguments.find("%D")) != std::string::npos;) arguments.replace(at, 2, dir.path());
+    std::string output;
+    int status = RunShell(std::string("cd '") + dir.path() + "' && '" + ZU_SIM_PATH + "' " + arguments +
+                              " </dev/null 2>&1",
+                          &output);
+    EXPECT_EQ(status, kExitUsage) << c.what << "\n" << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.what << "\n" << output;
+    EXPECT_FALSE(FileExists(dir / "final.screen")) << "the installer must not have run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
+    UsageCase{"no release", "--drive C=%D", "", "--release"},
+    UsageCase{"unknown option", "--release x --colour", "", "--colour"},
+    UsageCase{"option without its value", "--release x --out", "", "--out"},
+    UsageCase{"drive without a letter", "--release x --drive %D", "", "--drive"},
+    UsageCase{"drive folder missing", "--release x --drive C=%D/none", "", "none"},
+    UsageCase{"free space not a number", "--release x --free C=12k", "", "12k"},
+    UsageCase{"out folder missing", "--release x --out %D/none", "", "none"},
+    UsageCase{"start directory missing", "--release x --drive C=%D --cd 'C:\\NONE'", "", "C:\\NONE"},
+    UsageCase{"keys file missing", "--release x --keys %D/none", "", "none"},
+    UsageCase{"bad token", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "line 3"},
+    UsageCase{"bad token named", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "<Retrun>"},
+    UsageCase{"open quote", "--release x --keys %D/keys", "\"abc\n", "line 1"}));
+
+// A folder as drive C: holding the release as C:\INSTALL\ZU-154.EXE, started there.
+class SimRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeDirs(drive / "INSTALL");
+        options.release = drive / "INSTALL/ZU-154.EXE";
+        options.drives = {{'C', drive.path()}};
+        options.cd = "C:\\INSTALL";
+    }
+    TempDir drive, out;
+    SimOptions options;
+};
+
+TEST_F(SimRunTest, AFatalStartUpLineAlsoGoesToStandardOutput) {
+    WriteFile(options.release, "not a release file");
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(run.exitCode, kExitFatal) << run.errors;
+    Screen final = run.Final();
+    ASSERT_FALSE(final.Row(0).empty()) << "the installer wrote no line";
+    EXPECT_EQ(run.output, final.Row(0) + "\n") << "the lines above the cursor, as a command-line tool";
+    EXPECT_EQ(run.Keyboard(), "");
+}
+
+TEST_F(SimRunTest, SnapshotsFollowTheScriptAndItsEndWhileWaitingExitsThree) {
+    CopyFile(PackedRelease(), options.release);
+    options.keys = "snap start  # before the installer runs\n"
+                   "wait snap first\n";
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(run.exitCode, kExitScriptEnded) << run.errors;
+
+    Screen start = run.Snap("start");
+    for (int row = 0; row < 25; row++) {
+        EXPECT_EQ(start.Row(row), "") << "row " << row;
+        EXPECT_TRUE(start.AllAttributes(row, 0, 80, 0x07)) << "row " << row;
+    }
+    EXPECT_EQ(start.raw.substr(start.raw.size() - 20), "\ncursor 0 0 shown\n");
+
+    Screen first = run.Snap("first");
+    EXPECT_NE(first.raw, start.raw) << "the installer drew its first screen before it waited";
+    EXPECT_EQ(run.Final().raw, first.raw) << "nothing ran after the last wait";
+    EXPECT_EQ(run.Keyboard(), "");
+    EXPECT_EQ(run.output, "") << "a drawn screen sends no plain lines";
+}
+
+TEST_F(SimRunTest, KeysTypedAtAWaitReachTheProgram) {
+    CopyFile(PackedRelease(), options.release);
+    options.keys = "wait snap first <Enter> wait";
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(run.exitCode, kExitScriptEnded) << run.errors;
+    EXPECT_NE(run.Final().raw, run.Snap("first").raw) << "the key moved the installer on";
+}
+
+TEST_F(SimRunTest, TheSnapshotFormIsFixed) {
+    CopyFile(PackedRelease(), options.release);
+    options.keys = "wait";
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(run.exitCode, kExitScriptEnded) << run.errors;
+    const std::string& raw = run.Final().raw;
+    std::vector<std::string> lines;
+    for (size_t from = 0, at; (at = raw.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(raw.substr(from, at - from));
+    ASSERT_EQ(lines.size(), 53u);
+    EXPECT_EQ(lines[25], "");
+    EXPECT_EQ(lines[51], "");
+    for (int row = 0; row < 25; row++) {
+        const std::string& hex = lines[26 + row];
+        ASSERT_EQ(hex.size(), 160u) << "row " << row;
+        EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << hex;
+    }
+    EXPECT_EQ(lines[52].rfind("cursor ", 0), 0u) << lines[52];
+    EXPECT_EQ(raw.back(), '\n');
+}
+
+}  // namespace
+}  // namespace zu
