@@ -42,8 +42,10 @@ static DisplayAdapter adapter = AdapterVga;
 
 // ---- Cells, 1-based -------------------------------------------------------------------
 
+// Unsigned arithmetic: a row far down must not overflow a 16-bit int.
 static uint16_t CellOffset(int row, int column) {
-    return static_cast<uint16_t>((row - 1) * kBytesPerRow + (column - 1) * kBytesPerCell);
+    return static_cast<uint16_t>(static_cast<uint16_t>(row - 1) * kBytesPerRow +
+                                 static_cast<uint16_t>(column - 1) * kBytesPerCell);
 }
 
 static void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
