@@ -86,7 +86,8 @@ TEST_F(SimRunTest, SnapshotsFollowTheScriptAndItsEndWhileWaitingExitsThree) {
         EXPECT_EQ(start.Row(row), "") << "row " << row;
         EXPECT_TRUE(start.AllAttributes(row, 0, 80, 0x07)) << "row " << row;
     }
-    EXPECT_EQ(start.raw.substr(start.raw.size() - 20), "\ncursor 0 0 shown\n");
+    const std::string kStartCursor = "\n\ncursor 0 0 shown\n";
+    EXPECT_EQ(start.raw.substr(start.raw.size() - kStartCursor.size()), kStartCursor);
 
     Screen first = run.Snap("first");
     EXPECT_NE(first.raw, start.raw) << "the installer drew its first screen before it waited";
