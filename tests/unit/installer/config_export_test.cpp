@@ -1,0 +1,207 @@
+// The installation screen on a temporary drive C: with the stand-in command interpreter
+// as C:\COMMAND.COM: what a new installation and an upgrade run, what the screen says
+// while the outside programs run, the backup archive, and the progress box.
+#include "screens/config_export.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/installer_main.h"
+#include "platform/host/host_world.h"
+#include "platform/pc.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "support/machine_screen.h"
+#include "support/scenario.h"
+
+namespace {
+
+const std::string kExportTail = "/c QV EXPORT QVARLIN.AUT >NUL";
+const std::string kBackupTail = "/c PKZIP OLD-CFG.ZIP *.AUT *.DSI >NUL";
+const std::string kExporting = "Your current configuration is being exported.";
+const std::string kUpgrading = "The software is being upgraded to version 1.54.";
+const std::string kInstalling = "The software is being installed.";
+
+// What the screen and the installation directory looked like each time an outside
+// program was about to run.
+struct ExecMoment {
+    std::string modeLine;
+    bool oldArchivePresent;
+};
+std::vector<ExecMoment> moments;
+std::string observedArchive;
+
+void RecordExecMoment() {
+    moments.push_back({zu::CurrentScreen().Text(5, 5, 47), zu::FileExists(observedArchive)});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Drive C: with the installation directory C:\QV current, the stand-in interpreter as
+// C:\COMMAND.COM logging to a file outside the drive, and a fresh colour machine.
+class InstallScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zu::MakeDirs(drive / "QV");
+        zu::CopyFile(std::string(ZU_FIXTURES_DIR) + "/command-interpreter", drive / "COMMAND.COM");
+        chmod((drive / "COMMAND.COM").c_str(), 0755);
+        setenv("ZU_COMMAND_LOG", (logs / "commands.log").c_str(), 1);
+        StartWorld("C:\\COMMAND.COM");
+        moments.clear();
+        observedArchive = drive / "QV/OLD-CFG.ZIP";
+        HeadlessExecObserver = RecordExecMoment;
+    }
+    void TearDown() override {
+        HeadlessExecObserver = nullptr;
+        unsetenv("COMSPEC");
+        unsetenv("ZU_COMMAND_LOG");
+    }
+    // The DOS world takes its environment when it starts.
+    void StartWorld(const char* comspec) {
+        if (comspec == nullptr) unsetenv("COMSPEC");
+        else setenv("COMSPEC", comspec, 1);
+        DosWorldInit(("C=" + drive.path()).c_str());
+        ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
+        PcMachineInit(false);
+        InitToolkit();
+        DetectDisplay();
+    }
+    void Put(const std::string& name, const std::string& content = "configuration\r\n") {
+        zu::WriteFile(drive / ("QV/" + name), content);
+    }
+    std::vector<std::string> CommandsRun() const {
+        std::string path = logs / "commands.log";
+        return zu::FileExists(path) ? Lines(zu::ReadFile(path)) : std::vector<std::string>{};
+    }
+    std::vector<std::string> ArchiveMembers() const {
+        std::string listing;
+        EXPECT_EQ(0, zu::RunShell("unzip -Z1 '" + (drive / "QV/OLD-CFG.ZIP") + "'", &listing));
+        std::vector<std::string> members = Lines(listing);
+        std::sort(members.begin(), members.end());
+        return members;
+    }
+    // Row 5 from column 5, as long as the longest mode line, trailing blanks removed.
+    std::string ModeLine() const {
+        std::string line = zu::CurrentScreen().Text(5, 5, 47);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+    zu::TempDir drive;
+    zu::TempDir logs;
+};
+
+TEST_F(InstallScreenTest, NewInstallationRunsNothingAndLeavesAnOldArchiveAlone) {
+    Put("QV.EXE");
+    Put("OLD-CFG.ZIP", "an archive of an earlier upgrade");
+    InstallMode = '0';
+    ShowInstallScreen();
+    EXPECT_EQ(kInstalling, ModeLine());
+    EXPECT_TRUE(moments.empty());
+    EXPECT_TRUE(CommandsRun().empty());
+    EXPECT_EQ("an archive of an earlier upgrade", zu::ReadFile(drive / "QV/OLD-CFG.ZIP"));
+    EXPECT_FALSE(zu::FileExists(drive / "QV/QVARLIN.AUT"));
+}
+
+TEST_F(InstallScreenTest, UpgradeExportsThenBacksUpWhileTheExportLineShows) {
+    Put("QV.EXE");
+    Put("USERS.AUT");
+    Put("modem.dsi");
+    Put("README.TXT");
+    InstallMode = '1';
+    ShowInstallScreen();
+
+    EXPECT_EQ((std::vector<std::string>{kExportTail, kBackupTail}), CommandsRun());
+    ASSERT_EQ(2u, moments.size());
+    for (const ExecMoment& moment : moments) EXPECT_EQ(kExporting + "  ", moment.modeLine);
+    EXPECT_EQ(kUpgrading, ModeLine()) << "the upgrade line covers the export line completely";
+    EXPECT_TRUE(zu::FileExists(drive / "QV/QVARLIN.AUT"));
+    EXPECT_EQ((std::vector<std::string>{"QVARLIN.AUT", "USERS.AUT", "modem.dsi"}), ArchiveMembers());
+    EXPECT_FALSE(PcMachineCursorShown());
+}
+
+TEST_F(InstallScreenTest, OlderArchiveIsDeletedBeforeTheBackupNotMergedWithIt) {
+    Put("QV.EXE");
+    Put("GONE.AUT");
+    ASSERT_EQ(0, zu::RunShell("cd '" + (drive / "QV") + "' && zip -q OLD-CFG.ZIP GONE.AUT && rm GONE.AUT"));
+    Put("KEPT.DSI");
+    InstallMode = '1';
+    ShowInstallScreen();
+    ASSERT_EQ(2u, moments.size());
+    EXPECT_TRUE(moments[0].oldArchivePresent) << "the export runs before the old archive goes";
+    EXPECT_FALSE(moments[1].oldArchivePresent) << "the old archive is gone when the backup starts";
+    EXPECT_EQ((std::vector<std::string>{"KEPT.DSI", "QVARLIN.AUT"}), ArchiveMembers());
+}
+
+TEST_F(InstallScreenTest, BackupFilesNamesTheArchiveAndTheListInItsTail) {
+    Put("A.CFG");
+    Put("B.AUT");
+    BackupFiles(MakeText("SAVED.ZIP"), MakeText("*.CFG"));
+    EXPECT_EQ((std::vector<std::string>{"/c PKZIP SAVED.ZIP *.CFG >NUL"}), CommandsRun());
+    std::string listing;
+    ASSERT_EQ(0, zu::RunShell("unzip -Z1 '" + (drive / "QV/SAVED.ZIP") + "'", &listing));
+    EXPECT_EQ("A.CFG\n", listing);
+}
+
+struct NoInterpreterCase {
+    const char* what;
+    const char* comspec;
+};
+
+class NoInterpreterTest : public InstallScreenTest, public ::testing::WithParamInterface<NoInterpreterCase> {};
+
+TEST_P(NoInterpreterTest, UpgradeStillShowsItsLineAndTheBox) {
+    StartWorld(GetParam().comspec);
+    Put("QV.EXE");
+    Put("USERS.AUT");
+    InstallMode = '1';
+    ShowInstallScreen();  // returns: nothing here ends the program
+    EXPECT_EQ(kUpgrading, ModeLine());
+    EXPECT_EQ("INSTALLATION PROGRESS", zu::CurrentScreen().Text(12, 11, 21));
+    EXPECT_TRUE(CommandsRun().empty());
+    EXPECT_FALSE(zu::FileExists(drive / "QV/QVARLIN.AUT"));
+    EXPECT_FALSE(zu::FileExists(drive / "QV/OLD-CFG.ZIP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest,
+                         ::testing::Values(NoInterpreterCase{"unset", nullptr}, NoInterpreterCase{"empty", ""},
+                                           NoInterpreterCase{"missing_program", "C:\\DOS\\COMMAND.COM"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// ---- The progress box ----------------------------------------------------------------------
+
+TEST_F(InstallScreenTest, ProgressBoxMatchesTheGolden) {
+    InstallMode = '0';
+    ShowInstallScreen();
+    zu::ExpectGolden(zu::CurrentScreen(), "install_progress_new");
+}
+
+TEST_F(InstallScreenTest, EmptyBarHasAMarkUnderEachPointOfTheScale) {
+    InstallMode = '0';
+    ShowInstallScreen();
+    zu::Screen screen = zu::CurrentScreen();
+    const std::string scale = "0%           25%           50%           75%         100%";
+    EXPECT_EQ(scale, screen.Text(14, 12, 57));
+    std::string bar;
+    for (int column = 12; column < 12 + 57; column++)
+        bar += static_cast<char>(PcPeekVideo(PcMachineActiveSegment(), 15 * 160 + column * 2));
+    std::string dots(13, '\xF9');
+    EXPECT_EQ("\xFE" + dots + "\xFE" + dots + "\xFE" + dots + "\xFE" + dots + "\xFE", bar);
+    EXPECT_TRUE(screen.AllAttributes(15, 12, 57, StyleToAttribute(StyleEmphasis)));
+    EXPECT_TRUE(screen.AllAttributes(14, 12, 57, StyleToAttribute(StyleText)));
+    EXPECT_FALSE(screen.cursorShown);
+}
+
+}  // namespace
