@@ -22,7 +22,9 @@ bool DosWorldHostPath(const char* dosPath, char* hostPath, int size);
 
 // ---- The PC -------------------------------------------------------------------------
 
-// Equipment word: 80x25 monochrome when set, else 80x25 colour.
+// Equipment word: 80x25 monochrome when set, else 80x25 colour. Call it first: it puts the
+// PC in its start state (blank cells in attribute 07h, cursor at 0,0 in the normal shape,
+// empty keyboard, nothing typed).
 void PcMachineInit(bool monochrome);
 // Typed keystrokes wait here until the 16-keystroke buffer has room.
 void PcMachineType(uint16_t keystroke);
