@@ -1,0 +1,184 @@
+// The directory search: DOS wildcards, the search-attribute rule, exact names of any
+// length, the errors, and searches that run side by side.
+#include <sys/xattr.h>
+
+#include <algorithm>
+
+#include "unit/base/dos_world_fixture.h"
+
+namespace zu {
+namespace {
+
+using DosSearch = DosWorldTest;
+using Names = std::vector<std::string>;
+
+Names FindAll(const std::string& pattern, uint16_t attributes, uint16_t* error = nullptr) {
+    Names found;
+    DosFindData dta;
+    DosResult r = DosFindFirst(pattern.c_str(), attributes, &dta);
+    if (error != nullptr) *error = r.failed ? r.value : 0;
+    if (r.failed) return found;
+    while (!r.failed) {
+        found.push_back(dta.name);
+        r = DosFindNext(&dta);
+    }
+    EXPECT_EQ(kDosNoMoreFiles, r.value) << pattern;
+    return found;
+}
+
+TEST_F(DosSearch, WildcardsMatchTheDosWay) {
+    struct Case {
+        const char* pattern;
+        Names matches;
+        Names others;
+    } cases[] = {
+        {"QV01*.1*", {"QV01.154", "QV01.1", "QV01AB.123"}, {"QV01.TXT", "QV1.154"}},
+        {"A*B.TXT", {"A.TXT", "AB.TXT", "AXYZ.TXT"}, {"A.DOC", "B.TXT"}},
+        {"AB?.TXT", {"AB.TXT", "ABC.TXT"}, {"ABCD.TXT"}},
+        {"A?B.TXT", {"AXB.TXT"}, {"AB.TXT"}},
+        {"*", {"NOEXT", "README"}, {"X.TXT"}},
+        {"*.*", {"NOEXT", "X.TXT", "Y.Z"}, {}},
+        {"qv??.TXT", {"qv01.txt", "QV.TXT"}, {"QV123.TXT"}},  // case-blind
+    };
+    for (const Case& k : cases) {
+        TempDir dir;
+        DosWorldInit(("C=" + dir.path()).c_str());
+        Names expected;
+        for (const std::string& name : k.matches) {
+            WriteFile(dir / name, "");
+            std::string upper = name;
+            for (char& ch : upper) ch = char(toupper(ch));
+            expected.push_back(upper);
+        }
+        for (const std::string& name : k.others) WriteFile(dir / name, "");
+        std::sort(expected.begin(), expected.end());
+        uint16_t error = 0;
+        Names found = FindAll(std::string("C:\\") + k.pattern, kAttrArchive, &error);
+        EXPECT_EQ(expected.empty() ? kDosNoMoreFiles : 0, error) << k.pattern;
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(expected, found) << k.pattern;
+    }
+}
+
+TEST_F(DosSearch, WildcardsListOnlyValidShortNamesInHostNameOrder) {
+    for (const char* name : {"b.txt", "A.TXT", "C.TXT", "LONGERNAME.TXT", "X.TEXT", "two.dots.t",
+                             "with space.t", ".hidden"})
+        MakeFile(name);
+    EXPECT_EQ((Names{"A.TXT", "C.TXT", "B.TXT"}), FindAll("C:\\*.T*", kAttrArchive));
+}
+
+TEST_F(DosSearch, AnExactNameIsFoundWhateverItsLength) {
+    MakeDirs(c / "Install");
+    MakeFile("Install/zu-154-renamed.exe", "12345");
+    DosFindData dta;
+    DosResult r = DosFindFirst("C:\\INSTALL\\ZU-154-RENAMED.EXE", kAttrArchive, &dta);
+    ASSERT_FALSE(r.failed);
+    EXPECT_STREQ("ZU-154-RENAM", dta.name);  // upper case, cut to the DTA's 12 characters
+    EXPECT_EQ(5u, dta.size);
+    EXPECT_EQ(kAttrArchive, dta.attribute);
+    EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&dta).value);
+    EXPECT_EQ(Names{}, FindAll("C:\\INSTALL\\*.*", kAttrArchive));
+}
+
+TEST_F(DosSearch, TheSearchAttributeAddsHiddenSystemAndDirectoryEntries) {
+    MakeFile("NORMAL");
+    MakeFile("RDONLY");
+    MakeReadOnly("RDONLY");
+    MakeFile("HIDDEN");
+    MakeFile("SYSTEM");
+    ASSERT_EQ(0, setxattr((c / "HIDDEN").c_str(), "user.DOSATTRIB", "0x2", 3, 0));
+    ASSERT_EQ(0, setxattr((c / "SYSTEM").c_str(), "user.DOSATTRIB", "0x4", 3, 0));
+    MakeDirs(c / "SUBDIR");
+    struct Case {
+        uint16_t attributes;
+        Names found;
+    } cases[] = {
+        {0x00, {"NORMAL", "RDONLY"}},
+        {0x20, {"NORMAL", "RDONLY"}},
+        {0x21, {"NORMAL", "RDONLY"}},
+        {0x01, {"NORMAL", "RDONLY"}},
+        {0x22, {"HIDDEN", "NORMAL", "RDONLY"}},
+        {0x27, {"HIDDEN", "NORMAL", "RDONLY", "SYSTEM"}},
+        {0x10, {"NORMAL", "RDONLY", "SUBDIR"}},
+        {0x16, {"HIDDEN", "NORMAL", "RDONLY", "SUBDIR", "SYSTEM"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.found, FindAll("C:\\*.*", k.attributes)) << k.attributes;
+
+    // The same rule holds for a name without wildcards.
+    DosFindData dta;
+    EXPECT_EQ(kDosNoMoreFiles, DosFindFirst("C:\\HIDDEN", kAttrArchive, &dta).value);
+    EXPECT_FALSE(DosFindFirst("C:\\HIDDEN", 0x27, &dta).failed);
+    EXPECT_EQ(kAttrArchive | kAttrHidden, dta.attribute);
+    EXPECT_FALSE(DosFindFirst("C:\\RDONLY", kAttrArchive, &dta).failed);
+    EXPECT_EQ(kAttrArchive | kAttrReadOnly, dta.attribute);
+}
+
+TEST_F(DosSearch, NoMatchIsError18AndAMissingDirectoryError3) {
+    MakeDirs(c / "EMPTY/INNER");
+    MakeFile("FILE.TXT");
+    struct Case {
+        const char* pattern;
+        uint16_t attributes;
+        uint16_t error;
+    } cases[] = {
+        {"C:\\EMPTY\\*.*", kAttrArchive, kDosNoMoreFiles},
+        {"C:\\EMPTY\\*.*", kAttrDirectory, 0},  // INNER; "." and ".." are not listed
+        {"C:\\NONE.TXT", kAttrArchive, kDosNoMoreFiles},
+        {"C:\\MISSING\\*.*", kAttrArchive, kDosPathNotFound},
+        {"C:\\MISSING\\NONE.TXT", kAttrArchive, kDosPathNotFound},
+        {"C:\\FILE.TXT\\*.*", kAttrArchive, kDosPathNotFound},
+    };
+    for (const Case& k : cases) {
+        uint16_t error = 0xFFFF;
+        Names found = FindAll(k.pattern, k.attributes, &error);
+        EXPECT_EQ(k.error, error) << k.pattern;
+        if (error == 0) EXPECT_EQ(Names{"INNER"}, found) << k.pattern;
+    }
+}
+
+TEST_F(DosSearch, ADtaReportsSizeDateAndTimeAndRelativePatternsUseTheCurrentDirectory) {
+    MakeDirs(c / "Work");
+    MakeFile("Work/Data.Bin", std::string(70000, 'x'));
+    ASSERT_FALSE(DosChangeDirectory("C:\\WORK").failed);
+    uint16_t h = HandleOf(DosOpen("DATA.BIN", kOpenReadOnly));
+    DosSetFileDateTime(h, 0x5C20, 0x1C6F);
+    DosClose(h);
+    for (const char* pattern : {"*.BIN", "C:*.BIN", "DATA.BIN", "..\\WORK\\D*.*"}) {
+        DosFindData dta;
+        ASSERT_FALSE(DosFindFirst(pattern, kAttrArchive, &dta).failed) << pattern;
+        EXPECT_STREQ("DATA.BIN", dta.name) << pattern;
+        EXPECT_EQ(70000u, dta.size) << pattern;
+        EXPECT_EQ(0x5C20, dta.time) << pattern;
+        EXPECT_EQ(0x1C6F, dta.date) << pattern;
+    }
+}
+
+TEST_F(DosSearch, SearchesInDifferentDtasGoOnIndependently) {
+    for (const char* name : {"A1.TXT", "A2.TXT", "A3.TXT"}) MakeFile(name);
+    MakeDirs(c / "D");
+    for (const char* name : {"B1.DAT", "B2.DAT"}) MakeFile(std::string("D/") + name);
+    DosFindData outer, inner;
+    Names seen;
+    for (DosResult r = DosFindFirst("C:\\A*.TXT", 0, &outer); !r.failed; r = DosFindNext(&outer)) {
+        seen.push_back(outer.name);
+        for (DosResult s = DosFindFirst("C:\\D\\*.DAT", 0, &inner); !s.failed; s = DosFindNext(&inner))
+            seen.push_back(inner.name);
+    }
+    EXPECT_EQ((Names{"A1.TXT", "B1.DAT", "B2.DAT", "A2.TXT", "B1.DAT", "B2.DAT", "A3.TXT", "B1.DAT",
+                     "B2.DAT"}),
+              seen);
+    DosFindData never = {};
+    EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&never).value);
+}
+
+TEST_F(DosSearch, DeletingWhatWasFoundDoesNotLoseTheNextMatch) {
+    for (const char* name : {"OLD1.DAT", "OLD2.DAT", "OLD3.DAT", "KEEP.TXT"}) MakeFile(name);
+    DosFindData dta;
+    for (DosResult r = DosFindFirst("C:\\*.DAT", kAttrReadOnly | kAttrArchive, &dta); !r.failed;
+         r = DosFindNext(&dta))
+        EXPECT_FALSE(DosDelete((std::string("C:\\") + dta.name).c_str()).failed) << dta.name;
+    EXPECT_EQ(Names{"KEEP.TXT"}, ListDir(c.path()));
+}
+
+}  // namespace
+}  // namespace zu
