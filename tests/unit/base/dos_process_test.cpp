@@ -1,0 +1,128 @@
+// The program path, the command tail, the environment block, running another program
+// and ending.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "unit/base/dos_world_fixture.h"
+
+namespace zu {
+namespace {
+
+using DosProcess = DosWorldTest;
+
+std::vector<std::string> EnvironmentStrings() {
+    std::vector<std::string> strings;
+    for (const char* entry = DosEnvironment(); *entry != 0; entry += strlen(entry) + 1)
+        strings.push_back(entry);
+    return strings;
+}
+
+TEST_F(DosProcess, TheProgramPathIsTheProgramFileSeenThroughTheDriveMap) {
+    MakeDirs(c / "Install");
+    MakeFile("Install/zu-154.exe");
+    DosWorldSetProgramFile((c / "Install/zu-154.exe").c_str());
+    EXPECT_STREQ("C:\\INSTALL\\ZU-154.EXE", DosProgramPath());
+
+    // A link to it (as /proc/self/exe is) names the file itself.
+    ASSERT_EQ(0, symlink((c / "Install/zu-154.exe").c_str(), (d / "link").c_str()));
+    DosWorldSetProgramFile((d / "link").c_str());
+    EXPECT_STREQ("C:\\INSTALL\\ZU-154.EXE", DosProgramPath());
+
+    DosWorldInit(("D=" + d.path()).c_str());
+    EXPECT_STREQ("", DosProgramPath());  // no drive maps it
+}
+
+TEST_F(DosProcess, TheCommandTailJoinsTheWordsWithBlanks) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string characters;
+    } cases[] = {
+        {{}, ""},
+        {{"/?"}, "/?"},
+        {{"one", "two", "three"}, "one two three"},
+        {{std::string(100, 'a'), std::string(40, 'b')}, std::string(100, 'a') + " " + std::string(25, 'b')},
+    };
+    for (const Case& k : cases) {
+        std::vector<char*> argv;
+        for (const std::string& w : k.words) argv.push_back(const_cast<char*>(w.c_str()));
+        DosWorldSetCommandLine(int(argv.size()), argv.data());
+        const uint8_t* tail = DosCommandTail();
+        std::string characters(reinterpret_cast<const char*>(tail + 1), tail[0]);
+        EXPECT_EQ(k.characters, characters);
+        EXPECT_EQ(13, tail[1 + tail[0]]);
+    }
+}
+
+TEST_F(DosProcess, TheEnvironmentBlockHoldsTheHostEnvironment) {
+    setenv("ZU_DOS_TEST", "Some Value", 1);
+    DosWorldInit(("C=" + c.path()).c_str());
+    unsetenv("ZU_DOS_TEST");
+    std::vector<std::string> strings = EnvironmentStrings();
+    EXPECT_NE(strings.end(), std::find(strings.begin(), strings.end(), "ZU_DOS_TEST=Some Value"));
+    EXPECT_NE(strings.end(), std::find(strings.begin(), strings.end(), "PATH=" + std::string(getenv("PATH"))));
+}
+
+int execHookCalls = 0;
+void CountExecHook() { execHookCalls++; }
+
+uint8_t* TailOf(const std::string& characters, uint8_t* tail) {
+    tail[0] = uint8_t(characters.size());
+    memcpy(tail + 1, characters.data(), characters.size());
+    tail[1 + characters.size()] = 13;
+    return tail;
+}
+
+TEST_F(DosProcess, ExecRunsTheProgramWithItsArgumentsInTheCurrentDirectory) {
+    MakeDirs(c / "Bin");
+    MakeDirs(c / "Work/Here");
+    MakeFile("Bin/record.sh",
+             "#!/bin/sh\n{ pwd -P; echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done;"
+             " echo \"$ZU_EXEC_TEST\"; } > \"$ZU_EXEC_OUT\"\n");
+    chmod((c / "Bin/record.sh").c_str(), 0755);
+    setenv("ZU_EXEC_OUT", (c / "out.txt").c_str(), 1);
+    setenv("ZU_EXEC_TEST", "passed on", 1);
+    DosWorldInit(("C=" + c.path() + ";D=" + d.path()).c_str());
+    unsetenv("ZU_EXEC_OUT");
+    unsetenv("ZU_EXEC_TEST");
+    ASSERT_FALSE(DosChangeDirectory("C:\\WORK\\HERE").failed);
+    ASSERT_FALSE(DosChangeDirectory("D:\\").failed);
+
+    execHookCalls = 0;
+    HeadlessExecObserver = CountExecHook;
+    uint8_t tail[128];
+    DosResult r = DosExec("c:\\bin\\RECORD.SH", TailOf(" /C  EXPORT  two", tail));
+    HeadlessExecObserver = nullptr;
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(1, execHookCalls);
+    char real[4096];
+    ASSERT_NE(nullptr, realpath((c / "Work/Here").c_str(), real));
+    EXPECT_EQ(std::string(real) + "\n3\n[/C]\n[EXPORT]\n[two]\npassed on\n", ReadFile(c / "out.txt"));
+}
+
+TEST_F(DosProcess, ExecOfAMissingOrUnrunnableProgramFails) {
+    MakeFile("PLAIN.TXT", "not a program");
+    uint8_t tail[128];
+    EXPECT_EQ(kDosFileNotFound, DosExec("C:\\NONE.EXE", TailOf("", tail)).value);
+    EXPECT_EQ(kDosPathNotFound, DosExec("C:\\NODIR\\NONE.EXE", TailOf("", tail)).value);
+    DosResult r = DosExec("C:\\PLAIN.TXT", TailOf("", tail));
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(kDosAccessDenied, r.value);
+}
+
+TEST_F(DosProcess, ExitEndsWithTheCodeAfterFlushingOutput) {
+    EXPECT_EXIT(
+        {
+            static char buffer[64];
+            setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            fputs("buffered line", stderr);
+            DosExit(200);
+        },
+        ::testing::ExitedWithCode(200), "buffered line");
+}
+
+}  // namespace
+}  // namespace zu
