@@ -79,11 +79,12 @@ void BeginUpdate(bool* begun, RenderShadow* shadow, RenderOutput* out) {
         shadow->attribute = kRenderUnknown;
         shadow->row = shadow->column = 0;
     }
-    // The cursor would flicker across the cells on a terminal without synchronised updates.
-    if (shadow->cursorShown != 0) {
-        RenderPutString(out, kHideCursor);
-        shadow->cursorShown = 0;
-    }
+}
+
+void HideCursor(RenderShadow* shadow, RenderOutput* out) {
+    if (shadow->cursorShown == 0) return;
+    RenderPutString(out, kHideCursor);
+    shadow->cursorShown = 0;
 }
 
 void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput* out) {
@@ -109,14 +110,17 @@ bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
 
 void UpdateCursor(bool* begun, RenderShadow* shadow, const ScreenImage& image,
                   RenderOutput* out) {
-    int wanted = image.cursorShown ? 1 : 0;
-    bool moved = image.cursorShown &&
-                 (shadow->row != image.cursorRow || shadow->column != image.cursorColumn);
-    if (!moved && shadow->cursorShown == wanted) return;
+    if (!image.cursorShown) {
+        if (shadow->cursorShown == 0) return;
+        BeginUpdate(begun, shadow, out);
+        HideCursor(shadow, out);
+        return;
+    }
+    bool moved = shadow->row != image.cursorRow || shadow->column != image.cursorColumn;
+    if (!moved && shadow->cursorShown == 1) return;
     BeginUpdate(begun, shadow, out);
-    if (!image.cursorShown) return;  // BeginUpdate hid it
     MoveTo(shadow, image.cursorRow, image.cursorColumn, out);
-    RenderPutString(out, kShowCursor);
+    if (shadow->cursorShown != 1) RenderPutString(out, kShowCursor);
     shadow->cursorShown = 1;
 }
 
@@ -197,6 +201,8 @@ void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
     for (int cell = 0; cell < kCellCount; cell++) {
         if (shadow->valid && !CellDiffers(shadow, cell, image.cells)) continue;
         BeginUpdate(&begun, shadow, out);
+        // The cursor would flicker across the cells on a terminal without synchronised updates.
+        HideCursor(shadow, out);
         DrawCell(shadow, cell, image.cells, out);
     }
     shadow->valid = true;

@@ -1,0 +1,380 @@
+// The terminal renderer: what it sends is played on a small terminal model, which must
+// then show the image; only changed cells are sent; the colour and monochrome mappings;
+// the request to enlarge a small terminal; the text lines; the choice of monochrome.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/host/pc_cp437.h"
+#include "platform/host/pc_render.h"
+
+namespace {
+
+std::string sent;
+void Capture(const char* bytes, int count) { sent.append(bytes, count); }
+
+std::string AttributeSgr(uint8_t attribute, bool monochrome) {
+    std::string before;
+    before.swap(sent);
+    RenderOutput out;
+    RenderOutputInit(&out, Capture);
+    RenderAttribute(attribute, monochrome, &out);
+    RenderFlush(&out);
+    std::string sgr;
+    sgr.swap(sent);
+    sent.swap(before);
+    return sgr;
+}
+
+// Enough of a terminal to play the renderer's output: cursor moves, SGR, clear, the
+// cursor's visibility, synchronised updates and UTF-8 glyphs.
+struct TerminalModel {
+    struct Cell {
+        std::string glyph = " ";
+        std::string sgr = "\x1b[0m";
+    };
+    std::vector<Cell> cells = std::vector<Cell>(kRenderRows * kRenderColumns);
+    int row = 0, column = 0;
+    bool cursorShown = true;
+    bool inUpdate = false;
+    std::string sgr = "\x1b[0m";
+    int glyphsWritten = 0;
+
+    void Play(const std::string& bytes) {
+        glyphsWritten = 0;
+        size_t i = 0;
+        while (i < bytes.size()) {
+            if (bytes[i] == '\x1b') {
+                ASSERT_LT(i + 1, bytes.size());
+                ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are sent";
+                size_t end = i + 2;
+                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) end++;
+                ASSERT_LT(end, bytes.size()) << "unfinished sequence";
+                Control(bytes.substr(i, end - i + 1));
+                i = end + 1;
+            } else {
+                size_t length = 1;
+                unsigned char lead = static_cast<unsigned char>(bytes[i]);
+                if (lead >= 0xF0) length = 4;
+                else if (lead >= 0xE0) length = 3;
+                else if (lead >= 0xC0) length = 2;
+                Glyph(bytes.substr(i, length));
+                i += length;
+            }
+        }
+        EXPECT_FALSE(inUpdate) << "update left open";
+    }
+
+    void Control(const std::string& sequence) {
+        char final = sequence.back();
+        std::string parameters = sequence.substr(2, sequence.size() - 3);
+        if (final == 'H') {
+            int r = 1, c = 1;
+            if (!parameters.empty()) sscanf(parameters.c_str(), "%d;%d", &r, &c);
+            row = r - 1;
+            column = c - 1;
+        } else if (final == 'm') {
+            sgr = sequence;
+        } else if (final == 'J') {
+            EXPECT_EQ(parameters, "2");
+            for (Cell& cell : cells) cell = Cell{" ", sgr};
+        } else if (parameters == "?25" && (final == 'h' || final == 'l')) {
+            cursorShown = final == 'h';
+        } else if (parameters == "?2026" && (final == 'h' || final == 'l')) {
+            EXPECT_NE(inUpdate, final == 'h') << "updates do not nest";
+            inUpdate = final == 'h';
+        } else {
+            ADD_FAILURE() << "unexpected sequence " << sequence.substr(1);
+        }
+    }
+
+    void Glyph(const std::string& glyph) {
+        EXPECT_TRUE(inUpdate) << "cells drawn outside a synchronised update";
+        ASSERT_TRUE(row >= 0 && row < kRenderRows && column >= 0 && column < kRenderColumns)
+            << "glyph written at " << row << "," << column;
+        cells[row * kRenderColumns + column] = Cell{glyph, sgr};
+        column++;
+        glyphsWritten++;
+    }
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sent.clear();
+        RenderOutputInit(&out, Capture);
+        RenderShadowInit(&shadow, false);
+        for (int i = 0; i < kRenderRows * kRenderColumns; i++) {
+            video[i * 2] = ' ';
+            video[i * 2 + 1] = 0x07;
+        }
+    }
+
+    void Poke(int row, int column, uint8_t code, uint8_t attribute) {
+        video[(row * kRenderColumns + column) * 2] = code;
+        video[(row * kRenderColumns + column) * 2 + 1] = attribute;
+    }
+
+    // Renders, plays the bytes on the model and returns them.
+    std::string Update() {
+        sent.clear();
+        RenderUpdate(&shadow, ScreenImage{video, cursorRow, cursorColumn, cursorShown}, &out);
+        RenderFlush(&out);
+        terminal.Play(sent);
+        return sent;
+    }
+
+    void ExpectTerminalShowsVideo() {
+        for (int i = 0; i < kRenderRows * kRenderColumns; i++) {
+            const TerminalModel::Cell& cell = terminal.cells[i];
+            ASSERT_EQ(cell.glyph, Cp437Glyph(video[i * 2])) << "cell " << i;
+            ASSERT_EQ(cell.sgr, AttributeSgr(video[i * 2 + 1], shadow.monochrome)) << "cell " << i;
+        }
+        EXPECT_EQ(terminal.cursorShown, cursorShown);
+        if (cursorShown) {
+            EXPECT_EQ(terminal.row, cursorRow);
+            EXPECT_EQ(terminal.column, cursorColumn);
+        }
+    }
+
+    static constexpr int kVideoCells = kRenderRows * kRenderColumns;
+    uint8_t video[kVideoCells * 2];
+    uint8_t cursorRow = 0, cursorColumn = 0;
+    bool cursorShown = false;
+    RenderShadow shadow;
+    RenderOutput out;
+    TerminalModel terminal;
+};
+
+TEST_F(RenderTest, FirstUpdateClearsAndDrawsEveryCell) {
+    Poke(0, 0, 213, 0x1F);
+    Poke(24, 79, 190, 0x4E);
+    std::string bytes = Update();
+    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(terminal.glyphsWritten, kVideoCells);
+    ExpectTerminalShowsVideo();
+}
+
+TEST_F(RenderTest, NothingIsSentWhenNothingChanged) {
+    Update();
+    EXPECT_EQ(Update(), "");
+}
+
+TEST_F(RenderTest, OneChangedCellCostsOneMoveOneColourAndItsGlyph) {
+    Update();
+    Poke(5, 10, 'X', 0x1E);
+    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[6;11H\x1b[0;93;44mX\x1b[?2026l");
+}
+
+TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
+    for (int c = 12; c < 69; c++) Poke(15, c, 176, 0x1F);
+    Update();
+    for (int c = 12; c < 15; c++) Poke(15, c, 176, 0x70);
+    std::string bytes = Update();
+    EXPECT_EQ(terminal.glyphsWritten, 3);
+    EXPECT_EQ(bytes, "\x1b[?2026h\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91"
+                     "\x1b[?2026l");
+    ExpectTerminalShowsVideo();
+}
+
+TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
+    std::mt19937 random(154);
+    Update();
+    for (int round = 0; round < 200; round++) {
+        int changes = random() % 40;
+        std::vector<bool> changed(kVideoCells, false);
+        for (int i = 0; i < changes; i++) {
+            int cell = random() % kVideoCells;
+            uint8_t code = random() % 256, attribute = random() % 256;
+            if (video[cell * 2] == code && video[cell * 2 + 1] == attribute) continue;
+            video[cell * 2] = code;
+            video[cell * 2 + 1] = attribute;
+            changed[cell] = true;
+        }
+        cursorShown = random() % 2;
+        cursorRow = random() % kRenderRows;
+        cursorColumn = random() % kRenderColumns;
+        Update();
+        int changedCount = 0;
+        for (bool c : changed) changedCount += c;
+        ASSERT_EQ(terminal.glyphsWritten, changedCount) << "round " << round;
+        ExpectTerminalShowsVideo();
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(RenderTest, TheCursorIsShownWhereTheProgramHasItAndHiddenWhileCellsAreDrawn) {
+    cursorShown = true;
+    cursorRow = 3;
+    cursorColumn = 4;
+    std::string bytes = Update();
+    EXPECT_EQ(bytes.substr(bytes.size() - 20), "\x1b[4;5H\x1b[?25h\x1b[?2026l");
+    ExpectTerminalShowsVideo();
+
+    cursorColumn = 5;  // the line editor moves it: one move, nothing else
+    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[4;6H\x1b[?2026l");
+
+    Poke(0, 0, 'A', 0x07);  // cells drawn with the cursor hidden, then shown again
+    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[?25l\x1b[1;1HA\x1b[4;6H\x1b[?25h\x1b[?2026l");
+
+    cursorShown = false;
+    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+    EXPECT_EQ(Update(), "");
+}
+
+TEST_F(RenderTest, AnInvalidatedShadowRedrawsTheWholeScreen) {
+    Update();
+    RenderInvalidate(&shadow);
+    terminal = TerminalModel();  // whatever the terminal showed is gone
+    std::string bytes = Update();
+    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(terminal.glyphsWritten, kVideoCells);
+    ExpectTerminalShowsVideo();
+}
+
+TEST_F(RenderTest, ASmallTerminalGetsTheRequestAndTheScreenComesBackWhole) {
+    Poke(2, 2, 'Q', 0x1F);
+    Update();
+    sent.clear();
+    RenderResizeRequest(&shadow, 60, 20, &out);
+    RenderFlush(&out);
+    terminal.Play(sent);
+    EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(sent.find("80x25"), std::string::npos);
+    EXPECT_NE(sent.find("60x20"), std::string::npos);
+    EXPECT_LT(terminal.glyphsWritten, 60) << "the request fits one line of the small terminal";
+
+    Update();
+    EXPECT_EQ(terminal.glyphsWritten, kVideoCells);
+    ExpectTerminalShowsVideo();
+}
+
+TEST_F(RenderTest, MonochromeSendsNoColourAtAll) {
+    RenderShadowInit(&shadow, true);
+    for (int i = 0; i < kVideoCells; i++) Poke(i / kRenderColumns, i % kRenderColumns, 'x', i % 256);
+    std::string bytes = Update();
+    ExpectTerminalShowsVideo();
+    std::regex sgr("\x1b\\[([0-9;]*)m");
+    int seen = 0;
+    for (auto m = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); m != std::sregex_iterator(); ++m) {
+        std::string parameters = (*m)[1];
+        EXPECT_TRUE(std::regex_match(parameters, std::regex("0(;[1478])*"))) << parameters;
+        seen++;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+struct AttributeCase {
+    uint8_t attribute;
+    const char* sgr;
+};
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << std::hex << int(c.attribute); }
+
+class ColourSgrTest : public ::testing::TestWithParam<AttributeCase> {};
+TEST_P(ColourSgrTest, MapsDosColoursToAnsi) {
+    EXPECT_EQ(AttributeSgr(GetParam().attribute, false), GetParam().sgr);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ColourSgrTest,
+    ::testing::Values(AttributeCase{0x07, "\x1b[0;37;40m"},   // light grey on black
+                      AttributeCase{0x1F, "\x1b[0;97;44m"},   // white on blue
+                      AttributeCase{0x4E, "\x1b[0;93;41m"},   // yellow on red
+                      AttributeCase{0x70, "\x1b[0;30;47m"},   // black on light grey
+                      AttributeCase{0x31, "\x1b[0;34;46m"},   // blue on cyan
+                      AttributeCase{0x5C, "\x1b[0;91;45m"},   // light red on magenta
+                      AttributeCase{0x2A, "\x1b[0;92;42m"},   // light green on green
+                      AttributeCase{0x63, "\x1b[0;36;43m"},   // cyan on brown
+                      AttributeCase{0x08, "\x1b[0;90;40m"},   // dark grey
+                      AttributeCase{0x9F, "\x1b[0;97;44m"}));  // the blink bit is ignored
+
+class MonoSgrTest : public ::testing::TestWithParam<AttributeCase> {};
+TEST_P(MonoSgrTest, MapsAttributesAsAMonochromeAdapterShowsThem) {
+    EXPECT_EQ(AttributeSgr(GetParam().attribute, true), GetParam().sgr);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, MonoSgrTest,
+    ::testing::Values(AttributeCase{0x07, "\x1b[0m"},       // plain
+                      AttributeCase{0x0F, "\x1b[0;1m"},     // bright
+                      AttributeCase{0x0E, "\x1b[0;1m"},     // any bright foreground
+                      AttributeCase{0x01, "\x1b[0;4m"},     // underline
+                      AttributeCase{0x09, "\x1b[0;1;4m"},   // bright underline
+                      AttributeCase{0x70, "\x1b[0;7m"},     // reverse
+                      AttributeCase{0x78, "\x1b[0;1;7m"},   // bright reverse
+                      AttributeCase{0x00, "\x1b[0;8m"},     // black on black shows nothing
+                      AttributeCase{0x17, "\x1b[0m"},       // other backgrounds show plain
+                      AttributeCase{0x87, "\x1b[0m"}));     // blink ignored
+
+TEST(RenderTextLinesTest, WritesRowsAsTrimmedUtf8Lines) {
+    uint8_t video[kRenderRows * kRenderColumns * 2];
+    for (int i = 0; i < kRenderRows * kRenderColumns; i++) {
+        video[i * 2] = ' ';
+        video[i * 2 + 1] = 0x07;
+    }
+    const char* first = "Invalid parameter";
+    for (int i = 0; first[i]; i++) video[i * 2] = first[i];
+    video[(kRenderColumns + 3) * 2] = 205;
+    video[(kRenderColumns + 4) * 2] = 0;  // code 0 is a blank, trimmed like one
+    video[(2 * kRenderColumns + 79) * 2] = 'Z';
+
+    sent.clear();
+    RenderOutput out;
+    RenderOutputInit(&out, Capture);
+    RenderTextLines(video, 4, &out);
+    RenderFlush(&out);
+    EXPECT_EQ(sent, "Invalid parameter\n   \xe2\x95\x90\n" + std::string(79, ' ') + "Z\n\n");
+
+    sent.clear();
+    RenderTextLines(video, 0, &out);
+    RenderFlush(&out);
+    EXPECT_EQ(sent, "");
+}
+
+TEST(RenderOutputTest, LongOutputReachesTheSinkWholeAndInOrder) {
+    sent.clear();
+    RenderOutput out;
+    RenderOutputInit(&out, Capture);
+    std::string expected;
+    for (int i = 0; i < 3000; i++) {
+        RenderPutNumber(&out, i * 37 - 500);
+        RenderPutString(&out, ",");
+        expected += std::to_string(i * 37 - 500) + ",";
+    }
+    RenderFlush(&out);
+    EXPECT_EQ(sent, expected);
+}
+
+struct TerminalTypeCase {
+    const char* noColor;
+    const char* term;
+    bool monochrome;
+};
+void PrintTo(const TerminalTypeCase& c, std::ostream* os) {
+    *os << (c.noColor ? c.noColor : "(unset)") << " " << (c.term ? c.term : "(unset)");
+}
+
+class WantsMonochromeTest : public ::testing::TestWithParam<TerminalTypeCase> {};
+TEST_P(WantsMonochromeTest, FollowsNoColorAndTheTerminalType) {
+    EXPECT_EQ(RenderWantsMonochrome(GetParam().noColor, GetParam().term), GetParam().monochrome);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Environments, WantsMonochromeTest,
+    ::testing::Values(TerminalTypeCase{nullptr, "xterm-256color", false},
+                      TerminalTypeCase{nullptr, "tmux-256color", false},
+                      TerminalTypeCase{nullptr, "linux", false},
+                      TerminalTypeCase{nullptr, "vte", false},
+                      TerminalTypeCase{"", "xterm", false},
+                      TerminalTypeCase{"1", "xterm-256color", true},
+                      TerminalTypeCase{"no", "screen", true},
+                      TerminalTypeCase{nullptr, nullptr, true},
+                      TerminalTypeCase{nullptr, "", true},
+                      TerminalTypeCase{nullptr, "dumb", true},
+                      TerminalTypeCase{nullptr, "vt100", true},
+                      TerminalTypeCase{nullptr, "vt220", true},
+                      TerminalTypeCase{nullptr, "linux-m", true},
+                      TerminalTypeCase{nullptr, "xterm-mono", true}));
+
+}  // namespace
