@@ -144,8 +144,9 @@ TEST_F(SerialCheckTest, ConfigSysIsLeftAsItWas) {
 // ---- The warning ----------------------------------------------------------------------------
 
 TEST_F(SerialCheckTest, WarningScreenMatchesTheGolden) {
-    // Something on the screen first, to show that the warning clears it.
+    // As the attract screen leaves it: something on the screen and bright white text.
     PutText(MakeText("left over from the attract screen"), 3, 3, 0x1E);
+    TextAttribute = MapAttribute(15);
     DrawSerialDriverWarning();
     zu::ExpectGolden(zu::CurrentScreen(), "serial_driver_warning");
 }
