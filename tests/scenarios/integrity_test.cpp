@@ -1,0 +1,347 @@
+// The release ZIP's check record end to end: the release tool's stamp and verify on ZIP
+// archives made with zip, and the terms, release-directory, test and failure screens in
+// whole runs of the scripted console.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/scenario.h"
+
+namespace zu {
+namespace {
+
+const int kExitScriptEnded = 3;
+const std::string kTool = ZU_RELEASE_TOOL_PATH;
+const int kCommentBytes = 70;
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+int Tool(const std::string& command, const std::string& zip, std::string* output = nullptr) {
+    std::string text;
+    int status = RunShell(Quote(kTool) + " " + command + " " + Quote(zip) + " 2>&1", &text);
+    if (output != nullptr) *output = text;
+    return status;
+}
+
+// A ZIP of the sample release, made with zip into folder/name.
+std::string ZipSample(const TempDir& folder, const std::string& name = "ZU-154.ZIP") {
+    std::string zip = folder / name;
+    EXPECT_EQ(0, RunShell("cd " + Quote(SampleDir()) + " && zip -q -X -9 " + Quote(zip) + " * 2>&1"));
+    return zip;
+}
+
+void FlipByte(const std::string& path, size_t offset) {
+    std::string bytes = ReadFile(path);
+    ASSERT_LT(offset, bytes.size());
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x20);
+    WriteFile(path, bytes);
+}
+
+bool UnzipAccepts(const std::string& zip) { return RunShell("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0; }
+
+// ---- The release tool -------------------------------------------------------------------
+
+TEST(StampTool, AStampedZipVerifiesAndStaysValid) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    size_t unstamped = ReadFile(zip).size();
+    std::string output;
+    ASSERT_EQ(0, Tool("stamp", zip, &output)) << output;
+    std::string stamped = ReadFile(zip);
+    ASSERT_EQ(unstamped + kCommentBytes, stamped.size());
+    EXPECT_EQ("ZU154", stamped.substr(stamped.size() - kCommentBytes, 5));
+    EXPECT_EQ(0, Tool("verify", zip, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed")) << output;
+    EXPECT_TRUE(UnzipAccepts(zip));
+    // Stamping again replaces the record instead of adding one.
+    ASSERT_EQ(0, Tool("stamp", zip, &output)) << output;
+    EXPECT_EQ(stamped, ReadFile(zip));
+}
+
+TEST(StampTool, AnExistingCommentIsReplaced) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    size_t unstamped = ReadFile(zip).size();
+    ASSERT_EQ(0, RunShell("echo 'an older comment of some length' | zip -q -z " + Quote(zip)));
+    ASSERT_GT(ReadFile(zip).size(), unstamped);
+    std::string output;
+    ASSERT_EQ(0, Tool("stamp", zip, &output)) << output;
+    EXPECT_EQ(unstamped + kCommentBytes, ReadFile(zip).size());
+    EXPECT_EQ(0, Tool("verify", zip, &output)) << output;
+    EXPECT_TRUE(UnzipAccepts(zip));
+}
+
+// Offsets from the start of the record (negative: covered bytes before it).
+class ChangedByte : public ::testing::TestWithParam<long> {};
+
+TEST_P(ChangedByte, AnyChangeInTheCoveredBytesFailsTheTest) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    ASSERT_EQ(0, Tool("stamp", zip));
+    long size = static_cast<long>(ReadFile(zip).size());
+    long offset = GetParam() >= 0 ? GetParam() : size - kCommentBytes + GetParam();
+    FlipByte(zip, static_cast<size_t>(offset));
+    std::string output;
+    EXPECT_NE(0, Tool("verify", zip, &output)) << "offset " << offset << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find("FAILED")) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Covered, ChangedByte, ::testing::Values(
+    0L,       // the first byte of the archive
+    20000L,   // inside the compressed data
+    -30L,     // the end-of-central-directory record
+    -3L));    // the last covered byte, just before the comment length
+
+TEST(StampTool, TheNoteAfterTheCheckValuesIsNotCovered) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    ASSERT_EQ(0, Tool("stamp", zip));
+    FlipByte(zip, ReadFile(zip).size() - 10);
+    std::string output;
+    EXPECT_EQ(0, Tool("verify", zip, &output)) << output;
+}
+
+TEST(StampTool, RefusesAnArchiveTooLongForTheRecord) {
+    TempDir folder;
+    std::string zip = folder / "BIG.ZIP";
+    ASSERT_EQ(0, RunShell("head -c 1100000 /dev/urandom > " + Quote(folder / "noise.bin") + " && cd " +
+                          Quote(folder.path()) + " && zip -q -0 BIG.ZIP noise.bin"));
+    std::string before = ReadFile(zip);
+    std::string output;
+    EXPECT_NE(0, Tool("stamp", zip, &output));
+    EXPECT_NE(std::string::npos, output.find("too long")) << output;
+    EXPECT_EQ(before, ReadFile(zip)) << "a refused archive must stay as it was";
+}
+
+TEST(StampTool, RefusesAFileThatIsNotAZip) {
+    TempDir folder;
+    std::string file = folder / "NOTES.ZIP";
+    WriteFile(file, std::string(5000, 'x'));
+    std::string output;
+    EXPECT_NE(0, Tool("stamp", file, &output));
+    EXPECT_NE(std::string::npos, output.find("not a ZIP")) << output;
+    EXPECT_EQ(std::string(5000, 'x'), ReadFile(file));
+}
+
+TEST(VerifyTool, FailsAReadOnlyArchive) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    ASSERT_EQ(0, Tool("stamp", zip));
+    chmod(zip.c_str(), 0444);
+    EXPECT_NE(0, Tool("verify", zip));
+}
+
+// ---- Whole runs -----------------------------------------------------------------------------
+
+// Replaces the 56-cell directory field with text and ends editing with key.
+std::string TypeDir(const std::string& text, const std::string& key) {
+    std::string keys = "wait";
+    for (int i = 0; i < 56; i++) keys += " <Del>";
+    std::string quoted;
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return keys + " \"" + quoted + "\" " + key + "\n";
+}
+
+const std::string kToTerms = kPassAttract;
+const std::string kToReleaseDir = std::string(kPassAttract) + kAgreeTerms;
+
+// Row 15 of the release-directory screen and of the install-directory screen.
+bool ShowsReleaseDirScreen(const Screen& s) { return s.Text(15, 11, 39) == "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE"; }
+bool ShowsTermsScreen(const Screen& s) { return s.Text(2, 1, 26) == "SOFTWARE LICENSE AGREEMENT"; }
+bool ShowsFailureScreen(const Screen& s) { return s.Text(5, 5, 8) == "WARNING!"; }
+
+std::string Fit(std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+// The usual run, with the stamped ZIP of the sample next to the release in C:\INSTALL.
+class IntegrityRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static TempDir zips;
+        static std::string stamped = [] {
+            std::string zip = ZipSample(zips);
+            EXPECT_EQ(0, Tool("stamp", zip));
+            return zip;
+        }();
+        zip = scenario.Host("INSTALL/ZU-154.ZIP");
+        CopyFile(stamped, zip);
+    }
+    SimRun Run(const std::string& keys) { return scenario.Run(keys); }
+    // The attribute of StyleEmphasis, as the directory field shows it.
+    static uint8_t Emphasis(const Screen& s) { return s.Attribute(17, 12); }
+    Scenario scenario;
+    std::string zip;
+};
+
+TEST_F(IntegrityRun, TermsScreen) {
+    SimRun run = Run(kToTerms + "wait snap terms\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    ExpectGolden(run.Snap("terms"), "terms_agreement");
+}
+
+struct AgreementCase {
+    const char* what;
+    std::string keys;  // on the terms screen
+    bool accepted;
+};
+
+class Agreement : public IntegrityRun, public ::testing::WithParamInterface<AgreementCase> {};
+
+TEST_P(Agreement, TheWordInAnyCaseAndAnyEndingKeyGoesOn) {
+    SimRun run = Run(kToTerms + "wait " + GetParam().keys + " wait snap after\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode) << run.errors;
+    Screen after = run.Snap("after");
+    EXPECT_EQ(GetParam().accepted, ShowsReleaseDirScreen(after)) << GetParam().what;
+    EXPECT_EQ(!GetParam().accepted, ShowsTermsScreen(after)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Agreement, ::testing::Values(
+    AgreementCase{"small letters", "\"agree\" <Enter>", true},
+    AgreementCase{"F10", "\"AGREE\" <F10>", true},
+    AgreementCase{"F3", "\"AGREE\" <F3>", true},
+    AgreementCase{"Up", "\"AgReE\" <Up>", true},
+    AgreementCase{"four letters and a blank", "\"AGRE \" <Enter>", false},
+    AgreementCase{"another word", "\"AGREX\" <Enter>", false},
+    AgreementCase{"nothing", "<Enter>", false}));
+
+TEST_F(IntegrityRun, ARefusedWordStaysInTheFieldAndEditingGoesOn) {
+    SimRun run = Run(kToTerms + "wait \"AGRE \" <Enter> wait snap refused <End> \"E\" <Enter> wait snap after\n");
+    Screen refused = run.Snap("refused");
+    EXPECT_TRUE(ShowsTermsScreen(refused));
+    EXPECT_EQ("AGRE ", refused.Text(21, 62, 5));
+    EXPECT_TRUE(ShowsReleaseDirScreen(run.Snap("after")));
+}
+
+TEST_F(IntegrityRun, EscOnTheTermsScreenCancelsEvenWithTheWordTyped) {
+    SimRun run = Run(kToTerms + "wait \"AGREE\" <Esc>\n");
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_NE(std::string::npos, run.Final().raw.find("Q'Varlin installation cancelled."));
+}
+
+TEST_F(IntegrityRun, ReleaseDirectoryScreen) {
+    SimRun run = Run(kToReleaseDir + "wait snap release\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    ExpectGolden(run.Snap("release"), "release_directory");
+}
+
+struct EntryCase {
+    std::string typed;
+    std::string shown;   // the normalised entry
+    std::string looked;  // the path the search used
+};
+
+class MissingArchive : public IntegrityRun, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(MissingArchive, F10NormalisesSearchesAndKeepsThePromptOpen) {
+    SimRun run = Run(kToReleaseDir + TypeDir(GetParam().typed, "<F10>") + "wait snap missing\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    Screen s = run.Snap("missing");
+    EXPECT_TRUE(ShowsReleaseDirScreen(s));
+    EXPECT_EQ(Fit(GetParam().shown, 56), s.Text(17, 12, 56));
+    EXPECT_EQ(Fit("ERROR: \"" + GetParam().looked + "\" not found!", 72), s.Text(21, 5, 72));
+    EXPECT_TRUE(s.AllAttributes(21, 5, 72, Emphasis(s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, MissingArchive, ::testing::Values(
+    EntryCase{"c:\\dl\\   ", "C:\\DL", "C:\\DL\\ZU-154.ZIP"},
+    EntryCase{"C:\\", "C:", "C:\\ZU-154.ZIP"},
+    EntryCase{"C:\\DL\\\\", "C:\\DL\\", "C:\\DL\\\\ZU-154.ZIP"},
+    EntryCase{"  c:\\a_b__", "  C:\\A_B", "  C:\\A_B\\ZU-154.ZIP"}));
+
+TEST_F(IntegrityRun, EnterOnlyNormalisesWithoutSearchingOrClearingTheMessage) {
+    SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install\\  ", "<Enter>") +
+                     "wait snap entered\n");
+    Screen s = run.Snap("entered");
+    EXPECT_EQ(Fit("C:\\INSTALL", 56), s.Text(17, 12, 56));
+    // The archive is in C:\INSTALL: a search would have cleared the message.
+    EXPECT_EQ(Fit("ERROR: \"C:\\NOPE\\ZU-154.ZIP\" not found!", 72), s.Text(21, 5, 72));
+}
+
+TEST_F(IntegrityRun, AFoundArchiveClearsAnEarlierMessage) {
+    SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install", "<F10>") + "wait snap next\n");
+    Screen s = run.Snap("next");
+    EXPECT_FALSE(ShowsReleaseDirScreen(s));
+    EXPECT_FALSE(ShowsFailureScreen(s));
+    EXPECT_EQ(std::string::npos, s.raw.find("not found!"));
+}
+
+TEST_F(IntegrityRun, EscAfterAMissingArchiveSkipsTheTestAndKeepsTheEntry) {
+    SimRun run = Run(kToReleaseDir + TypeDir("c:\\dl\\", "<F10>") + "wait snap missing <Esc> wait snap next\n" +
+                     InstallInto("C:\\QV"));
+    EXPECT_EQ(0, run.exitCode) << run.errors;
+    EXPECT_TRUE(ShowsReleaseDirScreen(run.Snap("missing")));
+    Screen next = run.Snap("next");
+    EXPECT_FALSE(ShowsReleaseDirScreen(next));
+    EXPECT_FALSE(ShowsFailureScreen(next));
+    std::string state = ReadFile(scenario.Host("QV/QVARLIN.INS"));
+    EXPECT_EQ(0u, state.rfind("C:\\DL\r\n", 0)) << state;
+}
+
+TEST_F(IntegrityRun, AGoodArchivePassesWithoutAMessageOrAKey) {
+    SimRun run = Run(kToReleaseDir + "wait <F10> wait snap next\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    Screen next = run.Snap("next");
+    // The install-directory prompt follows at once.
+    EXPECT_FALSE(ShowsReleaseDirScreen(next));
+    EXPECT_FALSE(ShowsFailureScreen(next));
+    EXPECT_EQ(std::string::npos, next.raw.find("INTEGRITY TEST"));
+}
+
+TEST_F(IntegrityRun, ADamagedArchiveBringsTheFailureScreenAndDropsTypeAhead) {
+    FlipByte(zip, 5000);
+    // The second F10 is typed while the test runs; the question must not take it.
+    SimRun run = Run(kToReleaseDir + "wait <F10> <F10> wait snap failed\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    Screen s = run.Snap("failed");
+    ExpectGolden(s, "integrity_failure");
+    EXPECT_EQ("FAILED", s.Text(7, 21, 6));
+    EXPECT_EQ("VIRUS", s.Text(10, 38, 5));
+    EXPECT_TRUE(s.AllAttributes(7, 21, 6, s.Attribute(5, 5)));
+    EXPECT_TRUE(s.AllAttributes(10, 38, 5, s.Attribute(5, 5)));
+    EXPECT_NE(s.Attribute(7, 20), s.Attribute(7, 21));
+    EXPECT_NE(s.Attribute(10, 37), s.Attribute(10, 38));
+    EXPECT_NE(s.Attribute(7, 27), s.Attribute(7, 26));
+}
+
+TEST_F(IntegrityRun, TheQuestionTakesOnlyF10AndEsc) {
+    FlipByte(zip, 5000);
+    SimRun run = Run(kToReleaseDir + "wait <F10> wait snap failed <Enter> \"y\" <F1> <F9> <Tab> wait snap still <F10> wait snap next\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    EXPECT_EQ(run.Snap("failed").raw, run.Snap("still").raw);
+    Screen next = run.Snap("next");
+    EXPECT_FALSE(ShowsFailureScreen(next));
+    EXPECT_FALSE(ShowsReleaseDirScreen(next));
+}
+
+TEST_F(IntegrityRun, EscAtTheQuestionCancels) {
+    FlipByte(zip, 5000);
+    SimRun run = Run(kToReleaseDir + "wait <F10> wait <Esc>\n");
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_NE(std::string::npos, run.Final().raw.find("Q'Varlin installation cancelled."));
+}
+
+TEST_F(IntegrityRun, AnArchiveTooShortForARecordFails) {
+    WriteFile(zip, "PK\5\6");
+    SimRun run = Run(kToReleaseDir + "wait <F10> wait snap failed\n");
+    EXPECT_TRUE(ShowsFailureScreen(run.Snap("failed")));
+}
+
+TEST_F(IntegrityRun, AHiddenArchiveIsNotFound) {
+    if (setxattr(zip.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
+        GTEST_SKIP() << "no extended attributes on this file system";
+    SimRun run = Run(kToReleaseDir + "wait <F10> wait snap missing\n");
+    Screen s = run.Snap("missing");
+    EXPECT_TRUE(ShowsReleaseDirScreen(s));
+    EXPECT_EQ(Fit("ERROR: \"C:\\INSTALL\\ZU-154.ZIP\" not found!", 72), s.Text(21, 5, 72));
+}
+
+}  // namespace
+}  // namespace zu
