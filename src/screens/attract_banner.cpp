@@ -152,25 +152,38 @@ static const StoredText& StoredBannerRow(int k) {
 
 Text BannerRow(int k) { return UnmaskText(StoredAsText(StoredBannerRow(k)), kMaskA); }
 
+static void PutStored(const StoredText& stored, uint8_t mask, uint8_t row, uint8_t column, uint8_t attribute) {
+    PutText(UnmaskText(StoredAsText(stored), mask), row, column, attribute);
+}
+
+// The text centred in a field of the given width.
+static void PutCentred(const char* text, int width, uint8_t row, uint8_t column, uint8_t attribute) {
+    PutText(CentreText(FitToWidth(MakeText(text), width)), row, column, attribute);
+}
+
+static void DrawPanel() {
+    uint8_t panel = MapAttribute(kPanelAttribute);
+    SetWindow(5, 4, 75, 20);
+    TextAttribute = panel;
+    ClearWindow();
+    FrameRegion(6, 4, 74, 20, panel, panel, MakeText(""));
+    SetWindow(1, 1, 80, 25);
+    TextAttribute = MapAttribute(kLaterScreensAttribute);
+}
+
 void ShowBanner() {
     bool monoAdapter = DisplayKind() == AdapterMonochrome;
     uint8_t first = monoAdapter ? MapAttribute(kMonoBannerAttribute) : kBannerBlueOnGrey;
     uint8_t second = monoAdapter ? MapAttribute(kMonoBannerAttribute) : kBannerBlackOnGrey;
 
     SetBorderColour(kBlackBorder);
-    SetWindow(5, 4, 75, 20);
-    TextAttribute = MapAttribute(kPanelAttribute);
-    ClearWindow();
-    FrameRegion(6, 4, 74, 20, MapAttribute(kPanelAttribute), MapAttribute(kPanelAttribute), MakeText(""));
-    SetWindow(1, 1, 80, 25);
-    TextAttribute = MapAttribute(kLaterScreensAttribute);
-
+    DrawPanel();
     for (int k = 1; k <= 7; k++)
         PutText(BannerRow(k), static_cast<uint8_t>(k + kRowAboveBanner), kBannerRowColumn, first);
-    PutText(UnmaskText(StoredAsText(kRuleCaption), kMaskA), 11, 31, second);
-    PutText(CentreText(FitToWidth(MakeText(kEditionLine), 40)), 13, 21, first);
-    PutText(CentreText(FitToWidth(MakeText(kReleaseLine), 50)), 14, 16, first);
+    PutStored(kRuleCaption, kMaskA, 11, 31, second);
+    PutCentred(kEditionLine, 40, 13, 21, first);
+    PutCentred(kReleaseLine, 50, 14, 16, first);
     PutText(MakeText(kMakerCredit), 16, 25, second);
     PutText(MakeText(kSerialLibraryCredit), 17, 18, second);
-    PutText(UnmaskText(StoredAsText(kClosingLine), kMaskB), 18, 32, second);
+    PutStored(kClosingLine, kMaskB, 18, 32, second);
 }

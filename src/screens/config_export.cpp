@@ -60,22 +60,26 @@ static Text EmptyProgressBar() {
     return bar;
 }
 
-static void DrawProgressBox() {
-    DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
-    WriteStyled(MakeText("0%           25%           50%           75%         100%"), kScaleRow, kBarColumn,
-                StyleText);
-    WriteStyled(EmptyProgressBar(), kBarRow, kBarColumn, StyleEmphasis);
-    WriteStyled(MakeText("INSTALLATION PROGRESS"), kBoxTop, kBoxLeft + 1, StyleText);
+static void WriteAt(const char* text, uint8_t row, uint8_t column, uint8_t style) {
+    WriteStyled(MakeText(text), row, column, style);
 }
 
+static void DrawProgressBox() {
+    DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
+    WriteAt("0%           25%           50%           75%         100%", kScaleRow, kBarColumn, StyleText);
+    WriteStyled(EmptyProgressBar(), kBarRow, kBarColumn, StyleEmphasis);
+    WriteAt("INSTALLATION PROGRESS", kBoxTop, kBoxLeft + 1, StyleText);
+}
+
+static void WriteModeLine(const char* text) { WriteAt(text, kModeLineRow, kModeLineColumn, StyleText); }
+
 static void ExportAndBackUpConfiguration() {
-    WriteStyled(MakeText("Your current configuration is being exported."), kModeLineRow, kModeLineColumn, StyleText);
+    WriteModeLine("Your current configuration is being exported.");
     RunCommandInterpreter(MakeText("/c QV EXPORT QVARLIN.AUT >NUL"));
     HideCursor();
     BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
     HideCursor();
-    WriteStyled(MakeText("The software is being upgraded to version 1.54."), kModeLineRow, kModeLineColumn,
-                StyleText);
+    WriteModeLine("The software is being upgraded to version 1.54.");
 }
 
 void ShowInstallScreen() {
@@ -84,6 +88,6 @@ void ShowInstallScreen() {
     if (InstallMode != kNewInstallation)
         ExportAndBackUpConfiguration();
     else
-        WriteStyled(MakeText("The software is being installed."), kModeLineRow, kModeLineColumn, StyleText);
+        WriteModeLine("The software is being installed.");
     DrawProgressBox();
 }

@@ -38,15 +38,18 @@ bool SerialDriverInConfig() {
     return found;
 }
 
+static const char* const kWarningLines[] = {
+    "WARNING: Using X00.SYS as a device driver may not function correctly",
+    "         with Q'Varlin.  Please remove X00 from your CONFIG.SYS file",
+    "         and used the supplied X00.EXE in your AUTOEXEC.BAT file instead.",
+};
+static const int kWarningLineCount = 3;
+
 void DrawSerialDriverWarning() {
     ClearWindow();
     HideCursor();
-    WriteStyled(MakeText("WARNING: Using X00.SYS as a device driver may not function correctly"), kWarningRow,
-                kWarningColumn, StyleText);
-    WriteStyled(MakeText("         with Q'Varlin.  Please remove X00 from your CONFIG.SYS file"), kWarningRow + 1,
-                kWarningColumn, StyleText);
-    WriteStyled(MakeText("         and used the supplied X00.EXE in your AUTOEXEC.BAT file instead."),
-                kWarningRow + 2, kWarningColumn, StyleText);
+    for (int i = 0; i < kWarningLineCount; i++)
+        WriteStyled(MakeText(kWarningLines[i]), static_cast<uint8_t>(kWarningRow + i), kWarningColumn, StyleText);
     WriteStyled(MakeText("WARNING:"), kWarningRow, kWarningColumn, StyleEmphasis);
     WriteStyled(CentreText(FitToWidth(MakeText("Press any key to continue"), kScreenWidth)), kPromptRow, 0,
                 StyleInverse);
