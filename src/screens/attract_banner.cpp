@@ -8,7 +8,7 @@
 // ---- Stored banner texts ----------------------------------------------------------------
 //
 // The banner rows and the framed lines are kept masked in the program so that they do not
-// stand in it as plain text. Masked is computed while compiling: only the masked bytes
+// stand in it as plain text. Masked runs while compiling, so only the masked bytes
 // reach the program.
 
 static const uint8_t kMaskA = 0x5C;  // the seven banner rows and the line over row 6
