@@ -223,7 +223,7 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     size_t length = 0;
     p = NextComponent(p, component, &length);
     while (length > 0) {
-        if (length >= 256) return kDosPathNotFound;
+        if (length >= 256 || strpbrk(component, "*?") != nullptr) return kDosPathNotFound;
         char next[256];
         size_t nextLength = 0;
         const char* after = NextComponent(p, next, &nextLength);

@@ -20,7 +20,7 @@ static const uint8_t kCarriageReturn = 13;
 static const int kMaxArguments = 64;
 
 static char environmentBlock[kEnvironmentSize];
-static uint8_t commandTail[kTailLength + 2] = {0, kCarriageReturn};
+static uint8_t commandTail[kTailLength + 2];
 static char programFile[kHostPathMax];
 static char programPath[kHostPathMax];
 
@@ -71,7 +71,10 @@ void DosWorldSetCommandLine(int count, char** words) {
     commandTail[1 + length] = kCarriageReturn;
 }
 
-const uint8_t* DosCommandTail() { return commandTail; }
+const uint8_t* DosCommandTail() {
+    commandTail[1 + commandTail[0]] = kCarriageReturn;  // also before any command line is set
+    return commandTail;
+}
 
 // The tail's characters split at blanks, after the program as argument 0.
 static void SplitTail(const uint8_t* tail, char* words, char** arguments, const char* program) {

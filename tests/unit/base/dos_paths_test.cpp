@@ -74,6 +74,13 @@ TEST_F(DosPaths, MissingFileAndMissingPathGiveTheirOwnErrors) {
     }
 }
 
+TEST_F(DosPaths, NamesWithWildcardsAreNeverMade) {
+    EXPECT_EQ(kDosPathNotFound, DosCreate("C:\\A*B.TXT", 0).value);
+    EXPECT_EQ(kDosPathNotFound, DosMakeDirectory("C:\\DIR?").value);
+    EXPECT_EQ(kDosPathNotFound, DosOpen("C:\\*.*", kOpenReadOnly).value);
+    EXPECT_EQ(std::vector<std::string>{}, ListDir(c.path()));
+}
+
 TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
     MakeDirs(c / "Work/Deep");
     MakeDirs(d / "Other");
