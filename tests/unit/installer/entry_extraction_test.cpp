@@ -161,6 +161,17 @@ TEST_F(ExtractionTest, AnExistingFileIsTruncatedAndOverwritten) {
     EXPECT_EQ(zu::FileStamp(OutputPath(11)), kInstallStampText);
 }
 
+// A read that fails gives its error code, which may exceed the little that was asked
+// for; no more than that is written.
+TEST_F(ExtractionTest, AFailedReadWritesNoMoreThanTheChunkAskedFor) {
+    PackAndLoad(Sizes({{12, 2}}));
+    int16_t release = ReleaseHandle;
+    ReleaseHandle = -5;  // reads now fail with error 6
+    ExtractEntry(12);
+    ReleaseHandle = release;
+    EXPECT_LE(Output(12).size(), 2u);
+}
+
 // A damaged directory block never makes a read or write pass the buffer nor the loop run
 // on: the entry comes out short or empty, limited to the bytes the file has.
 class DamagedDirectoryTest;
@@ -228,8 +239,9 @@ TEST_F(ExtractionTest, TheBarStaysWithinItsCellsWhateverTheCounters) {
         int cells;
     };
     PackAndLoad(Sizes({}));
-    const Case cases[] = {{INT32_MIN + 5, kProgressCells}, {-TotalBytes * 19, kProgressCells},
-                          {TotalBytes + 100000, 0}, {INT32_MAX, 0}};
+    const Case cases[] = {{-(INT32_MAX / 2), kProgressCells}, {-TotalBytes * 19, kProgressCells},
+                          {TotalBytes + 100000, 0}, {INT32_MAX, 0},
+                          {TotalBytes - 75350304, kProgressCells}};  // 57 times it wraps 32 bits
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remaining);
         PaintBarRow();
