@@ -16,6 +16,7 @@ namespace {
 const int kExitScriptEnded = 3;
 const std::string kTool = ZU_RELEASE_TOOL_PATH;
 const int kCommentBytes = 70;
+const uint8_t kEmphasisColour = 0x0E;  // StyleEmphasis on a colour display
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -175,8 +176,6 @@ protected:
         CopyFile(stamped, zip);
     }
     SimRun Run(const std::string& keys) { return scenario.Run(keys); }
-    // The attribute of StyleEmphasis, as the directory field shows it.
-    static uint8_t Emphasis(const Screen& s) { return s.Attribute(17, 12); }
     Scenario scenario;
     std::string zip;
 };
@@ -238,6 +237,9 @@ struct EntryCase {
     std::string looked;  // the path the search used
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.typed; }
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.what; }
+
 class MissingArchive : public IntegrityRun, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(MissingArchive, F10NormalisesSearchesAndKeepsThePromptOpen) {
@@ -247,7 +249,7 @@ TEST_P(MissingArchive, F10NormalisesSearchesAndKeepsThePromptOpen) {
     EXPECT_TRUE(ShowsReleaseDirScreen(s));
     EXPECT_EQ(Fit(GetParam().shown, 56), s.Text(17, 12, 56));
     EXPECT_EQ(Fit("ERROR: \"" + GetParam().looked + "\" not found!", 72), s.Text(21, 5, 72));
-    EXPECT_TRUE(s.AllAttributes(21, 5, 72, Emphasis(s)));
+    EXPECT_TRUE(s.AllAttributes(21, 5, 72, kEmphasisColour));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MissingArchive, ::testing::Values(
