@@ -72,9 +72,7 @@ static void ShowMessage(Text message) {
     WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
 }
 
-// Makes InstallDir if it cannot be written yet; false, with the refusal on the message
-// line, when it still cannot be written.
-static bool PrepareInstallDir() {
+bool PrepareInstallDir() {
     if (DirWritable(InstallDir)) return true;
     char path[256];
     ToAsciiz(InstallDir, path);

@@ -12,3 +12,7 @@ Text NormaliseDirectory(Text directory);
 // Makes the directory current: a leading "X:" selects drive X (and a bare "X:" stops
 // there), then the directory changes to the text. Failures change nothing further.
 void EnterDirectory(Text directory);
+// Makes InstallDir when it cannot be written yet. True when it can be written; false,
+// with the refusal on the message line, when it still cannot. A made directory blanks
+// the message line.
+bool PrepareInstallDir();

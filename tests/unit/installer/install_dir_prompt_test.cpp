@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/installer_main.h"
 #include "platform/dos.h"
 #include "platform/host/host_world.h"
+#include "platform/toolkit/screen_toolkit.h"
+#include "screen/cell_writer.h"
+#include "screen/screen_services.h"
+#include "support/machine_screen.h"
 #include "support/scenario.h"
 
 namespace {
@@ -110,6 +115,52 @@ TEST_F(InstallDirTest, EnterDirectoryChangesDriveAndDirectory) {
         EnterDirectory(MakeText(c.directory));
         EXPECT_EQ(c.place, CurrentPlace()) << c.directory;
     }
+}
+
+// ---- Making the directory and the message line ---------------------------------------
+
+class PrepareInstallDirTest : public InstallDirTest {
+protected:
+    void SetUp() override {
+        InstallDirTest::SetUp();
+        PcMachineInit(false);
+        InitToolkit();
+        DetectDisplay();
+        ClearWindow();
+        // The frame's edges beside the message line, which the line must not touch.
+        WriteStyled(MakeText("|"), 21, 4, StyleText);
+        WriteStyled(MakeText("|"), 21, 77, StyleText);
+    }
+    std::string MessageLine() { return zu::CurrentScreen().Text(21, 4, 74); }
+    bool MessageInEmphasis() { return zu::CurrentScreen().AllAttributes(21, 5, 72, StyleToAttribute(StyleEmphasis)); }
+};
+
+TEST_F(PrepareInstallDirTest, RefusalNamesTheDirectoryWithoutAClosingQuote) {
+    InstallDir = MakeText("C:\\NOPE\\DEEP");
+    EXPECT_FALSE(PrepareInstallDir());
+    std::string message = "ERROR: \"C:\\NOPE\\DEEP cannot be created";
+    EXPECT_EQ("|" + message + std::string(72 - message.size(), ' ') + "|", MessageLine());
+    EXPECT_TRUE(MessageInEmphasis());
+    EXPECT_FALSE(zu::FileExists(c / "NOPE"));
+}
+
+TEST_F(PrepareInstallDirTest, MadeDirectoryBlanksAnEarlierRefusal) {
+    InstallDir = MakeText("C:\\NOPE\\DEEP");
+    ASSERT_FALSE(PrepareInstallDir());
+    InstallDir = MakeText("C:\\NEW");
+    EXPECT_TRUE(PrepareInstallDir());
+    EXPECT_EQ("|" + std::string(72, ' ') + "|", MessageLine());
+    EXPECT_TRUE(MessageInEmphasis());
+    EXPECT_TRUE(zu::ListDir(c / "NEW").empty()) << "made, and the probe removed";
+}
+
+TEST_F(PrepareInstallDirTest, WritableDirectoryLeavesTheMessageLineAlone) {
+    InstallDir = MakeText("C:\\NOPE\\DEEP");
+    ASSERT_FALSE(PrepareInstallDir());
+    std::string refused = MessageLine();
+    InstallDir = MakeText("C:\\QV");
+    EXPECT_TRUE(PrepareInstallDir());
+    EXPECT_EQ(refused, MessageLine());
 }
 
 }  // namespace
