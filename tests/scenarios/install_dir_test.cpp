@@ -176,6 +176,14 @@ TEST_F(InstallDirTest, ProbeForADriveGoesToItsRoot) {
     EXPECT_EQ("kept", ReadFile(s.Host("TE$T.$$$")));
 }
 
+TEST_F(InstallDirTest, EmptyFieldInstallsIntoTheCurrentDirectory) {
+    SimRun run = s.Run(ToPrompt() + TypeInField("", "<F10>"));
+    EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
+    EXPECT_TRUE(FileExists(s.Host("INSTALL/QV.EXE")));
+    EXPECT_EQ("C:\\INSTALL\r\n\r\n", StateFile("INSTALL"));
+    EXPECT_FALSE(FileExists(s.Host("TE$T.$$$")));
+}
+
 // ---- Refusing a directory ------------------------------------------------------------------
 
 TEST_F(InstallDirTest, DirectoryThatCannotBeMadeIsRefusedAndThePromptStays) {
@@ -280,6 +288,19 @@ TEST_F(DiskSpaceRunTest, OnlyTheFirstFileOfAPatternIsCredited) {
     SimRun run = s.Run(ToPrompt());
     EXPECT_EQ(kExitFatal, run.exitCode);
     EXPECT_EQ("Insufficient disk space, an additional 516k is required.\n", run.output);
+}
+
+TEST_F(DiskSpaceRunTest, RefusedDirectoryStillSelectsItsDriveAndIsChecked) {
+    // Plenty on C:, too little on D:; D:\NOPE\DEEP cannot be made, but its drive is
+    // selected and checked, and the shortage there ends the run.
+    TempDir d;
+    s.options.drives.push_back({'D', d.path()});
+    s.options.freeBytes = {{'C', kPlenty}, {'D', 1000000}};
+    SimRun run = s.Run(ToPrompt() + TypeInField("D:\\NOPE\\DEEP", "<F10>"));
+    EXPECT_EQ(kExitFatal, run.exitCode);
+    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.", run.Final().Row(0));
+    EXPECT_EQ("C:\\INSTALL\r\nD:\\NOPE\\DEEP\r\n", StateFile("INSTALL"));
+    EXPECT_TRUE(ListDir(d.path()).empty());
 }
 
 TEST_F(DiskSpaceRunTest, FreeSpaceAndCreditEqualToTheNeedPassEveryCheck) {
