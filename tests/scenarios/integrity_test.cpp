@@ -267,6 +267,18 @@ TEST_F(IntegrityRun, EnterOnlyNormalisesWithoutSearchingOrClearingTheMessage) {
     EXPECT_EQ(Fit("ERROR: \"C:\\NOPE\\ZU-154.ZIP\" not found!", 72), s.Text(21, 5, 72));
 }
 
+TEST_F(IntegrityRun, AReleaseDirLongerThanTheFieldKeepsOnlyItsFirst56Characters) {
+    std::string longDir = "c:\\" + std::string(60, 'd') + "\\sub";
+    WriteFile(scenario.Host("INSTALL/QVARLIN.INS"), longDir + "\r\nC:\\QV\r\n");
+    SimRun run = Run(kToReleaseDir + "wait snap shown <F10> wait snap searched\n");
+    std::string first56 = longDir.substr(0, 56);
+    EXPECT_EQ(first56, run.Snap("shown").Text(17, 12, 56));
+    std::string normalised = "C:\\" + std::string(53, 'D');
+    Screen searched = run.Snap("searched");
+    EXPECT_EQ(Fit(normalised, 56), searched.Text(17, 12, 56));
+    EXPECT_EQ(Fit("ERROR: \"" + normalised + "\\ZU-154.ZIP\" not found!", 72), searched.Text(21, 5, 72));
+}
+
 TEST_F(IntegrityRun, AFoundArchiveClearsAnEarlierMessage) {
     SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install", "<F10>") + "wait snap next\n");
     Screen s = run.Snap("next");
