@@ -51,10 +51,9 @@ void CancelInstallation() {
 
 // The current directory of the current drive in full form, such as C:\INSTALL or C:\.
 static Text CurrentDirectory() {
-    char path[64];
-    if (DosGetCurrentDirectory(0, path).failed) path[0] = 0;
-    Text full = AppendChar(CharText(static_cast<uint8_t>('A' + DosGetCurrentDrive())), ':');
-    return Concat(AppendChar(full, '\\'), MakeText(path));
+    char path[67] = {static_cast<char>('A' + DosGetCurrentDrive()), ':', '\\'};
+    if (DosGetCurrentDirectory(0, path + 3).failed) path[3] = 0;
+    return MakeText(path);
 }
 
 // The size of the installer's own file as the directory search reports it, 0 when the

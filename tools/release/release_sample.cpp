@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include "release_layout.h"
 
@@ -40,6 +41,7 @@ std::string SampleContent(int k) {
 }
 
 int SampleCommand(const char* dir) {
+    mkdir(dir, 0755);  // made when missing; an existing folder is used as it is
     for (int k = 1; k <= kEntryCount; k++) {
         std::string path = std::string(dir) + "/" + EntryFileName(k);
         FILE* file = fopen(path.c_str(), "wb");
