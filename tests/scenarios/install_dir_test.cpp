@@ -140,18 +140,26 @@ TEST_F(InstallDirTest, F10InstallsIntoTheNormalisedDirectoryAndLeavesTwoStateFil
 TEST_F(InstallDirTest, DirectoryWithoutQvExeGivesANewInstallation) {
     MakeDirs(s.Host("QV"));
     WriteFile(s.Host("QV/VEVIDAVA.EXE"), "old overlay");  // credited, but not a marker
+    WriteFile(s.Host("QV/QV02.153"), "old version");
+    WriteFile(s.Host("QV/DATABASE.DAT"), "old data");
     SimRun run = s.Run();
     EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
     EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
     EXPECT_TRUE(FileExists(s.Host("QV/VEVIDAVA.EXE"))) << "a new installation deletes no program file";
+    EXPECT_TRUE(FileExists(s.Host("QV/QV02.153")));
+    EXPECT_FALSE(FileExists(s.Host("QV/DATABASE.DAT"))) << "obsolete files go after every installation";
 }
 
 TEST_F(InstallDirTest, DirectoryWithQvExeGivesAnUpgrade) {
     MakeDirs(s.Host("QV"));
     WriteFile(s.Host("QV/QV.EXE"), "old program");
+    WriteFile(s.Host("QV/QV02.153"), "old version");
+    chmod(s.Host("QV/QV02.153").c_str(), 0444);
     SimRun run = s.Run();
     EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
     EXPECT_EQ("", run.Keyboard());
+    EXPECT_FALSE(FileExists(s.Host("QV/QV02.153"))) << "an upgrade removes old versions, read-only ones too";
+    EXPECT_NE("old program", ReadFile(s.Host("QV/QV.EXE")));
     EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", run.Final().Row(21));
 }
 
