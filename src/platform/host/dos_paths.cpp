@@ -1,6 +1,7 @@
 #include "platform/host/dos_paths.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -147,22 +148,17 @@ bool DosJoinHostPath(int drive, const char* relative, char* out) {
 }
 
 // The host name in directory dirHost that the DOS name stands for: the exact name when
-// it exists, else the first (by byte order) that equals it ignoring case.
-static bool LookUpName(const char* dirHost, const char* name, char* found) {
+// it exists, else the first (by byte order) that equals it ignoring case, else the name
+// as given.
+static void HostNameOf(const char* dirHost, const char* name, char* found) {
+    strcpy(found, name);
     char path[kHostPathMax];
     struct stat st;
-    size_t dirLength = strlen(dirHost);
-    size_t nameLength = strlen(name);
-    if (dirLength + nameLength + 2 > sizeof path) return false;
-    memcpy(path, dirHost, dirLength);
-    path[dirLength] = '/';
-    memcpy(path + dirLength + 1, name, nameLength + 1);
-    if (stat(path, &st) == 0) {
-        strcpy(found, name);
-        return true;
-    }
+    if (snprintf(path, sizeof path, "%s/%s", dirHost, name) < int(sizeof path) &&
+        stat(path, &st) == 0)
+        return;
     DIR* dir = opendir(dirHost);
-    if (dir == nullptr) return false;
+    if (dir == nullptr) return;
     bool any = false;
     while (struct dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, name) != 0) continue;
@@ -170,15 +166,11 @@ static bool LookUpName(const char* dirHost, const char* name, char* found) {
         any = true;
     }
     closedir(dir);
-    return any;
 }
 
 static void DropLastComponent(char* relative) {
     char* slash = strrchr(relative, '/');
-    if (slash != nullptr)
-        *slash = 0;
-    else
-        relative[0] = 0;
+    *(slash != nullptr ? slash : relative) = 0;
 }
 
 static bool AppendComponent(char* relative, const char* name) {
@@ -190,70 +182,51 @@ static bool AppendComponent(char* relative, const char* name) {
     return true;
 }
 
-static const char* NextComponent(const char* p, char* component, size_t* length) {
-    while (IsSeparator(*p)) p++;
-    size_t n = 0;
-    while (p[n] != 0 && !IsSeparator(p[n])) n++;
-    *length = n;
-    if (n < 256) {
-        memcpy(component, p, n);
-        component[n] = 0;
-    } else {
-        component[0] = 0;
-    }
-    return p + n;
+// Joins and looks at what the path names so far; false when the host path is too long.
+static bool LookAt(DosPath* out) {
+    if (!DosJoinHostPath(out->drive, out->relative, out->host)) return false;
+    out->exists = stat(out->host, &out->st) == 0;
+    return true;
 }
 
 uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     EnsureWorld();
-    const char* p = dosPath;
+    char work[kHostPathMax];
+    size_t length = strlen(dosPath);
+    if (length >= sizeof work) return kDosPathNotFound;
+    memcpy(work, dosPath, length + 1);
+    char* p = work;
     out->drive = currentDrive;
     if (p[0] != 0 && p[1] == ':') {
         out->drive = DriveIndexOfLetter(p[0]);
         p += 2;
     }
     if (!DosDriveMapped(out->drive)) return kDosPathNotFound;
-    if (IsSeparator(*p))
-        out->relative[0] = 0;
-    else
-        strcpy(out->relative, driveDirectory[out->drive]);
+    strcpy(out->relative, IsSeparator(*p) ? "" : driveDirectory[out->drive]);
     out->named = false;
-    out->exists = true;
-    char component[256];
-    size_t length = 0;
-    p = NextComponent(p, component, &length);
-    while (length > 0) {
-        if (length >= 256 || strpbrk(component, "*?") != nullptr) return kDosPathNotFound;
-        char next[256];
-        size_t nextLength = 0;
-        const char* after = NextComponent(p, next, &nextLength);
-        bool last = nextLength == 0;
-        if (!out->exists) return kDosPathNotFound;  // a directory on the way is missing
+    char* end = work + length;
+    for (char* c = p; c < end; c++)
+        if (IsSeparator(*c)) *c = 0;
+    // The starting directory may have gone since it was entered.
+    if (!LookAt(out)) return kDosPathNotFound;
+    for (char* name = p; name < end; name += strlen(name) + 1) {
+        if (*name == 0) continue;
+        // Only a directory that exists has anything below it.
+        if (!out->exists || !S_ISDIR(out->st.st_mode) || strpbrk(name, "*?") != nullptr)
+            return kDosPathNotFound;
         out->named = false;
-        if (strcmp(component, "..") == 0) {
+        if (strcmp(name, "..") == 0) {
             DropLastComponent(out->relative);
-        } else if (strcmp(component, ".") != 0) {
-            char dirHost[kHostPathMax];
+        } else if (strcmp(name, ".") != 0) {
             char found[256];
-            if (!DosJoinHostPath(out->drive, out->relative, dirHost)) return kDosPathNotFound;
-            out->exists = LookUpName(dirHost, component, found);
-            if (!AppendComponent(out->relative, out->exists ? found : component))
-                return kDosPathNotFound;
+            if (strlen(name) >= sizeof found) return kDosPathNotFound;
+            HostNameOf(out->host, name, found);
+            if (!AppendComponent(out->relative, found)) return kDosPathNotFound;
             out->named = true;
         }
-        if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
-        if (out->exists && stat(out->host, &out->st) != 0) out->exists = false;
-        if (!last && out->exists && !S_ISDIR(out->st.st_mode)) return kDosPathNotFound;
-        memcpy(component, next, nextLength + 1);
-        length = nextLength;
-        p = after;
+        if (!LookAt(out)) return kDosPathNotFound;
     }
-    if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
-    if (!out->named) {
-        // A directory itself: the current one may have gone since it was entered.
-        if (stat(out->host, &out->st) != 0 || !S_ISDIR(out->st.st_mode)) return kDosPathNotFound;
-    }
-    return 0;
+    return out->exists || out->named ? 0 : kDosPathNotFound;
 }
 
 bool DosWorldSetCurrent(const char* dosPath) {
