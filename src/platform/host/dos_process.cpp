@@ -1,7 +1,7 @@
 #include "platform/host/dos_process.h"
 
 #include <errno.h>
-#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -104,17 +104,6 @@ static int EnvironmentList(char** list, int capacity) {
     return count;
 }
 
-// The child: into the directory, then the program; an errno goes back through the pipe
-// when the program cannot be started.
-[[noreturn]] static void RunChild(const char* directory, char** arguments, char** environment,
-                                  int report) {
-    if (chdir(directory) == 0) execve(arguments[0], arguments, environment);
-    int error = errno;
-    ssize_t written = write(report, &error, sizeof error);
-    (void)written;
-    _exit(127);
-}
-
 DosResult DosExec(const char* program, const uint8_t* tail) {
     DosPath p;
     uint16_t error = DosResolvePath(program, &p);
@@ -131,22 +120,20 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
     static char* environment[kEnvironmentSize / 2];
     EnvironmentList(environment, kEnvironmentSize / 2 - 1);
 
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return {true, DosErrorOfErrno(errno)};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory);
     BackendExecBegin();
-    pid_t child = fork();
-    if (child == 0) RunChild(directory, arguments, environment, report[1]);
-    close(report[1]);
-    int childError = child < 0 ? errno : 0;
-    if (child > 0) {
-        if (read(report[0], &childError, sizeof childError) != sizeof childError) childError = 0;
+    pid_t child;
+    int spawnError = posix_spawn(&child, p.host, &actions, nullptr, arguments, environment);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError == 0) {
         int status;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    close(report[0]);
     BackendExecEnd();
-    if (childError != 0) return {true, DosErrorOfErrno(childError)};
+    if (spawnError != 0) return {true, DosErrorOfErrno(spawnError)};
     return {false, 0};
 }
 
