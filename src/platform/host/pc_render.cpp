@@ -20,7 +20,6 @@ const uint8_t kForegroundBits = 0x07;
 const uint8_t kBrightBit = 0x08;
 const uint8_t kBackgroundShift = 4;
 const uint8_t kMonoUnderlineForeground = 1;
-const uint8_t kMonoReverseBackground = 7;
 
 // SGR numbers.
 const int kSgrForeground = 30;
@@ -43,17 +42,16 @@ void PutColourSgr(uint8_t attribute, RenderOutput* out) {
     RenderPutString(out, "m");
 }
 
-// A monochrome adapter shows reverse video (background 7 behind black), underline
-// (foreground 1 on black), nothing (black on black), else normal; bit 3 is intensity.
+// Monochrome as the toolkit maps attributes for it: any background is reverse video,
+// foreground 1 on black is underline, a bright foreground bold, black on black nothing.
 void PutMonoSgr(uint8_t attribute, RenderOutput* out) {
-    uint8_t foreground = attribute & kForegroundBits;
+    uint8_t foreground = attribute & (kForegroundBits | kBrightBit);
     uint8_t background = (attribute >> kBackgroundShift) & kForegroundBits;
-    RenderPutString(out, "\x1b[0");
-    if (attribute & kBrightBit) RenderPutString(out, ";1");
-    if (background == kMonoReverseBackground && foreground == 0) RenderPutString(out, ";7");
-    else if (background == 0 && foreground == 0) RenderPutString(out, ";8");
-    else if (background == 0 && foreground == kMonoUnderlineForeground) RenderPutString(out, ";4");
-    RenderPutString(out, "m");
+    if (background != 0) RenderPutString(out, "\x1b[0;7m");
+    else if (foreground == 0) RenderPutString(out, "\x1b[0;8m");
+    else if (foreground == kMonoUnderlineForeground) RenderPutString(out, "\x1b[0;4m");
+    else if (foreground & kBrightBit) RenderPutString(out, "\x1b[0;1m");
+    else RenderPutString(out, "\x1b[0m");
 }
 
 void MoveTo(RenderShadow* shadow, int row, int column, RenderOutput* out) {

@@ -262,7 +262,7 @@ TEST_F(RenderTest, MonochromeSendsNoColourAtAll) {
     int seen = 0;
     for (auto m = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); m != std::sregex_iterator(); ++m) {
         std::string parameters = (*m)[1];
-        EXPECT_TRUE(std::regex_match(parameters, std::regex("0(;[1478])*"))) << parameters;
+        EXPECT_TRUE(std::regex_match(parameters, std::regex("0(;[1478])?"))) << parameters;
         seen++;
     }
     EXPECT_GT(seen, 0);
@@ -300,13 +300,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AttributeCase{0x07, "\x1b[0m"},       // plain
                       AttributeCase{0x0F, "\x1b[0;1m"},     // bright
                       AttributeCase{0x0E, "\x1b[0;1m"},     // any bright foreground
+                      AttributeCase{0x08, "\x1b[0;1m"},     // dark grey is bright too
                       AttributeCase{0x01, "\x1b[0;4m"},     // underline
-                      AttributeCase{0x09, "\x1b[0;1;4m"},   // bright underline
+                      AttributeCase{0x09, "\x1b[0;1m"},     // bright blue is bright, not underline
                       AttributeCase{0x70, "\x1b[0;7m"},     // reverse
-                      AttributeCase{0x78, "\x1b[0;1;7m"},   // bright reverse
+                      AttributeCase{0x1F, "\x1b[0;7m"},     // any background is reverse
                       AttributeCase{0x00, "\x1b[0;8m"},     // black on black shows nothing
-                      AttributeCase{0x17, "\x1b[0m"},       // other backgrounds show plain
-                      AttributeCase{0x87, "\x1b[0m"}));     // blink ignored
+                      AttributeCase{0x87, "\x1b[0m"},       // blink ignored
+                      AttributeCase{0x80, "\x1b[0;8m"}));
 
 TEST(RenderTextLinesTest, WritesRowsAsTrimmedUtf8Lines) {
     uint8_t video[kRenderRows * kRenderColumns * 2];
