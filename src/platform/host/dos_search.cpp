@@ -3,6 +3,7 @@
 // finds the file of that name whatever its length. The search state lives in the DTA's
 // reserved bytes: a slot of a small table and that slot's serial number.
 #include <dirent.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/dos.h"
@@ -112,15 +113,6 @@ static Search* SearchOfDta(const DosFindData* dta) {
     return search->serial == serial ? search : nullptr;
 }
 
-static bool JoinName(const char* directory, const char* name, char* out) {
-    size_t d = strlen(directory), n = strlen(name);
-    if (d + n + 2 > size_t(kHostPathMax)) return false;
-    memcpy(out, directory, d);
-    out[d] = '/';
-    memcpy(out + d + 1, name, n + 1);
-    return true;
-}
-
 // The least matching, allowed host name above the last one returned, into the DTA.
 static bool FindNextEntry(Search* search, DosFindData* dta) {
     DIR* dir = opendir(search->directory);
@@ -131,12 +123,14 @@ static bool FindNextEntry(Search* search, DosFindData* dta) {
     uint8_t bestAttributes = 0;
     while (struct dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-        if (strcmp(name, search->lastName) <= 0 && search->lastName[0] != 0) continue;
+        // "." and ".." are no valid short names, so the mask never lets them through.
+        if (strcmp(name, search->lastName) <= 0) continue;
         if (best[0] != 0 && strcmp(name, best) >= 0) continue;
         if (!MaskMatches(search->mask, name)) continue;
         struct stat st;
-        if (!JoinName(search->directory, name, path) || stat(path, &st) != 0) continue;
+        if (snprintf(path, sizeof path, "%s/%s", search->directory, name) >= int(sizeof path) ||
+            stat(path, &st) != 0)
+            continue;
         uint8_t attributes = DosAttributesOf(path, &st);
         if (!AttributesAllowed(attributes, search->attributes)) continue;
         strcpy(best, name);
