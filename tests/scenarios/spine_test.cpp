@@ -1,0 +1,165 @@
+// Whole runs of the installer's spine: refused parameters, the start-up checks of the
+// release file, a complete new installation, and a release whose directory block was
+// damaged but whose total is intact.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "support/scenario.h"
+
+namespace zu {
+namespace {
+
+const int kExitDone = 0;
+const int kExitFatal = 200;
+
+const size_t kDirectoryStart = 46000;
+const size_t kSizesStart = kDirectoryStart + 264;
+const size_t kOffsetsStart = kDirectoryStart + 344;
+const int kBarRow = 15;
+const int kBarColumn = 12;
+const int kBarCells = 57;
+const uint8_t kInverse = 0x70;
+const char* const kStamp = "1993-08-26 08:00:00";
+
+// Everything below the drive, as relative paths, sorted.
+std::vector<std::string> FilesBelow(const std::string& root) {
+    std::string listing;
+    RunShell("cd '" + root + "' && find . -mindepth 1 | sort", &listing);
+    std::vector<std::string> files;
+    size_t start = 0;
+    for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
+        files.push_back(listing.substr(start, end - start));
+    return files;
+}
+
+// A run that ends at start-up: its one line, exit code 200, no screen drawn and no file
+// written.
+void ExpectRefusedAtStartUp(Scenario& scenario, const SimRun& run, const std::vector<std::string>& filesBefore,
+                            const std::string& line) {
+    EXPECT_EQ(run.exitCode, kExitFatal);
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    Screen screen = run.Final();
+    EXPECT_EQ(screen.Row(0), line);
+    for (int row = 1; row < 25; row++) EXPECT_EQ(screen.Row(row), "") << row;
+    EXPECT_EQ(FilesBelow(scenario.drive.path()), filesBefore);
+}
+
+class ParameterTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ParameterTest, AnyParameterIsRefused) {
+    Scenario scenario;
+    scenario.options.args = GetParam();
+    std::vector<std::string> before = FilesBelow(scenario.drive.path());
+    SimRun run = scenario.Run();
+    ExpectRefusedAtStartUp(scenario, run, before, "No parameters are applicable");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ParameterTest,
+                         ::testing::Values(std::vector<std::string>{"/?"}, std::vector<std::string>{"x"},
+                                           std::vector<std::string>{"C:\\QV", "now"},
+                                           std::vector<std::string>{"", "-"}));
+
+// How the release file on the drive is spoiled, and the line start-up answers with.
+struct BadReleaseCase {
+    const char* name;
+    std::function<void(Scenario&)> spoil;
+    const char* line;
+};
+
+class BadReleaseTest : public ::testing::TestWithParam<BadReleaseCase> {};
+
+TEST_P(BadReleaseTest, EndsAtStartUpWithItsLine) {
+    Scenario scenario;
+    GetParam().spoil(scenario);
+    std::vector<std::string> before = FilesBelow(scenario.drive.path());
+    SimRun run = scenario.Run();
+    ExpectRefusedAtStartUp(scenario, run, before, GetParam().line);
+}
+
+std::string ReleaseOnDrive(Scenario& s) { return s.Host("INSTALL/ZU-154.EXE"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadReleaseTest,
+    ::testing::Values(
+        BadReleaseCase{"Missing", [](Scenario& s) { s.options.release = s.Host("INSTALL/GONE.EXE"); },
+                       "Unable to open release file"},
+        BadReleaseCase{"ReadOnly", [](Scenario& s) { chmod(ReleaseOnDrive(s).c_str(), 0444); },
+                       "Unable to open release file"},
+        BadReleaseCase{"BareStub", [](Scenario& s) { CopyFile(ZU_STUB_PATH, ReleaseOnDrive(s)); },
+                       "Release file empty"},
+        BadReleaseCase{"ByteAppended",
+                       [](Scenario& s) { WriteFile(ReleaseOnDrive(s), ReadFile(ReleaseOnDrive(s)) + '\0'); },
+                       "Release file invalid"},
+        BadReleaseCase{"ByteCutOff",
+                       [](Scenario& s) {
+                           std::string file = ReadFile(ReleaseOnDrive(s));
+                           WriteFile(ReleaseOnDrive(s), file.substr(0, file.size() - 1));
+                       },
+                       "Release file invalid"}),
+    [](const ::testing::TestParamInfo<BadReleaseCase>& info) { return std::string(info.param.name); });
+
+TEST(CompleteRunTest, UnpacksEveryEntryStampedFillsTheBarAndLeavesTheStartCommand) {
+    Scenario scenario;
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+
+    for (const std::string& name : EntryNames()) {
+        SCOPED_TRACE(name);
+        std::string unpacked = scenario.Host("QV/" + name);
+        EXPECT_TRUE(ReadFile(unpacked) == ReadFile(SampleDir() + "/" + name));
+        EXPECT_EQ(FileStamp(unpacked), kStamp);
+        struct stat st;
+        ASSERT_EQ(stat(unpacked.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR));  // archive, not read-only
+    }
+    Screen screen = run.Final();
+    EXPECT_TRUE(screen.AllAttributes(kBarRow, kBarColumn, kBarCells, kInverse));
+    EXPECT_NE(screen.Attribute(kBarRow, kBarColumn + kBarCells), kInverse);
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+    EXPECT_EQ(screen.cursorRow, 22);
+    EXPECT_FALSE(screen.cursorShown);
+}
+
+// A stored directory byte is the plain byte XOR a mask byte, so XOR-ing a stored byte
+// changes the plain value by the same bits whatever the mask.
+void FlipDirectoryBits(std::string& release, size_t fieldStart, int k, int byte, uint8_t bits) {
+    release[fieldStart + 4 * (k - 1) + byte] ^= static_cast<char>(bits);
+}
+
+TEST(DamagedDirectoryRunTest, InstallsWithTheDamagedEntriesDamaged) {
+    Scenario scenario;
+    std::string release = ReadFile(ReleaseOnDrive(scenario));
+    const int64_t total = static_cast<int64_t>(release.size());
+    const int64_t offsetOf3 = 46424 + 5824 + 42592;
+    FlipDirectoryBits(release, kSizesStart, 3, 2, 0x80);     // entry 3 runs 8 MB past the end
+    FlipDirectoryBits(release, kSizesStart, 5, 3, 0x80);     // entry 5 has a negative size
+    FlipDirectoryBits(release, kOffsetsStart, 9, 3, 0x40);   // entry 9 starts past the end
+    FlipDirectoryBits(release, kOffsetsStart, 12, 0, 0x01);  // entry 12 starts a byte off
+    FlipDirectoryBits(release, kSizesStart, 20, 3, 0x7F);    // entry 20 is nearly 2 GB long
+    WriteFile(ReleaseOnDrive(scenario), release);
+
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+
+    auto unpacked = [&](const std::string& name) { return ReadFile(scenario.Host("QV/" + name)); };
+    auto sample = [&](const std::string& name) { return ReadFile(SampleDir() + "/" + name); };
+    EXPECT_EQ(static_cast<int64_t>(unpacked("QV01.154").size()), total - offsetOf3);
+    EXPECT_TRUE(unpacked("QV01.154").compare(0, 99456, sample("QV01.154")) == 0);
+    EXPECT_EQ(unpacked("QV03.154"), "");
+    EXPECT_EQ(unpacked("MCFILES.ZIP"), "");
+    EXPECT_EQ(unpacked("PCFILES.LST").size(), 124u);
+    EXPECT_NE(unpacked("PCFILES.LST"), sample("PCFILES.LST"));
+    EXPECT_TRUE(unpacked("QVHELP.IDX") == sample("QVHELP.IDX"));
+    for (const char* intact : {"QV.EXE", "ROROVE.EXE", "QV02.154", "X00.EXE", "QVHELP.TXT"}) {
+        SCOPED_TRACE(intact);
+        EXPECT_TRUE(unpacked(intact) == sample(intact));
+        EXPECT_EQ(FileStamp(scenario.Host(std::string("QV/") + intact)), kStamp);
+    }
+}
+
+}  // namespace
+}  // namespace zu
