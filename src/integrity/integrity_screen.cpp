@@ -13,32 +13,31 @@ static const char kHeading[] = "SOFTWARE INSTALLATION";
 static const uint8_t kTextColumn = 5;
 static const uint8_t kBackslash = '\\';
 
-// The test screen: three lines of explanation and the progress box.
-static const char kTestLine1[] = "The release is now being tested for modifications.  Q'Varlin should";
-static const char kTestLine2[] = "always be distributed in its original form.  This test was designed";
 static const char kTestLine3Start[] = "to discourage modifications or additions to ";
-static const uint8_t kTestFirstRow = 5;
+static const uint8_t kTestLine3Row = 7;
 static const uint8_t kProgressBoxTop = 12;
 static const uint8_t kProgressBoxLeft = 10;
 static const uint8_t kProgressBoxHeight = 4;
 static const uint8_t kProgressBoxWidth = 59;
-static const uint8_t kScaleRow = 14;
-static const char kScale[] = "0%           25%           50%           75%         100%";
-static const char kProgressCaption[] = "INTEGRITY TEST";
 static const char kTestLegend[] = "\x01" "INTEGRITY TEST: " "\x01" "Please wait!";
 // The bar: a mark every kBarMarkSpacing cells, dots between.
 static const uint8_t kBarMark = 254;
 static const uint8_t kBarDot = 249;
 static const int kBarMarkSpacing = 14;
 
-// The failure screen: the warning with two words highlighted, and the question.
-struct StyledLine {
-    uint8_t row;
-    uint8_t column;
-    uint8_t style;
-    const char* text;
+// The test screen's explanation before the line that names the archive.
+static const ScreenLine kTestLines[] = {
+    {5, 5, StyleText, "The release is now being tested for modifications.  Q'Varlin should"},
+    {6, 5, StyleText, "always be distributed in its original form.  This test was designed"},
 };
-static const StyledLine kFailureLines[] = {
+// The scale over the bar, and the caption set into the box's top edge.
+static const ScreenLine kProgressLabels[] = {
+    {14, kProgressColumn, StyleText, "0%           25%           50%           75%         100%"},
+    {kProgressBoxTop, kProgressBoxLeft + 1, StyleText, "INTEGRITY TEST"},
+};
+
+// The failure screen: the warning with two words highlighted, and the question.
+static const ScreenLine kFailureLines[] = {
     {5, 5, StyleEmphasis, "WARNING!"},
     {7, 5, StyleText, "The release has FAILED the integrity test.  This means that it has"},
     {7, 21, StyleEmphasis, "FAILED"},
@@ -54,6 +53,10 @@ static const uint8_t kQuestionColumn = 10;
 static const char kFailureLegend[] = "\x01" "RELEASE FILE CORRUPT: F10" "\x01" "-Install anyway, "
                                      "\x01" "ESC" "\x01" "-Cancel";
 
+void WriteScreenLines(const ScreenLine* lines, int count) {
+    for (int i = 0; i < count; i++) WriteStyled(MakeText(lines[i].text), lines[i].row, lines[i].column, lines[i].style);
+}
+
 // The 57 cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
 static Text EmptyBar() {
     Text bar = CharText(kBarMark);
@@ -64,21 +67,18 @@ static Text EmptyBar() {
 
 void DrawIntegrityTestScreen() {
     DrawTitleBlock(MakeText(kHeading));
-    WriteStyled(MakeText(kTestLine1), kTestFirstRow, kTextColumn, StyleText);
-    WriteStyled(MakeText(kTestLine2), kTestFirstRow + 1, kTextColumn, StyleText);
+    WriteScreenLines(kTestLines, sizeof kTestLines / sizeof kTestLines[0]);
     Text line3 = AppendChar(Concat(MakeText(kTestLine3Start), ReleaseZipName()), '.');
-    WriteStyled(line3, kTestFirstRow + 2, kTextColumn, StyleText);
+    WriteStyled(line3, kTestLine3Row, kTextColumn, StyleText);
     DrawBox(kProgressBoxTop, kProgressBoxLeft, kProgressBoxHeight, kProgressBoxWidth);
-    WriteStyled(MakeText(kScale), kScaleRow, kProgressColumn, StyleText);
     WriteStyled(EmptyBar(), kProgressRow, kProgressColumn, StyleEmphasis);
-    WriteStyled(MakeText(kProgressCaption), kProgressBoxTop, kProgressBoxLeft + 1, StyleText);
+    WriteScreenLines(kProgressLabels, sizeof kProgressLabels / sizeof kProgressLabels[0]);
     ShowKeyLegend(MakeText(kTestLegend));
 }
 
 void DrawIntegrityFailureScreen() {
     DrawTitleBlock(MakeText(kHeading));
-    for (const StyledLine& line : kFailureLines)
-        WriteStyled(MakeText(line.text), line.row, line.column, line.style);
+    WriteScreenLines(kFailureLines, sizeof kFailureLines / sizeof kFailureLines[0]);
     DrawTextBox(MakeText(kQuestion), kQuestionRow, kQuestionColumn);
     ShowKeyLegend(MakeText(kFailureLegend));
 }

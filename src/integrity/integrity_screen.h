@@ -10,3 +10,13 @@ void RunIntegrityTest(Text name, int32_t size);
 void DrawIntegrityTestScreen();
 // The warning after a failed test, with its question.
 void DrawIntegrityFailureScreen();
+
+// One fixed line of a screen: where it stands (rows and columns from 0), its style, its text.
+struct ScreenLine {
+    uint8_t row;
+    uint8_t column;
+    uint8_t style;
+    const char* text;
+};
+// Writes the lines in order, so that a later line can highlight a word of an earlier one.
+void WriteScreenLines(const ScreenLine* lines, int count);

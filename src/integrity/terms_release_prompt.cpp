@@ -18,35 +18,31 @@ static const uint8_t kQuote = '"';
 
 static const char kTermsHeading[] = "SOFTWARE LICENSE AGREEMENT";
 static const char kTermsLegend[] = "\x01" "AGREEMENT: ESC" "\x01" "-Cancel";
-static const char kTermsTitle[] = "TERMS and CONDITIONS:";
-static const uint8_t kTermsTitleRow = 5;
-static const uint8_t kTermsTitleColumn = 2;
 static const uint8_t kTermsColumn = 25;
 
-struct TermsLine {
-    uint8_t row;
-    uint8_t style;
-    const char* text;
-};
-static const TermsLine kTermsLines[] = {
-    {5, StyleText, "The author of Q'Varlin accepts no liability for any"},
-    {6, StyleText, "loss of data or accidental telephone charges caused"},
-    {7, StyleText, "by this product, directly or indirectly."},
-    {9, StyleEmphasis, "This software is used at your own risk only."},
-    {11, StyleText, "Q'Varlin was built with reliability and security in"},
-    {12, StyleText, "mind, but defects not yet found could still cause"},
-    {13, StyleText, "loss of data or accidental telephone charges.  The"},
-    {14, StyleText, "makers cannot be held responsible for such losses,"},
-    {15, StyleText, "but they will gladly work with you to resolve any"},
-    {16, StyleText, "genuine defect that you report to them."},
-    {18, StyleEmphasis, "If you do not accept these terms, press ESC now and"},
-    {19, StyleEmphasis, "do not install or use this software."},
+// The title, then the terms: none longer than 53 characters, so they end by column 77.
+static const ScreenLine kTermsLines[] = {
+    {5, 2, StyleEmphasis, "TERMS and CONDITIONS:"},
+    {5, kTermsColumn, StyleText, "The author of Q'Varlin accepts no liability for any"},
+    {6, kTermsColumn, StyleText, "loss of data or accidental telephone charges caused"},
+    {7, kTermsColumn, StyleText, "by this product, directly or indirectly."},
+    {9, kTermsColumn, StyleEmphasis, "This software is used at your own risk only."},
+    {11, kTermsColumn, StyleText, "Q'Varlin was built with reliability and security in"},
+    {12, kTermsColumn, StyleText, "mind, but defects not yet found could still cause"},
+    {13, kTermsColumn, StyleText, "loss of data or accidental telephone charges.  The"},
+    {14, kTermsColumn, StyleText, "makers cannot be held responsible for such losses,"},
+    {15, kTermsColumn, StyleText, "but they will gladly work with you to resolve any"},
+    {16, kTermsColumn, StyleText, "genuine defect that you report to them."},
+    {18, kTermsColumn, StyleEmphasis, "If you do not accept these terms, press ESC now and"},
+    {19, kTermsColumn, StyleEmphasis, "do not install or use this software."},
 };
 
-static const char kAgreePrompt[] = "Type \"AGREE\" if you understand and accept ALL these terms: ";
 static const uint8_t kAgreePromptRow = 21;
-static const uint8_t kAgreePromptColumn = 2;
-static const uint8_t kAgreeWordColumn = 8;  // the word inside the prompt
+// The prompt, and the word inside it highlighted.
+static const ScreenLine kAgreePrompt[] = {
+    {kAgreePromptRow, 2, StyleText, "Type \"AGREE\" if you understand and accept ALL these terms: "},
+    {kAgreePromptRow, 8, StyleEmphasis, "AGREE"},
+};
 static const char kAgreeWord[] = "AGREE";
 static const uint8_t kAgreeFieldWidth = 5;
 static const uint8_t kAgreeFieldColumn = 62;
@@ -58,16 +54,18 @@ static const uint8_t kInputBoxTop = 15;
 static const uint8_t kInputBoxLeft = 10;
 static const uint8_t kInputBoxHeight = 3;
 static const uint8_t kInputBoxWidth = 58;
-static const char kInputCaption[] = "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE";
-static const uint8_t kExplanationRow = 6;
 static const uint8_t kExplanationColumn = 5;
-static const char* const kExplanation[] = {
-    "The integrity test verifies that the release file that you are about",
-    "to install is unmodified and in its original form.  This ensures that",
-    "the software is distributed exactly as the author intended.  If this",
-    "test fails, you may continue with the installation, but it will not",
-    "certified as an official release and we ask that you not distribute",
+// The caption set into the input box's top edge, and the explanation before the line
+// that names the archive.
+static const ScreenLine kReleaseLines[] = {
+    {kInputBoxTop, kInputBoxLeft + 1, StyleText, "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE"},
+    {6, kExplanationColumn, StyleText, "The integrity test verifies that the release file that you are about"},
+    {7, kExplanationColumn, StyleText, "to install is unmodified and in its original form.  This ensures that"},
+    {8, kExplanationColumn, StyleText, "the software is distributed exactly as the author intended.  If this"},
+    {9, kExplanationColumn, StyleText, "test fails, you may continue with the installation, but it will not"},
+    {10, kExplanationColumn, StyleText, "certified as an official release and we ask that you not distribute"},
 };
+static const uint8_t kExplanationLastRow = 11;
 static const char kExplanationEnd[] = " further.";  // after the name of the release ZIP
 static const char kReleaseLegend[] = "\x01" "INTEGRITY TEST: F10" "\x01" "-Perform test, "
                                      "\x01" "ESC" "\x01" "-Skip test";
@@ -85,11 +83,8 @@ static const uint16_t kReleaseZipSearch = kAttrArchive;
 static void DrawTermsScreen() {
     DrawTitleBlock(MakeText(kTermsHeading));
     ShowKeyLegend(MakeText(kTermsLegend));
-    WriteStyled(MakeText(kTermsTitle), kTermsTitleRow, kTermsTitleColumn, StyleEmphasis);
-    for (const TermsLine& line : kTermsLines)
-        WriteStyled(MakeText(line.text), line.row, kTermsColumn, line.style);
-    WriteStyled(MakeText(kAgreePrompt), kAgreePromptRow, kAgreePromptColumn, StyleText);
-    WriteStyled(MakeText(kAgreeWord), kAgreePromptRow, kAgreeWordColumn, StyleEmphasis);
+    WriteScreenLines(kTermsLines, sizeof kTermsLines / sizeof kTermsLines[0]);
+    WriteScreenLines(kAgreePrompt, sizeof kAgreePrompt / sizeof kAgreePrompt[0]);
 }
 
 // Edits the agreement field until it holds the word, in any case, or Esc ends editing.
@@ -110,10 +105,9 @@ static void ShowReleaseDir() {
 static void DrawReleaseDirScreen() {
     DrawTitleBlock(MakeText(kReleaseHeading));
     DrawBox(kInputBoxTop, kInputBoxLeft, kInputBoxHeight, kInputBoxWidth);
-    WriteStyled(MakeText(kInputCaption), kInputBoxTop, kInputBoxLeft + 1, StyleText);
-    uint8_t row = kExplanationRow;
-    for (const char* line : kExplanation) WriteStyled(MakeText(line), row++, kExplanationColumn, StyleText);
-    WriteStyled(Concat(ReleaseZipName(), MakeText(kExplanationEnd)), row, kExplanationColumn, StyleText);
+    WriteScreenLines(kReleaseLines, sizeof kReleaseLines / sizeof kReleaseLines[0]);
+    WriteStyled(Concat(ReleaseZipName(), MakeText(kExplanationEnd)), kExplanationLastRow, kExplanationColumn,
+                StyleText);
     ShowKeyLegend(MakeText(kReleaseLegend));
     ShowReleaseDir();
 }
