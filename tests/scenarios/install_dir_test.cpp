@@ -3,6 +3,7 @@
 // between a new installation and an upgrade, cancellation, and the disk-space checks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -161,6 +162,16 @@ TEST_F(InstallDirTest, DirectoryWithQvExeGivesAnUpgrade) {
     EXPECT_FALSE(FileExists(s.Host("QV/QV02.153"))) << "an upgrade removes old versions, read-only ones too";
     EXPECT_NE("old program", ReadFile(s.Host("QV/QV.EXE")));
     EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", run.Final().Row(21));
+}
+
+TEST_F(InstallDirTest, HiddenQvExeIsNoUpgradeMarker) {
+    MakeDirs(s.Host("QV"));
+    WriteFile(s.Host("QV/QV.EXE"), "old program");
+    if (setxattr(s.Host("QV/QV.EXE").c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
+        GTEST_SKIP() << "no extended attributes here";
+    SimRun run = s.Run();
+    EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
+    EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
 }
 
 TEST_F(InstallDirTest, RootBecomesTheDriveAndInstallsIntoItsCurrentDirectory) {

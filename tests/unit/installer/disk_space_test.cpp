@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -131,6 +132,16 @@ TEST_F(DiskSpaceTest, ReadOnlyFilesAreCreditedDirectoriesAndOtherFoldersAreNot) 
     PutSized("INSTALL/VOVAZE.EXE", 999);
     CountReclaimable();
     EXPECT_EQ(321, ReclaimableBytes);
+}
+
+TEST_F(DiskSpaceTest, HiddenAndSystemFilesAreNotCredited) {
+    PutSized("QV/QV.EXE", 1000);
+    PutSized("QV/QV01.154", 2000);
+    if (setxattr((drive / "QV/QV.EXE").c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0 ||
+        setxattr((drive / "QV/QV01.154").c_str(), "user.DOSATTRIB", "0x4", 3, 0) != 0)
+        GTEST_SKIP() << "no extended attributes here";
+    CountReclaimable();
+    EXPECT_EQ(0, ReclaimableBytes);
 }
 
 // ---- The check ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "driver/state_file.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <set>
 #include <string>
@@ -191,6 +192,17 @@ TEST_F(DriveTest, DeleteMatchingLeavesDirectoriesAlone) {
     zu::MakeDirs(drive / "QV01.100");
     DeleteMatching(MakeText("QV01*.1*"));
     EXPECT_TRUE(Exists("QV01.100"));
+}
+
+TEST_F(DriveTest, DeleteMatchingLeavesHiddenAndSystemFilesAlone) {
+    Put("QV05.150");
+    Put("QV05.151");
+    if (setxattr((drive / "QV05.150").c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0 ||
+        setxattr((drive / "QV05.151").c_str(), "user.DOSATTRIB", "0x4", 3, 0) != 0)
+        GTEST_SKIP() << "no extended attributes here";
+    Put("QV05.152");
+    DeleteMatching(MakeText("QV05*.1*"));
+    EXPECT_EQ((std::set<std::string>{"QV05.150", "QV05.151"}), Files());
 }
 
 TEST_F(DriveTest, ObsoleteFilesGoAfterEveryInstallation) {
