@@ -113,13 +113,7 @@ uint8_t DosSelectDrive(uint8_t drive) {
 DosResult DosGetCurrentDirectory(uint8_t drive, char* buffer) {
     int index = DriveOfNumber(drive);
     if (index < 0) return {true, kDosInvalidDrive};
-    const char* relative = DosDriveDirectory(index);
-    int i = 0;
-    for (; relative[i] != 0 && i < kDirectoryBufferSize - 1; i++) {
-        char c = relative[i];
-        buffer[i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    }
-    buffer[i] = 0;
+    DosShownPath(DosDriveDirectory(index), buffer, kDirectoryBufferSize);
     return {false, 0};
 }
 

@@ -135,6 +135,15 @@ int DosDriveOfHostPath(const char* hostPath, const char** rest) {
     return best;
 }
 
+void DosShownPath(const char* relative, char* out, int size) {
+    int i = 0;
+    for (; relative[i] != 0 && i < size - 1; i++) {
+        char c = relative[i];
+        out[i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    out[i] = 0;
+}
+
 bool DosJoinHostPath(int drive, const char* relative, char* out) {
     const char* root = driveRoot[drive];
     size_t rootLength = strlen(root);

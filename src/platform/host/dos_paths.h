@@ -31,5 +31,8 @@ void DosSetDriveDirectory(int drive, const char* relative);
 // The drive whose host directory holds hostPath (longest match), and the rest of the path
 // after that directory ("" or "a/b"); -1 when none does.
 int DosDriveOfHostPath(const char* hostPath, const char** rest);
+// A host path below a drive's root as DOS shows it: upper case, '\\' between names; at
+// most size - 1 characters.
+void DosShownPath(const char* relative, char* out, int size);
 // The host path of a drive's root joined with a relative path, into out (kHostPathMax).
 bool DosJoinHostPath(int drive, const char* relative, char* out);

@@ -51,12 +51,7 @@ const char* DosProgramPath() {
     programPath[0] = char('A' + drive);
     programPath[1] = ':';
     programPath[2] = '\\';
-    int i = 0;
-    for (; rest[i] != 0 && i + 4 < kHostPathMax; i++) {
-        char c = rest[i];
-        programPath[3 + i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    }
-    programPath[3 + i] = 0;
+    DosShownPath(rest, programPath + 3, kHostPathMax - 3);
     return programPath;
 }
 
