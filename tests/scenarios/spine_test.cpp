@@ -68,6 +68,7 @@ struct BadReleaseCase {
     std::function<void(Scenario&)> spoil;
     const char* line;
 };
+void PrintTo(const BadReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class BadReleaseTest : public ::testing::TestWithParam<BadReleaseCase> {};
 

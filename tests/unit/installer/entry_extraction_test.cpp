@@ -182,6 +182,7 @@ struct DamageCase {
     // What entry k's file holds afterwards.
     std::function<std::string(const DamagedDirectoryTest&, const fake::Directory&)> expected;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedDirectoryTest : public ExtractionTest, public ::testing::WithParamInterface<DamageCase> {
 public:

@@ -73,6 +73,7 @@ struct StartUpCase {
     int sizeFromSearchDelta;  // added to the file's real size
     const char* line;
 };
+void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
 
 class StartUpCheckTest : public DosWorldTest, public ::testing::WithParamInterface<StartUpCase> {};
 
