@@ -1,6 +1,6 @@
 // Whole runs of the installer's spine: refused parameters, the start-up checks of the
-// release file, a complete new installation, and a release whose directory block was
-// damaged but whose total is intact.
+// release file, a complete new installation, a release whose directory block was
+// damaged but whose total is intact; and the release tool's sample, pack and list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -161,6 +161,109 @@ TEST(DamagedDirectoryRunTest, InstallsWithTheDamagedEntriesDamaged) {
         EXPECT_EQ(FileStamp(scenario.Host(std::string("QV/") + intact)), kStamp);
     }
 }
+
+
+// ---- The release tool ------------------------------------------------------------------
+
+std::string Tool(const std::string& arguments, int* status) {
+    std::string output;
+    *status = RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' " + arguments + " 2>&1", &output);
+    return output;
+}
+
+// A stub of the given size whose bytes are never zero.
+void WriteStub(const std::string& path, size_t size) {
+    std::string stub(size, '\0');
+    for (size_t i = 0; i < size; i++) stub[i] = static_cast<char>(i * 131 % 251 + 1);
+    WriteFile(path, stub);
+}
+
+TEST(ReleaseToolTest, SamplePacksToTheReleaseSizeAndListsConsistent) {
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    int status = -1;
+    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    ASSERT_EQ(status, 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir / "R.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 2063029);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    std::string listing = Tool("list '" + dir / "R.EXE" + "'", &status);
+    EXPECT_EQ(status, 0) << listing;
+    EXPECT_NE(listing.find("directory block consistent"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("QVHELP.TXT"), std::string::npos);
+    EXPECT_EQ(listing.find("zero"), std::string::npos);
+
+    std::string zip;
+    ASSERT_EQ(RunShell("cd '" + SampleDir() + "' && zip -q -9 '" + dir / "S.ZIP" + "' * && stat -c %s '" +
+                           dir / "S.ZIP" + "'",
+                       &zip),
+              0);
+    EXPECT_LT(std::stoll(zip), 1000000);
+}
+
+TEST(ReleaseToolTest, ListReportsABrokenChainAndZeroKeys) {
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    std::string stub = ReadFile(dir / "stub");
+    stub[7229] = '\0';  // the key byte of entry 2
+    WriteFile(dir / "stub", stub);
+    int status = -1;
+    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    ASSERT_EQ(status, 0);
+    std::string release = ReadFile(dir / "R.EXE");
+    FlipDirectoryBits(release, kOffsetsStart, 7, 0, 0x04);
+    WriteFile(dir / "R.EXE", release + "tail");
+
+    std::string listing = Tool("list '" + dir / "R.EXE" + "'", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(listing.find("key byte of entry 2 is zero"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("entry 7 starts at"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("differs from the file size"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("the last entry ends at"), std::string::npos) << listing;
+}
+
+struct PackRefusalCase {
+    const char* name;
+    size_t stubBytes;
+    std::function<void(const TempDir&, const std::string& entries)> prepare;
+    const char* message;
+};
+void PrintTo(const PackRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class PackRefusalTest : public ::testing::TestWithParam<PackRefusalCase> {};
+
+TEST_P(PackRefusalTest, RefusesWithAMessageAndWritesNothing) {
+    const PackRefusalCase& c = GetParam();
+    TempDir dir;
+    WriteStub(dir / "stub", c.stubBytes);
+    std::string entries = dir / "entries";
+    RunShell("cp -r '" + SampleDir() + "' '" + entries + "'");
+    if (c.prepare) c.prepare(dir, entries);
+    int status = 0;
+    std::string output = Tool("pack '" + dir / "stub" + "' '" + entries + "' '" + dir / "R.EXE" + "'", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_FALSE(FileExists(dir / "R.EXE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackRefusalTest,
+    ::testing::Values(
+        PackRefusalCase{"StubTooLong", 46001, nullptr, "longer than 46000"},
+        PackRefusalCase{"StubTooShortForTheKeys", 13437, nullptr, "too short"},
+        PackRefusalCase{"MissingEntry", 30000,
+                        [](const TempDir&, const std::string& entries) {
+                            RunShell("rm '" + entries + "/QV-LIC.TXT'");
+                        },
+                        "QV-LIC.TXT"},
+        PackRefusalCase{"PastTheProgressLimit", 30000,
+                        [](const TempDir&, const std::string& entries) {
+                            // 37,675,151 - 2,063,029 + 456,371 + 1 bytes make the release one too long
+                            RunShell("truncate -s 36068494 '" + entries + "/QVHELP.TXT'");
+                        },
+                        "37675151"}),
+    [](const ::testing::TestParamInfo<PackRefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zu
