@@ -122,6 +122,22 @@ TEST(CompleteRunTest, UnpacksEveryEntryStampedFillsTheBarAndLeavesTheStartComman
     EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
     EXPECT_EQ(screen.cursorRow, 22);
     EXPECT_FALSE(screen.cursorShown);
+    // Four rows deleted at row 19 (from 1): the frame's bottom edge rises to row 20.
+    EXPECT_EQ(screen.Text(19, 0, 1), "\u2514");
+    for (int row = 20; row < 25; row++) EXPECT_EQ(screen.Row(row), "") << row;
+}
+
+TEST(CompleteRunTest, ARunFromTheInstallationDirectoryUnpacksAndRemovesTheReleaseFile) {
+    Scenario scenario;
+    MakeDirs(scenario.Host("QV"));
+    CopyFile(ReleaseOnDrive(scenario), scenario.Host("QV/ZU-154.EXE"));
+    scenario.options.release = scenario.Host("QV/ZU-154.EXE");
+    scenario.options.cd = "C:\\QV";
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    EXPECT_FALSE(FileExists(scenario.Host("QV/ZU-154.EXE")));
+    for (const std::string& name : EntryNames())
+        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
 }
 
 // A stored directory byte is the plain byte XOR a mask byte, so XOR-ing a stored byte
