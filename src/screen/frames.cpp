@@ -41,11 +41,9 @@ void DrawBox(uint8_t top, uint8_t left, uint8_t innerHeight, uint8_t innerWidth)
                 static_cast<uint8_t>(top + innerHeight + 1), left, StyleText);
 }
 
+// The box is one inner row high with a blank between the text and each edge.
 void DrawTextBox(Text text, uint8_t row, uint8_t column) {
-    int inner = text.length + 2;
-    WriteStyled(BoxLine(kTopLeft, kAcross, inner, kTopRight), row, column, StyleText);
-    WriteStyled(BoxLine(kDown, kBlank, inner, kDown), row + 1, column, StyleText);
-    WriteStyled(BoxLine(kBottomLeft, kAcross, inner, kBottomRight), row + 2, column, StyleText);
+    DrawBox(row, column, 1, static_cast<uint8_t>(text.length + 2));
     WriteStyled(text, row + 1, column + 2, StyleEmphasis);
 }
 
