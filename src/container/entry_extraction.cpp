@@ -34,8 +34,7 @@ static uint8_t FilledCells() {
     int32_t done = TotalBytes - RemainingBytes;
     if (done < 0) done = 0;
     if (done > TotalBytes) done = TotalBytes;
-    uint32_t filled = static_cast<uint32_t>(done) * kProgressCells / static_cast<uint32_t>(TotalBytes);
-    return static_cast<uint8_t>(filled > kProgressCells ? kProgressCells : filled);
+    return static_cast<uint8_t>(static_cast<uint32_t>(done) * kProgressCells / static_cast<uint32_t>(TotalBytes));
 }
 
 static void StampFile(Text name) {
