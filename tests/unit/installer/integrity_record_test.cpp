@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -227,6 +228,16 @@ TEST_F(ReleaseZipTest, BarShows28CellsAfterTheFirstOf32768BytesAnd57AfterTheSeco
     ClearWindow();
     Put(Body(2 * kBlock));
     EXPECT_TRUE(Run(2 * kBlock).complete);
+    EXPECT_EQ(57, InverseCellsOfBar());
+}
+
+TEST_F(ReleaseZipTest, TheBarOfAVeryLongArchiveStaysWithinItsCells) {
+    // 40,000,000 x 57 does not fit in 32 bits; the bar must still end at exactly 57 cells.
+    // The file is sparse: zeros that take no disk space.
+    const int32_t length = 40000000;
+    Put("");
+    ASSERT_EQ(0, truncate((drive / "ZU-154.ZIP").c_str(), length));
+    EXPECT_TRUE(Run(length).complete);
     EXPECT_EQ(57, InverseCellsOfBar());
 }
 
