@@ -55,9 +55,10 @@ TEST_F(InstallE2e, NewInstallationEndsInTheShellWithTheStartCommandTyped) {
     EXPECT_NE(std::string::npos, result.terminalText.find("QV")) << result.terminalText;
     std::string tiocsti;
     RunShell("sysctl -n dev.tty.legacy_tiocsti 2>/dev/null", &tiocsti);
+    // The shell ran it (in its own folder: a DOS change of directory does not reach the
+    // host shell that started the program).
     if (tiocsti.rfind("1", 0) == 0)
-        EXPECT_NE(std::string::npos, result.terminalText.find("Q'Varlin started in " + terminalDrive.Host("QV")))
-            << result.terminalText;
+        EXPECT_NE(std::string::npos, result.terminalText.find("$ QV\nQ'Varlin started in ")) << result.terminalText;
 }
 
 void PrepareUpgrade(E2eDrive& drive) {

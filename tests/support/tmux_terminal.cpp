@@ -112,8 +112,10 @@ static std::string Differences(const Screen& expected, const Screen& actual, boo
                    << "\n  want: " << expected.Text(row) << "\n  got:  " << actual.Text(row) << "\n";
         }
     }
-    if (withCursor && (expected.cursorRow != actual.cursorRow || expected.cursorColumn != actual.cursorColumn ||
-                       expected.cursorShown != actual.cursorShown)) {
+    // A hidden cursor has no place that shows.
+    bool placeDiffers = expected.cursorShown &&
+                        (expected.cursorRow != actual.cursorRow || expected.cursorColumn != actual.cursorColumn);
+    if (withCursor && (placeDiffers || expected.cursorShown != actual.cursorShown)) {
         report << "cursor: want " << expected.cursorRow << "," << expected.cursorColumn
                << (expected.cursorShown ? " shown" : " hidden") << ", got " << actual.cursorRow << ","
                << actual.cursorColumn << (actual.cursorShown ? " shown" : " hidden") << "\n";
