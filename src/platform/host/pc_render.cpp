@@ -106,20 +106,17 @@ bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
            shadow->cells[cell * 2 + 1] != cells[cell * 2 + 1];
 }
 
+// The terminal's cursor stands where the PC's does, shown or not, as an adapter's would.
 void UpdateCursor(bool* begun, RenderShadow* shadow, const ScreenImage& image,
                   RenderOutput* out) {
-    if (!image.cursorShown) {
-        if (shadow->cursorShown == 0) return;
-        BeginUpdate(begun, shadow, out);
-        HideCursor(shadow, out);
-        return;
-    }
+    int wanted = image.cursorShown ? 1 : 0;
     bool moved = shadow->row != image.cursorRow || shadow->column != image.cursorColumn;
-    if (!moved && shadow->cursorShown == 1) return;
+    if (!moved && shadow->cursorShown == wanted) return;
     BeginUpdate(begun, shadow, out);
+    if (!image.cursorShown) HideCursor(shadow, out);
     MoveTo(shadow, image.cursorRow, image.cursorColumn, out);
-    if (shadow->cursorShown != 1) RenderPutString(out, kShowCursor);
-    shadow->cursorShown = 1;
+    if (image.cursorShown && shadow->cursorShown != 1) RenderPutString(out, kShowCursor);
+    shadow->cursorShown = wanted;
 }
 
 bool EndsWith(const char* s, const char* suffix) {

@@ -135,10 +135,8 @@ protected:
             ASSERT_EQ(cell.sgr, AttributeSgr(video[i * 2 + 1], shadow.monochrome)) << "cell " << i;
         }
         EXPECT_EQ(terminal.cursorShown, cursorShown);
-        if (cursorShown) {
-            EXPECT_EQ(terminal.row, cursorRow);
-            EXPECT_EQ(terminal.column, cursorColumn);
-        }
+        EXPECT_EQ(terminal.row, cursorRow);
+        EXPECT_EQ(terminal.column, cursorColumn);
     }
 
     static constexpr int kVideoCells = kRenderRows * kRenderColumns;
@@ -167,7 +165,7 @@ TEST_F(RenderTest, NothingIsSentWhenNothingChanged) {
 TEST_F(RenderTest, OneChangedCellCostsOneMoveOneColourAndItsGlyph) {
     Update();
     Poke(5, 10, 'X', 0x1E);
-    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[6;11H\x1b[0;93;44mX\x1b[?2026l");
+    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[6;11H\x1b[0;93;44mX\x1b[1;1H\x1b[?2026l");
 }
 
 TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
@@ -177,7 +175,7 @@ TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
     std::string bytes = Update();
     EXPECT_EQ(terminal.glyphsWritten, 3);
     EXPECT_EQ(bytes, "\x1b[?2026h\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91"
-                     "\x1b[?2026l");
+                     "\x1b[1;1H\x1b[?2026l");
     ExpectTerminalShowsVideo();
 }
 
@@ -207,7 +205,7 @@ TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
     }
 }
 
-TEST_F(RenderTest, TheCursorIsShownWhereTheProgramHasItAndHiddenWhileCellsAreDrawn) {
+TEST_F(RenderTest, TheCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDrawn) {
     cursorShown = true;
     cursorRow = 3;
     cursorColumn = 4;
@@ -224,6 +222,9 @@ TEST_F(RenderTest, TheCursorIsShownWhereTheProgramHasItAndHiddenWhileCellsAreDra
     cursorShown = false;
     EXPECT_EQ(Update(), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
     EXPECT_EQ(Update(), "");
+
+    Poke(0, 0, 'B', 0x07);  // a hidden cursor goes back to its place too
+    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[1;1HB\x1b[4;6H\x1b[?2026l");
 }
 
 TEST_F(RenderTest, AnInvalidatedShadowRedrawsTheWholeScreen) {
