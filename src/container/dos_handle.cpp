@@ -8,13 +8,13 @@ static int16_t HandleOrError(DosResult result) {
                          : static_cast<int16_t>(result.value);
 }
 
-int16_t HandleOpen(Text name) {
+int16_t HandleOpen(const Text& name) {
     char path[256];
     ToAsciiz(name, path);
     return HandleOrError(DosOpen(path, kOpenReadWrite));
 }
 
-int16_t HandleCreate(Text name) {
+int16_t HandleCreate(const Text& name) {
     char path[256];
     ToAsciiz(name, path);
     return HandleOrError(DosCreate(path, kAttrArchive));

@@ -4,10 +4,10 @@
 #include "platform/runtime/text.h"
 
 // Read and write access, deny none: the handle, or the negated DOS error code.
-int16_t HandleOpen(Text name);
+int16_t HandleOpen(const Text& name);
 // Created with the archive attribute, truncating an existing file: the handle, or the
 // negated DOS error code.
-int16_t HandleCreate(Text name);
+int16_t HandleCreate(const Text& name);
 void HandleClose(int16_t handle);
 void HandleSeek(int16_t handle, int32_t position);
 // The count DOS reports, or its error code unchanged when it fails.

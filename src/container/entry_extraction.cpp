@@ -37,7 +37,7 @@ static uint8_t FilledCells() {
     return static_cast<uint8_t>(static_cast<uint32_t>(done) * kProgressCells / static_cast<uint32_t>(TotalBytes));
 }
 
-static void StampFile(Text name) {
+static void StampFile(const Text& name) {
     int16_t handle = HandleOpen(name);
     if (handle < 0) return;
     DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp),

@@ -37,7 +37,7 @@ const uint8_t kUpgradeLineRow = 22;
 const uint8_t kColourYellow = 14;
 const uint8_t kColourBrightWhite = 15;
 
-void FailWithLine(Text line) {
+void FailWithLine(const Text& line) {
     WriteLine(line);
     DosExit(kExitFatal);
 }

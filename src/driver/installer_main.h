@@ -23,4 +23,4 @@ extern int32_t RemainingBytes;
 // Clears the window, shows the cursor, writes the cancellation line, exit code 0.
 [[noreturn]] void CancelInstallation();
 // Writes one line through the toolkit's text output and ends with exit code 200.
-[[noreturn]] void FailWithLine(Text line);
+[[noreturn]] void FailWithLine(const Text& line);

@@ -39,7 +39,7 @@ void ReadStateFile() {
 }
 
 // One line of the state file: the text, then CR LF.
-static void WriteStateLine(int16_t handle, Text line) {
+static void WriteStateLine(int16_t handle, const Text& line) {
     static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
     if (line.length > 0) HandleWrite(handle, line.length, line.chars);  // a DOS write of 0 truncates
     HandleWrite(handle, sizeof lineEnd, lineEnd);
@@ -53,13 +53,13 @@ void WriteStateFile() {
     HandleClose(handle);
 }
 
-void EraseQuietly(Text name) {
+void EraseQuietly(const Text& name) {
     char path[256];
     ToAsciiz(name, path);
     DosDelete(path);
 }
 
-void DeleteMatching(Text pattern) {
+void DeleteMatching(const Text& pattern) {
     Text directory = DirectoryPart(pattern);
     char path[256];
     ToAsciiz(pattern, path);
@@ -73,7 +73,7 @@ void DeleteMatching(Text pattern) {
     }
 }
 
-Text DirectoryPart(Text path) {
+Text DirectoryPart(const Text& path) {
     int length = path.length;
     while (length > 0 && path.chars[length - 1] != kBackslash) length--;
     return Copy(path, 1, length);

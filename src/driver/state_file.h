@@ -6,11 +6,11 @@
 void ReadStateFile();
 void WriteStateFile();
 // Deletes one file; every failure is ignored.
-void EraseQuietly(Text name);
+void EraseQuietly(const Text& name);
 // Deletes every normal or read-only file matching the pattern; failures are ignored.
-void DeleteMatching(Text pattern);
+void DeleteMatching(const Text& pattern);
 // The path up to and including its last backslash, or the empty text.
-Text DirectoryPart(Text path);
+Text DirectoryPart(const Text& path);
 // Upgrade only, before unpacking: the old program files and the old version families.
 void RemoveOldProgramFiles();
 // Renames NODELIST.AUT to QVNL.AUT, or asks for it to be deleted, with a note line.

@@ -79,14 +79,14 @@ int32_t HexDigitValue32(uint8_t c) { return HexDigitValue16(c); }
 
 // Unsigned arithmetic so that the wrap of a long text is defined; the bits are those of
 // the signed sum.
-int32_t HexToLong(Text s) {
+int32_t HexToLong(const Text& s) {
     uint32_t value = 0;
     for (int i = 0; i < s.length; i++)
         value = value * 16u + static_cast<uint32_t>(HexDigitValue32(s.chars[i]));
     return static_cast<int32_t>(value);
 }
 
-uint16_t HexToWord(Text s) {
+uint16_t HexToWord(const Text& s) {
     uint16_t value = 0;
     for (int i = 0; i < s.length; i++)
         value = static_cast<uint16_t>(value * 16u + static_cast<uint16_t>(HexDigitValue16(s.chars[i])));
@@ -153,7 +153,7 @@ static int32_t CoveredLengthInWindow(int32_t covered, int32_t size) {
     return covered;
 }
 
-bool VerifyReleaseZipReport(Text path, int32_t size, IntegrityReport& report) {
+bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& report) {
     report.recordRead = false;
     report.coveredLength = 0;
     for (int k = 0; k < 4; k++) {
@@ -191,7 +191,7 @@ bool VerifyReleaseZipReport(Text path, int32_t size, IntegrityReport& report) {
     return true;
 }
 
-bool VerifyReleaseZip(Text path, int32_t size) {
+bool VerifyReleaseZip(const Text& path, int32_t size) {
     IntegrityReport report;
     return VerifyReleaseZipReport(path, size, report);
 }

@@ -17,8 +17,8 @@ extern uint16_t CrcRegister;
 void CrcStep(uint8_t b);
 int16_t HexDigitValue16(uint8_t c);
 int32_t HexDigitValue32(uint8_t c);
-int32_t HexToLong(Text s);
-uint16_t HexToWord(Text s);
+int32_t HexToLong(const Text& s);
+uint16_t HexToWord(const Text& s);
 uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t* block, uint16_t n);
 
 // The four accumulators after a checksum run; complete is false when a read failed or
@@ -37,6 +37,6 @@ struct IntegrityReport {
     Checksums computed;
 };
 // The test of the release ZIP at path (a DOS path) of the given size; passed or failed.
-bool VerifyReleaseZip(Text path, int32_t size);
+bool VerifyReleaseZip(const Text& path, int32_t size);
 // The same test, with what it found and computed.
-bool VerifyReleaseZipReport(Text path, int32_t size, IntegrityReport& report);
+bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& report);

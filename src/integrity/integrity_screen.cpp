@@ -91,7 +91,7 @@ static void AskInstallAnyway() {
     if (key == KeyEsc) CancelInstallation();
 }
 
-void RunIntegrityTest(Text name, int32_t size) {
+void RunIntegrityTest(const Text& name, int32_t size) {
     DrawIntegrityTestScreen();
     Text path = Concat(AppendChar(ReleaseDir, kBackslash), name);
     if (!VerifyReleaseZip(path, size)) {

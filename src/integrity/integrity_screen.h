@@ -4,7 +4,7 @@
 #include "platform/runtime/text.h"
 
 // Tests ReleaseDir\name; returns when it passed or the user chose to install anyway.
-void RunIntegrityTest(Text name, int32_t size);
+void RunIntegrityTest(const Text& name, int32_t size);
 
 // The screen the test runs on, with the empty progress bar; no key is read.
 void DrawIntegrityTestScreen();

@@ -132,7 +132,7 @@ static bool FindReleaseZip(Text& name, int32_t& size) {
     return true;
 }
 
-static void ShowMessage(Text message) {
+static void ShowMessage(const Text& message) {
     WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
 }
 

@@ -24,7 +24,7 @@ uint8_t StyleToAttribute(uint8_t style) {
     }
 }
 
-void WriteStyled(Text text, uint8_t row, uint8_t column, uint8_t style) {
+void WriteStyled(const Text& text, uint8_t row, uint8_t column, uint8_t style) {
     uint8_t attribute = StyleToAttribute(style);
     uint16_t offset = CellOffset(row, column);
     for (int i = 0; i < text.length; i++) {

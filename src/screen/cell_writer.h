@@ -11,7 +11,7 @@ const uint8_t StyleEmphasis = 132;
 const uint8_t StyleInverse = 212;
 
 uint8_t StyleToAttribute(uint8_t style);
-void WriteStyled(Text text, uint8_t row, uint8_t column, uint8_t style);
+void WriteStyled(const Text& text, uint8_t row, uint8_t column, uint8_t style);
 void WriteCharStyled(uint8_t character, uint8_t row, uint8_t column, uint8_t style);
 uint8_t ReadCellChar(int16_t row, int16_t column);
 void RestyleCells(uint8_t count, uint8_t row, uint8_t column, uint8_t style);

@@ -42,12 +42,12 @@ void DrawBox(uint8_t top, uint8_t left, uint8_t innerHeight, uint8_t innerWidth)
 }
 
 // The box is one inner row high with a blank between the text and each edge.
-void DrawTextBox(Text text, uint8_t row, uint8_t column) {
+void DrawTextBox(const Text& text, uint8_t row, uint8_t column) {
     DrawBox(row, column, 1, static_cast<uint8_t>(text.length + 2));
     WriteStyled(text, row + 1, column + 2, StyleEmphasis);
 }
 
-void ShowKeyLegend(Text legend) {
+void ShowKeyLegend(const Text& legend) {
     PutHighlightedText(legend, 1, 1, kLegendAttributes);
     int visible = legend.length;
     for (int i = 0; i < legend.length; i++)
@@ -56,7 +56,7 @@ void ShowKeyLegend(Text legend) {
             kLegendTrailAttribute);
 }
 
-void DrawTitleBlock(Text heading) {
+void DrawTitleBlock(const Text& heading) {
     ClearWindow();
     HideCursor();
     WriteStyled(MakeText(kProductName), 0, kProductNameColumn, StylePlain);

@@ -3,7 +3,7 @@
 static const uint8_t kBlank = ' ';
 static const uint8_t kUnderscore = '_';
 
-Text StripBlanks(Text text) {
+Text StripBlanks(const Text& text) {
     Text result;
     result.length = 0;
     for (int i = 0; i < text.length; i++)
@@ -44,7 +44,7 @@ Text FitToWidth(Text text, int width) {
 
 // Texts that are empty or start with a blank or control character are not centred:
 // no caller passes one, and leaving them alone cannot lose a character.
-Text CentreText(Text text) {
+Text CentreText(const Text& text) {
     if (text.length == 0 || text.chars[0] <= kBlank) return text;
     int lastVisible = text.length;
     while (text.chars[lastVisible - 1] == kBlank) lastVisible--;

@@ -3,7 +3,7 @@
 #include "platform/runtime/text.h"
 
 // Without every character of code 32 or below.
-Text StripBlanks(Text text);
+Text StripBlanks(const Text& text);
 // a to z replaced by A to Z; nothing else changes.
 Text UpperCase(Text text);
 // Without trailing blanks and underscores.
@@ -14,4 +14,4 @@ Text Replicate(uint8_t character, int count);
 Text FitToWidth(Text text, int width);
 // The same length, the non-blank part moved right by half the trailing blanks (odd: the
 // extra blank goes left).
-Text CentreText(Text text);
+Text CentreText(const Text& text);

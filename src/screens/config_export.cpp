@@ -44,7 +44,7 @@ static void RunCommandInterpreter(Text tail) {
     DosExec(program, commandTail);
 }
 
-void BackupFiles(Text archive, Text fileList) {
+void BackupFiles(const Text& archive, const Text& fileList) {
     char name[256];
     ToAsciiz(archive, name);
     DosDelete(name);

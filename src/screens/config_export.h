@@ -5,4 +5,4 @@
 
 void ShowInstallScreen();
 // Deletes the archive, then runs the backup command through the command interpreter.
-void BackupFiles(Text archive, Text fileList);
+void BackupFiles(const Text& archive, const Text& fileList);

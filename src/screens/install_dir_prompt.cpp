@@ -39,7 +39,7 @@ static const uint8_t kBackslash = '\\';
 static const uint8_t kColon = ':';
 static const KeyCode kNoKey = 0;
 
-bool DirWritable(Text directory) {
+bool DirWritable(const Text& directory) {
     Text probe = Concat(directory, MakeText(kProbeName));
     int16_t handle = HandleCreate(probe);
     if (handle < 0) return false;
@@ -68,7 +68,7 @@ Text NormaliseDirectory(Text directory) {
     return directory;
 }
 
-static void ShowMessage(Text message) {
+static void ShowMessage(const Text& message) {
     WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
 }
 
@@ -85,7 +85,7 @@ bool PrepareInstallDir() {
     return false;
 }
 
-void EnterDirectory(Text directory) {
+void EnterDirectory(const Text& directory) {
     if (directory.length == 0) return;
     if (directory.length >= 2 && directory.chars[1] == kColon) {
         DosSelectDrive(static_cast<uint8_t>(directory.chars[0] - 'A'));

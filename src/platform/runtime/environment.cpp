@@ -4,7 +4,7 @@
 
 static uint8_t UpperLetter(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-Text GetEnv(Text name) {
+Text GetEnv(const Text& name) {
     const char* entry = DosEnvironment();
     while (*entry != 0) {
         int i = 0;

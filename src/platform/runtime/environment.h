@@ -4,6 +4,6 @@
 
 // The value of an environment variable (name compared without regard to case), or the
 // empty text when it is not set.
-Text GetEnv(Text name);
+Text GetEnv(const Text& name);
 // The program's command tail from the PSP, without its length byte and CR.
 Text CommandTail();

@@ -17,7 +17,7 @@ Text CharText(uint8_t c) {
     return t;
 }
 
-Text Concat(Text a, Text b) {
+Text Concat(Text a, const Text& b) {
     for (int i = 0; i < b.length && a.length < 255; i++) a.chars[a.length++] = b.chars[i];
     return a;
 }
@@ -27,7 +27,7 @@ Text AppendChar(Text t, uint8_t c) {
     return t;
 }
 
-Text Copy(Text t, int start, int count) {
+Text Copy(const Text& t, int start, int count) {
     Text r;
     r.length = 0;
     if (start < 1) start = 1;
@@ -35,14 +35,14 @@ Text Copy(Text t, int start, int count) {
     return r;
 }
 
-bool TextEquals(Text a, Text b) {
+bool TextEquals(const Text& a, const Text& b) {
     if (a.length != b.length) return false;
     for (int i = 0; i < a.length; i++)
         if (a.chars[i] != b.chars[i]) return false;
     return true;
 }
 
-int TextPos(Text needle, Text haystack) {
+int TextPos(const Text& needle, const Text& haystack) {
     if (needle.length == 0) return 0;
     for (int i = 0; i + needle.length <= haystack.length; i++) {
         int j = 0;
@@ -52,7 +52,7 @@ int TextPos(Text needle, Text haystack) {
     return 0;
 }
 
-void ToAsciiz(Text t, char* out) {
+void ToAsciiz(const Text& t, char* out) {
     for (int i = 0; i < t.length; i++) out[i] = static_cast<char>(t.chars[i]);
     out[t.length] = 0;
 }

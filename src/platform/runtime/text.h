@@ -13,13 +13,13 @@ Text MakeText(const char* s);
 // A text of one character.
 Text CharText(uint8_t c);
 // a followed by b, cut at 255 characters.
-Text Concat(Text a, Text b);
+Text Concat(Text a, const Text& b);
 // t with one character appended (unchanged when t is already 255 long).
 Text AppendChar(Text t, uint8_t c);
 // count characters from 1-based position start; positions past the end give fewer.
-Text Copy(Text t, int start, int count);
-bool TextEquals(Text a, Text b);
+Text Copy(const Text& t, int start, int count);
+bool TextEquals(const Text& a, const Text& b);
 // 1-based position of the first occurrence of needle in haystack, 0 when absent.
-int TextPos(Text needle, Text haystack);
+int TextPos(const Text& needle, const Text& haystack);
 // t as a NUL-terminated string in out (256 bytes), as DOS takes file names.
-void ToAsciiz(Text t, char* out);
+void ToAsciiz(const Text& t, char* out);

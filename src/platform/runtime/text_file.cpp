@@ -6,7 +6,7 @@ static const uint8_t kEndOfFileMark = 26;
 static const uint8_t kCarriageReturn = 13;
 static const uint8_t kLineFeed = 10;
 
-bool OpenTextFile(TextFile& file, Text path) {
+bool OpenTextFile(TextFile& file, const Text& path) {
     char name[256];
     ToAsciiz(path, name);
     DosResult r = DosOpen(name, kOpenReadOnly);

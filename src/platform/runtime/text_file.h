@@ -14,7 +14,7 @@ struct TextFile {
 };
 
 // Opens an existing file for reading (read-only access); false when DOS refuses.
-bool OpenTextFile(TextFile& file, Text path);
+bool OpenTextFile(TextFile& file, const Text& path);
 // True at a character 26 or at the physical end.
 bool TextFileAtEnd(TextFile& file);
 // The next line without its line end; the rest of a line past 255 characters is skipped.

@@ -142,7 +142,7 @@ void FrameRegion(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8
     PutText(header, top, static_cast<uint8_t>(column), headerAttribute);
 }
 
-void PutText(Text text, uint8_t row, uint8_t column, uint8_t attribute) {
+void PutText(const Text& text, uint8_t row, uint8_t column, uint8_t attribute) {
     uint16_t offset = CellOffset(row, column);
     for (int i = 0; i < text.length; i++) {
         PcPokeVideo(videoSegment, offset, text.chars[i]);
@@ -153,7 +153,7 @@ void PutText(Text text, uint8_t row, uint8_t column, uint8_t attribute) {
 
 // Each switch character toggles: its first occurrence switches to its entry and saves
 // the attribute in use; its next occurrence restores that saved attribute.
-void PutHighlightedText(Text text, uint8_t row, uint8_t column, const uint8_t attributes[4]) {
+void PutHighlightedText(const Text& text, uint8_t row, uint8_t column, const uint8_t attributes[4]) {
     const int kSwitches = 4;  // index 0 unused: switch characters are 1, 2 and 3
     bool active[kSwitches] = {false, false, false, false};
     uint8_t saved[kSwitches] = {0, 0, 0, 0};
@@ -218,7 +218,7 @@ void DeleteCursorLine() {
     ScrollWindowRowsUp(row, windowBottom);
 }
 
-void PushKeystrokes(Text text) {
+void PushKeystrokes(const Text& text) {
     for (int i = 0; i < text.length && i < kMaxPushedKeystrokes; i++) PcStoreKeystroke(text.chars[i]);
 }
 
@@ -257,7 +257,7 @@ void WriteChar(uint8_t c) {
     SetCursor(row, column);
 }
 
-void WriteText(Text text) {
+void WriteText(const Text& text) {
     for (int i = 0; i < text.length; i++) WriteChar(text.chars[i]);
 }
 
@@ -266,7 +266,7 @@ void WriteLineEnd() {
     WriteChar(kLineFeed);
 }
 
-void WriteLine(Text text) {
+void WriteLine(const Text& text) {
     WriteText(text);
     WriteLineEnd();
 }

@@ -32,10 +32,10 @@ void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void FrameRegion(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t frameAttribute,
                  uint8_t headerAttribute, Text header);
 // Every byte as a character in consecutive cells, no clipping, cursor not moved.
-void PutText(Text text, uint8_t row, uint8_t column, uint8_t attribute);
+void PutText(const Text& text, uint8_t row, uint8_t column, uint8_t attribute);
 // As PutText starting with attributes[0]; characters 1, 2 and 3 take no cell and switch
 // to attributes[1..3]; the same character again returns to the attribute in use before it.
-void PutHighlightedText(Text text, uint8_t row, uint8_t column, const uint8_t attributes[4]);
+void PutHighlightedText(const Text& text, uint8_t row, uint8_t column, const uint8_t attributes[4]);
 // Colour modes: unchanged. Monochrome: an attribute the display shows (70h stays 70h;
 // 0Fh, 14 and 15 give 0Fh).
 uint8_t MapAttribute(uint8_t attribute);
@@ -54,13 +54,13 @@ void MoveCursorAbs(uint8_t column, uint8_t row);
 void DeleteCursorLine();
 // At most the first 16 characters into the keyboard buffer as keystrokes with scan code 0;
 // one that finds the buffer full is dropped.
-void PushKeystrokes(Text text);
+void PushKeystrokes(const Text& text);
 
 // Text output at the cursor in TextAttribute: carriage return, line feed and backspace
 // move the cursor, character 7 sounds the bell, text wraps and scrolls inside the window.
 void WriteChar(uint8_t c);
-void WriteText(Text text);
+void WriteText(const Text& text);
 // A line end: carriage return and line feed.
 void WriteLineEnd();
 // The text, then a line end.
-void WriteLine(Text text);
+void WriteLine(const Text& text);

@@ -15,7 +15,7 @@ Text T(const std::string& s) {
     return t;
 }
 
-std::string S(Text t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+std::string S(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 struct UnaryCase {
     const char* name;

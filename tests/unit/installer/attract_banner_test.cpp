@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string AsString(Text t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 Text T(const std::string& s) {
     Text t;

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string AsString(Text t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 // The current drive and directory in full form, such as C:\QV.
 std::string CurrentPlace() {

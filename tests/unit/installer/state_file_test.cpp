@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string AsString(Text t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 // Drive C: over a fresh folder, current directory its root, a cleared screen.
 class DriveTest : public ::testing::Test {
