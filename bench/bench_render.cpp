@@ -1,0 +1,107 @@
+// What the terminal is sent for the progress bar: the bytes of one step of the bar
+// (one more cell in inverse video) on the installation screen, of a step that changes
+// nothing, and of a full redraw of that screen. The byte counts are the counters.
+#include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include "bench_world.h"
+#include "container/entry_extraction.h"
+#include "driver/installer_main.h"
+#include "platform/host/pc_machine.h"
+#include "platform/host/pc_render.h"
+#include "screen/cell_writer.h"
+#include "screens/config_export.h"
+
+namespace {
+
+int64_t sentBytes;
+void CountingSink(const char*, int count) { sentBytes += count; }
+
+// The installation screen of a new installation, before the first chunk is unpacked.
+struct InstallScreen {
+    bench::Drive drive;
+    uint8_t before[kRenderRows * kRenderColumns * 2];
+    RenderShadow shadow;
+    RenderOutput output;
+
+    InstallScreen() {
+        InstallMode = '0';
+        ShowInstallScreen();
+        memcpy(before, PcMachineActiveVideo(), sizeof before);
+        RenderShadowInit(&shadow, false);
+        RenderOutputInit(&output, CountingSink);
+        Send();
+    }
+    ScreenImage Image() const {
+        ScreenImage image;
+        image.cells = PcMachineActiveVideo();
+        PcGetCursorPosition(&image.cursorRow, &image.cursorColumn);
+        image.cursorShown = PcMachineCursorShown();
+        return image;
+    }
+    // Brings the terminal up to date: the bytes that took.
+    int64_t Send() {
+        sentBytes = 0;
+        RenderUpdate(&shadow, Image(), &output);
+        RenderFlush(&output);
+        return sentBytes;
+    }
+    // Video memory back as it was before the bar, and the terminal with it.
+    void Reset() {
+        for (int i = 0; i < static_cast<int>(sizeof before); i++)
+            PcPokeVideo(PcMachineActiveSegment(), static_cast<uint16_t>(i), before[i]);
+        Send();
+    }
+};
+
+}  // namespace
+
+// One iteration fills the bar cell by cell, sending the terminal each step.
+static void BM_ProgressBarStep(benchmark::State& state) {
+    InstallScreen screen;
+    int64_t stepBytes = 0, steps = 0;
+    for (auto _ : state) {
+        for (int cells = 1; cells <= kProgressCells; cells++) {
+            RestyleCells(static_cast<uint8_t>(cells), kProgressRow, kProgressColumn, StyleInverse);
+            stepBytes += screen.Send();
+            steps++;
+        }
+        state.PauseTiming();
+        screen.Reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(steps);
+    state.counters["bytes_per_step"] = static_cast<double>(stepBytes) / static_cast<double>(steps);
+}
+BENCHMARK(BM_ProgressBarStep);
+
+// A chunk that does not reach the next cell restyles the same cells again.
+static void BM_ProgressBarUnchangedStep(benchmark::State& state) {
+    InstallScreen screen;
+    RestyleCells(kProgressCells / 2, kProgressRow, kProgressColumn, StyleInverse);
+    screen.Send();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        RestyleCells(kProgressCells / 2, kProgressRow, kProgressColumn, StyleInverse);
+        bytes += screen.Send();
+    }
+    state.counters["bytes_per_step"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ProgressBarUnchangedStep);
+
+// The terminal's content lost (resize, outside program): every cell sent again.
+static void BM_FullRedraw(benchmark::State& state) {
+    InstallScreen screen;
+    RestyleCells(kProgressCells / 2, kProgressRow, kProgressColumn, StyleInverse);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        RenderInvalidate(&screen.shadow);
+        bytes += screen.Send();
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["bytes_per_redraw"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FullRedraw);

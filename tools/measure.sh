@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Prints the figures the build is held to: the stripped stub's size against its limit,
+# the size of the packed sample release, and the benchmarks' results when they are built.
+# Uses the `default` preset's build in build/: configured and built when missing, and the
+# measured programs brought up to date, so that no figure comes from a stale binary.
+set -eu
+cd "$(dirname "$0")/.."
+build=build
+if [ ! -f "$build/build.ninja" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default
+elif [ -f bench/CMakeLists.txt ] && [ ! -d "$build/bench" ]; then
+  cmake --preset default >/dev/null  # configured before bench/ existed
+fi
+targets="zu154 zu154-release"
+grep -q '^build benchmarks:' "$build/build.ninja" && targets="$targets benchmarks"
+cmake --build --preset default --target $targets >/dev/null
+
+stub=$(stat -c %s "$build/zu154")
+echo "stub (stripped $build/zu154): $stub bytes"
+if [ "$stub" -le 46000 ]; then echo "  limit 46000: within, $((46000 - stub)) to spare"
+else echo "  limit 46000: OVER by $((stub - 46000))"; fi
+if [ "$stub" -le 33024 ]; then echo "  aim 33024: met, $((33024 - stub)) below"
+else echo "  aim 33024: not met, $((stub - 33024)) above"; fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/zu154-release" sample "$work/sample" >/dev/null
+"$build/zu154-release" pack "$build/zu154" "$work/sample" "$work/ZU-154.EXE" >/dev/null
+(cd "$work/sample" && zip -q -X -9 "$work/ZU-154.ZIP" *)
+"$build/zu154-release" stamp "$work/ZU-154.ZIP" >/dev/null
+echo "packed sample release (ZU-154.EXE): $(stat -c %s "$work/ZU-154.EXE") bytes"
+echo "stamped sample release ZIP (zip -9): $(stat -c %s "$work/ZU-154.ZIP") bytes"
+
+found=0
+for program in "$build"/bench/bench_*; do
+  [ -x "$program" ] || continue
+  found=1
+  echo
+  echo "== $program"
+  "$program" "$@"
+done
+if [ "$found" = 0 ]; then
+  echo
+  echo "benchmarks not built: Google Benchmark was not found (find_package(benchmark))"
+fi
