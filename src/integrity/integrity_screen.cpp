@@ -30,11 +30,11 @@ static const ScreenLine kTestLines[] = {
     {5, 5, StyleText, "The release is now being tested for modifications.  Q'Varlin should"},
     {6, 5, StyleText, "always be distributed in its original form.  This test was designed"},
 };
-// The scale over the bar, and the caption set into the box's top edge.
-static const ScreenLine kProgressLabels[] = {
-    {14, kProgressColumn, StyleText, "0%           25%           50%           75%         100%"},
-    {kProgressBoxTop, kProgressBoxLeft + 1, StyleText, "INTEGRITY TEST"},
-};
+// The scale over the bar, its labels over the bar's marks.
+static const char kScale[] = "0%           25%           50%           75%         100%";
+static const uint8_t kScaleRow = 14;
+// The caption set into the box's top edge.
+static const char kProgressCaption[] = "INTEGRITY TEST";
 
 // The failure screen: the warning with two words highlighted, and the question.
 static const ScreenLine kFailureLines[] = {
@@ -71,8 +71,9 @@ void DrawIntegrityTestScreen() {
     Text line3 = AppendChar(Concat(MakeText(kTestLine3Start), ReleaseZipName()), '.');
     WriteStyled(line3, kTestLine3Row, kTextColumn, StyleText);
     DrawBox(kProgressBoxTop, kProgressBoxLeft, kProgressBoxHeight, kProgressBoxWidth);
+    WriteStyled(MakeText(kScale), kScaleRow, kProgressColumn, StyleText);
     WriteStyled(EmptyBar(), kProgressRow, kProgressColumn, StyleEmphasis);
-    WriteScreenLines(kProgressLabels, sizeof kProgressLabels / sizeof kProgressLabels[0]);
+    WriteStyled(MakeText(kProgressCaption), kProgressBoxTop, kProgressBoxLeft + 1, StyleText);
     ShowKeyLegend(MakeText(kTestLegend));
 }
 

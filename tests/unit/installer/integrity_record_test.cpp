@@ -119,6 +119,13 @@ INSTANTIATE_TEST_SUITE_P(Table, HexFields, ::testing::Values(
     HexCase{":", 3, 3},
     HexCase{"a", 10, 10},
     HexCase{"F", 15, 15},
+    HexCase{"g", 16, 16},           // every small letter is upper-cased, not only a to f
+    HexCase{"z", 35, 35},
+    HexCase{"{", 68, 68},           // only a to z change: its code less 55
+    HexCase{"\x01", -47, 0xFFD1},   // a control code, below the digits
+    HexCase{"\xE1", 170, 170},      // a code page 437 letter is not upper-cased
+    HexCase{"FFFFFFFF", -1, 0xFFFF},               // signed 32 bits
+    HexCase{"80000000", INT32_MIN, 0},
     HexCase{"123456789", 0x23456789, 0x6789}));  // wraps to 32 and 16 bits
 
 // ---- Block checksum -------------------------------------------------------------------
@@ -348,5 +355,40 @@ TEST_F(ReleaseZipTest, AnArchiveThatEndsBeforeTheCoveredLengthFails) {
     EXPECT_EQ(kBlock + 70, report.coveredLength);
     EXPECT_FALSE(report.computed.complete);
 }
+
+struct OutcomeCase {
+    const char* what;
+    int32_t reportedSize;         // the size the search reported
+    int32_t nFromSize;            // the stamped N, less the reported size
+    int wrongValue;               // the check value stamped wrong, -1 for none
+    int32_t archiveFromReported;  // bytes the archive holds, less the reported size
+    bool passes;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
+
+class ArchiveClosed : public ReleaseZipTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+// More tests than DOS has handles: a test that left the archive open would run out.
+TEST_P(ArchiveClosed, EveryOutcomeClosesTheArchive) {
+    const OutcomeCase& c = GetParam();
+    std::string body = Body(static_cast<size_t>(std::max(0, c.reportedSize - 70)));
+    std::string archive = Stamped(body, c.reportedSize + c.nFromSize, c.wrongValue);
+    Put(archive.substr(0, static_cast<size_t>(c.reportedSize + c.archiveFromReported)));
+    for (int run = 0; run < 20; run++) {
+        IntegrityReport report;
+        ASSERT_EQ(c.passes, Verify(c.reportedSize, report)) << "run " << run;
+    }
+    int16_t handle = HandleOpen(T(kPath));
+    EXPECT_GT(handle, 0) << "a test left the archive open";
+    if (handle > 0) HandleClose(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ArchiveClosed, ::testing::Values(
+    OutcomeCase{"passed", 20070, -68, -1, 0, true},
+    OutcomeCase{"a wrong value", 20070, -68, 2, 0, false},
+    OutcomeCase{"too short for a record", 69, -68, -1, 0, false},
+    OutcomeCase{"record read short", 100, -68, -1, -10, false},
+    OutcomeCase{"ended before the covered length", 20070, 2, -1, -3, false}));
 
 }  // namespace
