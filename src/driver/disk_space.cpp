@@ -60,6 +60,8 @@ static Text DecimalText(int32_t number) {
     return text;
 }
 
+int32_t ReleaseFileSize() { return FirstMatchSize(DosProgramPath()); }
+
 void CountReclaimable() {
     ReclaimableBytes = 0;
     for (const char* name : kReclaimList)
@@ -67,7 +69,7 @@ void CountReclaimable() {
 }
 
 void CheckDiskSpace(bool clearFirst) {
-    int32_t needed = SaturatingAdd(FirstMatchSize(DosProgramPath()), kMarginBytes);
+    int32_t needed = SaturatingAdd(ReleaseFileSize(), kMarginBytes);
     int32_t available = SaturatingAdd(FreeSpace(), ReclaimableBytes);
     if (needed <= available) return;
     if (clearFirst) {

@@ -56,14 +56,6 @@ static Text CurrentDirectory() {
     return MakeText(path);
 }
 
-// The size of the installer's own file as the directory search reports it, 0 when the
-// search finds nothing.
-static int32_t ProgramFileSize() {
-    DosFindData found;
-    if (DosFindFirst(DosProgramPath(), kAttrArchive, &found).failed) return 0;
-    return static_cast<int32_t>(found.size);
-}
-
 static bool HasParameter() { return StripBlanks(CommandTail()).length > 0; }
 
 static void StartUp() {
@@ -75,9 +67,9 @@ static void StartUp() {
     DetectDisplay();
     ReleaseHandle = HandleOpen(MakeText(DosProgramPath()));
     CountReclaimable();
-    LoadReleaseDirectory(ProgramFileSize());
+    LoadReleaseDirectory(ReleaseFileSize());
     CheckDiskSpace(false);
-    TotalBytes = ProgramFileSize();
+    TotalBytes = ReleaseFileSize();
     RemainingBytes = TotalBytes - EntryOffset(1);
 }
 

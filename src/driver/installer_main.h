@@ -2,12 +2,13 @@
 // phases in their order, the installation steps and the final screen.
 #pragma once
 #include <stdint.h>
+#include "container/release_container.h"
 #include "platform/runtime/text.h"
 
 const uint8_t kExitDone = 0;
 const uint8_t kExitFatal = 200;
 
-const uint16_t kImageBytes = 46424;  // the stub and the directory block
+const uint16_t kImageBytes = kFirstEntryOffset;  // the stub and the directory block
 
 extern Text ReleaseDir;       // directory that holds the release ZIP
 extern Text InstallDir;       // installation directory

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "container/entry_extraction.h"
 #include "container/release_container.h"
 
 // The sizes of the 20 entries of release 1.54, entry 1 first.
 extern const int32_t kEntryTableSizes[kEntryCount];
 
 // The largest release file whose progress arithmetic stays within 32 bits.
-const int64_t kProgressLimit = INT32_MAX / 57;
+const int64_t kProgressLimit = INT32_MAX / kProgressCells;
 
 // The name of entry k (1 to 20) as the installer writes it.
 std::string EntryFileName(int k);
