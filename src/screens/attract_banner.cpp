@@ -13,6 +13,7 @@
 
 static const uint8_t kMaskA = 0x5C;  // the seven banner rows and the line over row 6
 static const uint8_t kMaskB = 0xA3;  // the last line of the panel
+static_assert(kMaskA != kMaskB, "the last line has a mask of its own");
 
 static const int kLongestStored = 60;
 

@@ -148,14 +148,17 @@ TEST(BannerRows, HaveTheirLengthsAndRowsTwoAndFourAgree) {
         EXPECT_EQ(std::string::npos, AsString(BannerRow(k)).find('\0')) << "row " << k << " looks still masked";
 }
 
-// The banner drawn over the attract filler, so that untouched cells stay recognisable.
+// The banner drawn over the attract filler, so that untouched cells stay recognisable,
+// with a border colour left over from an earlier program.
 class BannerTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
         DrawAttractFiller();
+        PcSetBorderColour(kLeftOverBorder);
         ShowBanner();
     }
+    static const uint8_t kLeftOverBorder = 4;
     uint8_t First() const { return Mono() ? MapAttribute(112) : 113; }
     uint8_t Second() const { return Mono() ? MapAttribute(112) : 112; }
     uint8_t Panel() const { return MapAttribute(112); }
@@ -225,7 +228,8 @@ TEST_P(BannerTest, PanelAndFrameCoverTheirRegionOnly) {
 
 TEST_P(BannerTest, LeavesTheWholeScreenWindowAndBrightWhiteForLaterScreens) {
     EXPECT_EQ(MapAttribute(15), TextAttribute);
-    if (!Mono()) EXPECT_EQ(0, PcMachineBorderColour());
+    // A monochrome adapter has no border to colour.
+    EXPECT_EQ(Mono() ? kLeftOverBorder : 0, PcMachineBorderColour());
     ClearWindow();
     for (int row = 0; row < 25; row++) {
         EXPECT_EQ(std::string(80, ' '), Cells(row, 0, 80)) << "row " << row;
@@ -235,6 +239,40 @@ TEST_P(BannerTest, LeavesTheWholeScreenWindowAndBrightWhiteForLaterScreens) {
     PcGetCursorPosition(&row, &column);
     EXPECT_EQ(0, row);
     EXPECT_EQ(0, column);
+}
+
+// The adapter decides, not the monitor: a VGA driving a monochrome monitor (the display
+// found as monochrome, the adapter a VGA) keeps the colour attributes.
+TEST(BannerAttributes, VgaWithAMonochromeMonitorTakesTheColourAttributes) {
+    zu::TempDir drive;
+    DosWorldInit(("C=" + drive.path()).c_str());
+    PcMachineInit(false);
+    InitToolkit();
+    DetectDisplay();
+    ASSERT_EQ(AdapterVga, DisplayKind());
+    MonoDisplay = true;
+    ShowBanner();
+    MonoDisplay = false;
+    EXPECT_EQ(113, PcPeekVideo(kColourVideoSegment, (6 - 1) * 160 + (11 - 1) * 2 + 1)) << "banner row 1";
+    EXPECT_EQ(112, PcPeekVideo(kColourVideoSegment, (16 - 1) * 160 + (25 - 1) * 2 + 1)) << "maker's credit";
+}
+
+// The program keeps the masked texts only masked: none of them stands in its file as
+// plain text. The plain texts are taken from the drawn banner, so that this test's own
+// file holds none of them either.
+TEST_P(BannerTest, MaskedTextsDoNotStandPlainInTheProgram) {
+    std::string program = zu::ReadFile("/proc/self/exe");
+    ASSERT_FALSE(program.empty());
+    const struct {
+        const char* what;
+        std::string plain;
+    } masked[] = {
+        {"banner row 3", AsString(BannerRow(3))},
+        {"banner row 5", AsString(BannerRow(5))},
+        {"line over row 11", Cells(10, 30, 21)},
+        {"last line", Cells(17, 31, 19)},
+    };
+    for (const auto& text : masked) EXPECT_EQ(std::string::npos, program.find(text.plain)) << text.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, BannerTest, ::testing::Values(false, true),

@@ -35,12 +35,15 @@ const std::string kInstalling = "The software is being installed.";
 struct ExecMoment {
     std::string modeLine;
     bool oldArchivePresent;
+    bool cursorShown;
 };
 std::vector<ExecMoment> moments;
 std::string observedArchive;
 
+// Records the moment, then acts as a program that leaves the cursor shown when it ends.
 void RecordExecMoment() {
-    moments.push_back({zu::CurrentScreen().Text(5, 5, 47), zu::FileExists(observedArchive)});
+    moments.push_back({zu::CurrentScreen().Text(5, 5, 47), zu::FileExists(observedArchive), PcMachineCursorShown()});
+    ShowCursor();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -129,7 +132,9 @@ TEST_F(InstallScreenTest, UpgradeExportsThenBacksUpWhileTheExportLineShows) {
     EXPECT_EQ(kUpgrading, ModeLine()) << "the upgrade line covers the export line completely";
     EXPECT_TRUE(zu::FileExists(drive / "QV/QVARLIN.AUT"));
     EXPECT_EQ((std::vector<std::string>{"QVARLIN.AUT", "USERS.AUT", "modem.dsi"}), ArchiveMembers());
-    EXPECT_FALSE(PcMachineCursorShown());
+    // Each program shows the cursor when it ends; the screen hides it again after each.
+    EXPECT_FALSE(moments[1].cursorShown) << "hidden again after the export";
+    EXPECT_FALSE(PcMachineCursorShown()) << "hidden again after the backup";
 }
 
 TEST_F(InstallScreenTest, OlderArchiveIsDeletedBeforeTheBackupNotMergedWithIt) {
