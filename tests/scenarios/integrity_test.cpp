@@ -231,6 +231,15 @@ TEST_F(IntegrityRun, ReleaseDirectoryScreen) {
     ExpectGolden(run.Snap("release"), "release_directory");
 }
 
+TEST_F(IntegrityRun, KeysTypedAfterTheWordReachTheDirectoryPrompt) {
+    // The Esc is typed on the terms screen; the directory prompt takes it and skips the test.
+    SimRun run = Run(kToTerms + "wait \"AGREE\" <Enter> <Esc> wait snap next\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode) << run.errors;
+    Screen next = run.Snap("next");
+    EXPECT_FALSE(ShowsReleaseDirScreen(next));
+    EXPECT_EQ("DIRECTORY TO INSTALL Q'VARLIN", next.Text(15, 11, 29));
+}
+
 struct EntryCase {
     std::string typed;
     std::string shown;   // the normalised entry
