@@ -118,6 +118,25 @@ TEST_P(CellWriterTest, ReadsBackTheCharacterWhateverTheStyle) {
     EXPECT_EQ(ReadCellChar(24, 79), 0xDB);
 }
 
+// The line editor computes its cell positions; a column past 255 is not cut to a byte.
+TEST_P(CellWriterTest, ReadsCellsAtSixteenBitPositions) {
+    WriteCharStyled('L', 3, 70, StylePlain);  // cell 310 counted from row 0, column 0
+    WriteCharStyled('x', 0, 54, StylePlain);  // where 310 cut to a byte would read
+    EXPECT_EQ(ReadCellChar(0, 310), 'L');
+    EXPECT_EQ(ReadCellChar(3, 70), 'L');
+}
+
+TEST_P(CellWriterTest, WritesLeaveTheCursorWhereItIs) {
+    PcSetCursorPosition(7, 33);
+    WriteStyled(T("ABC"), 7, 33, StyleText);
+    WriteCharStyled('D', 8, 0, StyleEmphasis);
+    RestyleCells(10, 7, 30, StyleInverse);
+    uint8_t row, column;
+    PcGetCursorPosition(&row, &column);
+    EXPECT_EQ(row, 7);
+    EXPECT_EQ(column, 33);
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, CellWriterTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Monochrome" : "Colour");

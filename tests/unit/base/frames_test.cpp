@@ -132,7 +132,7 @@ TEST_P(FramesTest, ShorterLegendLeavesNoTraceOfTheLongerOne) {
 }
 
 TEST_P(FramesTest, TitleBlockClearsAndSetsTheHeadingIntoTheFrame) {
-    TextAttribute = 0x07;
+    TextAttribute = 0x1E;  // the clear uses it; the title lines do not
     ShowCursor();
     DrawTitleBlock(T("SOFTWARE INSTALLATION"));
     EXPECT_FALSE(PcMachineCursorShown());
@@ -145,7 +145,9 @@ TEST_P(FramesTest, TitleBlockClearsAndSetsTheHeadingIntoTheFrame) {
     EXPECT_EQ(RowText(12), kDown + std::string(78, ' ') + kDown);
     EXPECT_EQ(RowText(23), kBottomLeft + std::string(78, kAcross) + kBottomRight);
     EXPECT_EQ(RowText(24), std::string(80, ' '));
-    ExpectAttributes(24, 0, 80, 0x07);
+    ExpectAttributes(24, 0, 80, 0x1E);
+    ExpectAttributes(0, 0, 72, 0x1E);
+    ExpectAttributes(1, 0, 68, 0x1E);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, FramesTest, ::testing::Values(false, true),

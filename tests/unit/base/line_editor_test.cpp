@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertOnAFullFieldDoesNothing", "ABC  ", K()(KeyEnd)(KeyIns)("xyz")(KeyEnter), "ABCxy", 4, 0},
         EditCase{"InsertWithCharacterInLastCell", "ABCDE", K()(KeyIns)("x")(KeyRight)("y")(KeyEnter), "AyCDE", 2, 0},
         EditCase{"InsPressedTwiceStaysOn", "A    ", K()(KeyIns)(KeyIns)("x")(KeyEnter), "xA   ", 1, 0},
+        EditCase{"HomeEndAndIgnoredKeysKeepInsertMode", "AB   ",
+                 K()(KeyIns)(KeyEnd)(KeyTab)("x")(KeyHome)("y")(KeyEnter), "yABx ", 1, 0},
         EditCase{"DelClosesTheGap", "ABCDE", K()(KeyRight)(KeyDel)(KeyEnter), "ACDE ", 1, 0},
         EditCase{"DelOnTheLastCellBlanksIt", "ABCDE", K()(KeyEnd)(KeyDel)(KeyEnter), "ABCD ", 4, 0},
         EditCase{"DelPastTheFieldDoesNothing", "     ", K()("abcde")(KeyDel)(KeyEnter), "abcde", 5, 0},
@@ -230,27 +232,47 @@ TEST_F(LineEditorTest, RestylesInTheFinalStyleGiven) {
 }
 
 // While the editor waits for a key the field is inverse, typed characters are inverse and
-// the cursor shows the editing position. The headless machine ends the program when the
-// keys run out; an exit handler looks at the screen at that moment.
+// the cursor is shown on the editing position, from the start of editing on. The headless
+// machine ends the program when the keys run out; an exit handler looks at the screen at
+// that moment.
+struct WaitingCase {
+    const char* name;
+    std::string typed;
+    int position;
+    std::string cells;
+};
+void PrintTo(const WaitingCase& c, std::ostream* os) { *os << c.name; }
+WaitingCase waitingExpected;
+
 void ReportScreenWhileEditing() {
     bool inverse = true;
     for (int c = kFieldColumn; c < kFieldColumn + 5; c++)
         inverse = inverse && PcPeekVideo(VideoSegment, static_cast<uint16_t>(kFieldRow * 160 + c * 2 + 1)) == 112;
     uint8_t r, c;
     PcGetCursorPosition(&r, &c);
-    bool cursorAtPosition = r == kFieldRow && c == kFieldColumn + 1;
-    bool typed = ReadCellChar(kFieldRow, kFieldColumn) == 'x' && ReadCellChar(kFieldRow, kFieldColumn + 1) == 'B';
-    std::_Exit(inverse && cursorAtPosition && typed && PcMachineCursorShown() ? 42 : 43);
+    bool cursorAtPosition = r == kFieldRow && c == kFieldColumn + waitingExpected.position;
+    bool cells = true;
+    for (int i = 0; i < 5; i++) cells = cells && ReadCellChar(kFieldRow, kFieldColumn + i) == waitingExpected.cells[i];
+    std::_Exit(inverse && cursorAtPosition && cells && PcMachineCursorShown() ? 42 : 43);
 }
 
-TEST_F(LineEditorTest, FieldIsInverseWithTheCursorShownWhileEditing) {
+class WhileEditingTest : public LineEditorTest, public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(WhileEditingTest, FieldIsInverseWithTheCursorShownOnTheEditingPosition) {
+    waitingExpected = GetParam();
     auto editUntilTheKeysRunOut = [this] {
         Show("AB   ");
-        Type(K()("x"));
+        HideCursor();  // as every screen leaves it while drawing
+        Type(K()(waitingExpected.typed));
         std::atexit(ReportScreenWhileEditing);
         Edit(5);
     };
     EXPECT_EXIT(editUntilTheKeysRunOut(), ::testing::ExitedWithCode(42), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WhileEditingTest,
+                         ::testing::Values(WaitingCase{"BeforeTheFirstKey", "", 0, "AB   "},
+                                           WaitingCase{"AfterATypedCharacter", "x", 1, "xB   "}),
+                         [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

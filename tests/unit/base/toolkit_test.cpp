@@ -80,7 +80,7 @@ struct WindowCase {
     uint8_t left, top, right, bottom;
     bool valid;
 };
-TEST_F(ToolkitTest, SetWindowTakesOnlyAValidRegionOfTheScreen) {
+TEST_F(ToolkitTest, SetWindowTakesOnlyAValidRegionAndClearWindowFillsIt) {
     const WindowCase cases[] = {
         {10, 5, 20, 8, true},   {5, 5, 5, 5, true},     {1, 1, 80, 25, true},  {20, 5, 10, 8, false},
         {10, 8, 20, 5, false},  {0, 1, 80, 25, false},  {1, 0, 80, 25, false}, {1, 1, 81, 25, false},
@@ -94,7 +94,9 @@ TEST_F(ToolkitTest, SetWindowTakesOnlyAValidRegionOfTheScreen) {
         const WindowCase& expected = c.valid ? c : before;
         EXPECT_EQ(Cursor(), std::make_pair(int(expected.top), int(expected.left)));
         TextAttribute = 0x1F;
+        MoveCursorAbs(80, 25);
         ClearWindow();
+        EXPECT_EQ(Cursor(), std::make_pair(int(expected.top), int(expected.left))) << "after ClearWindow";
         for (int r = 1; r <= 25; r++)
             for (int col = 1; col <= 80; col++) {
                 bool inside = r >= expected.top && r <= expected.bottom && col >= expected.left && col <= expected.right;
