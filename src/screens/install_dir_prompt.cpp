@@ -24,8 +24,6 @@ static const uint8_t kBoxTop = 15;
 static const uint8_t kBoxLeft = 10;
 static const uint8_t kBoxInnerHeight = 3;
 static const uint8_t kBoxInnerWidth = 58;
-static const uint8_t kCaptionRow = 15;
-static const uint8_t kCaptionColumn = 11;
 static const uint8_t kExplanationRow = 6;
 static const uint8_t kExplanationColumn = 5;
 static const uint8_t kFieldRow = 17;
@@ -53,7 +51,7 @@ static void DrawPromptScreen() {
     ShowKeyLegend(MakeText(kLegend));
     DiscardTypeAhead();
     DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
-    WriteStyled(MakeText(kBoxCaption), kCaptionRow, kCaptionColumn, StyleText);
+    WriteStyled(MakeText(kBoxCaption), kBoxTop, kBoxLeft + 1, StyleText);  // on the box's top edge
     WriteStyled(MakeText(kExplanation), kExplanationRow, kExplanationColumn, StyleText);
 }
 

@@ -43,7 +43,7 @@ static const char* const kWarningLines[] = {
     "         with Q'Varlin.  Please remove X00 from your CONFIG.SYS file",
     "         and used the supplied X00.EXE in your AUTOEXEC.BAT file instead.",
 };
-static const int kWarningLineCount = 3;
+static const int kWarningLineCount = sizeof kWarningLines / sizeof kWarningLines[0];
 
 void DrawSerialDriverWarning() {
     ClearWindow();
