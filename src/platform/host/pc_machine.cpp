@@ -22,8 +22,7 @@ const uint8_t kCursorOffBits = 0x60;
 const int kBufferSize = 16;
 
 bool mono;
-uint8_t colourVideo[kVideoBytes];
-uint8_t monoVideo[kVideoBytes];
+uint8_t video[kVideoBytes];  // at the segment of the adapter the equipment word names
 uint8_t cursorRow, cursorColumn;
 uint8_t cursorStart, cursorEnd;
 uint8_t borderColour;
@@ -46,10 +45,9 @@ bool lastCallEmptyCheck;
 bool scanCodeDue;
 uint8_t dueScanCode;
 
+// Only the installed adapter decodes its segment; the other one has no memory behind it.
 uint8_t* SegmentMemory(uint16_t segment) {
-    if (segment == kColourVideoSegment) return colourVideo;
-    if (segment == kMonoVideoSegment) return monoVideo;
-    return nullptr;
+    return segment == PcMachineActiveSegment() ? video : nullptr;
 }
 
 void NoteScreenActivity() {
@@ -79,10 +77,10 @@ void AwaitInput() {
     MovePendingIn();
 }
 
-void FillBlank(uint8_t* memory) {
+void FillBlank() {
     for (int i = 0; i < kVideoBytes; i += 2) {
-        memory[i] = kBlank;
-        memory[i + 1] = kNormalAttribute;
+        video[i] = kBlank;
+        video[i + 1] = kNormalAttribute;
     }
 }
 
@@ -102,7 +100,7 @@ void PcPokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
     lastCallEmptyCheck = false;
     if (memory[offset] == value) return;
     memory[offset] = value;
-    if (segment == PcMachineActiveSegment()) BackendScreenChanged();
+    BackendScreenChanged();
 }
 
 void PcSetCursorPosition(uint8_t row, uint8_t column) {
@@ -173,8 +171,7 @@ uint8_t DosConsoleInput() {
 
 void PcMachineInit(bool monochrome) {
     mono = monochrome;
-    FillBlank(colourVideo);
-    FillBlank(monoVideo);
+    FillBlank();
     cursorRow = cursorColumn = 0;
     cursorStart = mono ? 11 : 6;
     cursorEnd = mono ? 12 : 7;
@@ -222,7 +219,7 @@ bool PcMachineCursorShown() {
 bool PcMachineScreenDrawn() { return screenDrawn; }
 int PcMachineBeepCount() { return beeps; }
 
-const uint8_t* PcMachineActiveVideo() { return mono ? monoVideo : colourVideo; }
+const uint8_t* PcMachineActiveVideo() { return video; }
 
 void PcMachineCursorShape(uint8_t* startLine, uint8_t* endLine) {
     *startLine = cursorStart;

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/host/host_world.h"
 #include "platform/host/pc_cp437.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 
 namespace {
@@ -79,12 +80,10 @@ TEST_F(PcMachineTest, ConsoleInputTakesTheScanCodeWithoutAnotherKeystroke) {
 }
 
 TEST_F(PcMachineTest, StartsAsBlankCellsInAttributeSevenWithAShownCursor) {
-    for (uint16_t segment : {kColourVideoSegment, kMonoVideoSegment}) {
-        EXPECT_EQ(PcPeekVideo(segment, 0), 0x20);
-        EXPECT_EQ(PcPeekVideo(segment, 1), 0x07);
-        EXPECT_EQ(PcPeekVideo(segment, kVideoBytes - 2), 0x20);
-        EXPECT_EQ(PcPeekVideo(segment, kVideoBytes - 1), 0x07);
-    }
+    EXPECT_EQ(PcPeekVideo(kColourVideoSegment, 0), 0x20);
+    EXPECT_EQ(PcPeekVideo(kColourVideoSegment, 1), 0x07);
+    EXPECT_EQ(PcPeekVideo(kColourVideoSegment, kVideoBytes - 2), 0x20);
+    EXPECT_EQ(PcPeekVideo(kColourVideoSegment, kVideoBytes - 1), 0x07);
     uint8_t row = 9, column = 9;
     PcGetCursorPosition(&row, &column);
     EXPECT_EQ(row, 0);
@@ -102,11 +101,21 @@ TEST_F(PcMachineTest, AdapterKindSetsEquipmentWordAndActiveSegment) {
     EXPECT_TRUE(PcMachineCursorShown()) << "the monochrome start shape is a cursor";
 }
 
-TEST_F(PcMachineTest, EachSegmentKeepsItsOwnBytes) {
-    PcPokeVideo(kMonoVideoSegment, 0, 'M');
-    PcPokeVideo(kColourVideoSegment, 0, 'C');
-    EXPECT_EQ(PcPeekVideo(kColourVideoSegment, 0), 'C');
-    EXPECT_EQ(PcPeekVideo(kMonoVideoSegment, 0), 'M');
+// A PC has one adapter: the segment of the other kind has no memory behind it.
+TEST_F(PcMachineTest, OnlyTheInstalledAdaptersSegmentHoldsBytes) {
+    for (bool monochrome : {false, true}) {
+        PcMachineInit(monochrome);
+        uint16_t installed = monochrome ? kMonoVideoSegment : kColourVideoSegment;
+        uint16_t absent = monochrome ? kColourVideoSegment : kMonoVideoSegment;
+        PcPokeVideo(absent, 0, 'A');
+        PcPokeVideo(installed, 2, 'I');
+        EXPECT_EQ(PcPeekVideo(absent, 0), 0xFF) << (monochrome ? "mono" : "colour");
+        EXPECT_EQ(PcPeekVideo(absent, 1), 0xFF) << (monochrome ? "mono" : "colour");
+        EXPECT_EQ(PcPeekVideo(installed, 0), 0x20) << "the absent segment's write lands nowhere";
+        EXPECT_EQ(PcPeekVideo(installed, 2), 'I');
+        EXPECT_EQ(PcMachineActiveVideo()[0], 0x20);
+        EXPECT_EQ(PcMachineActiveVideo()[2], 'I');
+    }
 }
 
 TEST_F(PcMachineTest, BytesNoAdapterDecodesGoNowhereAndReadAsOnes) {
