@@ -27,8 +27,8 @@ static const int kBarMarkSpacing = 14;
 
 // The test screen's explanation before the line that names the archive.
 static const ScreenLine kTestLines[] = {
-    {5, 5, StyleText, "The release is now being tested for modifications.  Q'Varlin should"},
-    {6, 5, StyleText, "always be distributed in its original form.  This test was designed"},
+    {5, kTextColumn, StyleText, "The release is now being tested for modifications.  Q'Varlin should"},
+    {6, kTextColumn, StyleText, "always be distributed in its original form.  This test was designed"},
 };
 // The scale over the bar, its labels over the bar's marks.
 static const char kScale[] = "0%           25%           50%           75%         100%";
@@ -38,14 +38,14 @@ static const char kProgressCaption[] = "INTEGRITY TEST";
 
 // The failure screen: the warning with two words highlighted, and the question.
 static const ScreenLine kFailureLines[] = {
-    {5, 5, StyleEmphasis, "WARNING!"},
-    {7, 5, StyleText, "The release has FAILED the integrity test.  This means that it has"},
+    {5, kTextColumn, StyleEmphasis, "WARNING!"},
+    {7, kTextColumn, StyleText, "The release has FAILED the integrity test.  This means that it has"},
     {7, 21, StyleEmphasis, "FAILED"},
-    {8, 5, StyleText, "been modified by someone and is not the original release that left"},
-    {9, 5, StyleText, "the author's system.  This could indicate any number of things,"},
-    {10, 5, StyleText, "including the possibility that a VIRUS has been introduced to this"},
+    {8, kTextColumn, StyleText, "been modified by someone and is not the original release that left"},
+    {9, kTextColumn, StyleText, "the author's system.  This could indicate any number of things,"},
+    {10, kTextColumn, StyleText, "including the possibility that a VIRUS has been introduced to this"},
     {10, 38, StyleEmphasis, "VIRUS"},
-    {11, 5, StyleText, "copy."},
+    {11, kTextColumn, StyleText, "copy."},
 };
 static const char kQuestion[] = "Do you wish to continue with the installation anyway?";
 static const uint8_t kQuestionRow = 16;

@@ -1,6 +1,7 @@
 // The release ZIP's check record end to end: the release tool's stamp and verify on ZIP
 // archives made with zip, and the terms, release-directory, test and failure screens in
 // whole runs of the scripted console.
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -125,6 +126,20 @@ TEST(StampTool, RefusesAFileThatIsNotAZip) {
     EXPECT_NE(0, Tool("stamp", file, &output));
     EXPECT_NE(std::string::npos, output.find("not a ZIP")) << output;
     EXPECT_EQ(std::string(5000, 'x'), ReadFile(file));
+}
+
+TEST(StampTool, RefusesAnArchiveWithoutADosPath) {
+    // A ';' would split the drive map the tool gives the DOS world.
+    TempDir folder;
+    MakeDirs(folder / "a;b");
+    std::string zip = ZipSample(folder);
+    std::string moved = folder / "a;b/ZU-154.ZIP";
+    ASSERT_EQ(0, rename(zip.c_str(), moved.c_str()));
+    std::string before = ReadFile(moved);
+    std::string output;
+    EXPECT_NE(0, Tool("stamp", moved, &output));
+    EXPECT_NE(std::string::npos, output.find("no DOS path")) << output;
+    EXPECT_EQ(before, ReadFile(moved));
 }
 
 TEST(VerifyTool, FailsAReadOnlyArchive) {

@@ -138,9 +138,12 @@ int StampCommand(const char* zipPath) {
     // The covered bytes end before the comment-length field, so they are the same in the
     // archive as it is and as it will be stamped.
     Text dosPath;
+    if (!EnterDosWorld(zipPath, dosPath)) {
+        fprintf(stderr, "stamp: %s has no DOS path (too long, or a ';' in its directory)\n", zipPath);
+        return 1;
+    }
     Checksums sums;
-    if (!EnterDosWorld(zipPath, dosPath) ||
-        !ChecksumsOf(dosPath, static_cast<int32_t>(coverOffset - 2), sums)) {
+    if (!ChecksumsOf(dosPath, static_cast<int32_t>(coverOffset - 2), sums)) {
         fprintf(stderr, "stamp: cannot open %s for reading and writing\n", zipPath);
         return 1;
     }
