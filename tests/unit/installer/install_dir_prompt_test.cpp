@@ -57,11 +57,18 @@ TEST_F(InstallDirTest, ExistingProbeFileIsOverwrittenAndDeleted) {
 
 TEST_F(InstallDirTest, ProbeOfADriveOrOfNothingGoesToARoot) {
     // "C:" + "\TE$T.$$$" is the root of C:, and an empty text the root of the current drive.
-    EXPECT_TRUE(DirWritable(MakeText("C:")));
-    EXPECT_TRUE(DirWritable(MakeText("")));
-    EXPECT_TRUE(DirWritable(MakeText("D:")));
-    EXPECT_FALSE(zu::FileExists(c / "TE$T.$$$"));
+    // A read-only probe file refuses exactly the probes that land on it.
+    zu::WriteFile(c / "TE$T.$$$", "kept");
+    chmod((c / "TE$T.$$$").c_str(), 0444);
+    zu::WriteFile(d / "WORK/TE$T.$$$", "kept");
+    chmod((d / "WORK/TE$T.$$$").c_str(), 0444);
+    EXPECT_FALSE(DirWritable(MakeText("C:")));
+    EXPECT_FALSE(DirWritable(MakeText("")));
+    EXPECT_TRUE(DirWritable(MakeText("C:\\START")));
+    EXPECT_TRUE(DirWritable(MakeText("D:"))) << "the root of D:, not its current directory";
     EXPECT_FALSE(zu::FileExists(d / "TE$T.$$$"));
+    EXPECT_EQ("kept", zu::ReadFile(c / "TE$T.$$$"));
+    EXPECT_EQ("kept", zu::ReadFile(d / "WORK/TE$T.$$$"));
     EXPECT_EQ("C:\\START", CurrentPlace());
 }
 
