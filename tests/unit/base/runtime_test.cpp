@@ -1,0 +1,90 @@
+// The language runtime stand-in over the DOS world: text files read line by line (line
+// ends, the end-of-file mark, long lines, lines across the reader's 128-byte buffer) and
+// environment variables looked up by name.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "dos_world_fixture.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/text_file.h"
+
+namespace {
+
+std::string S(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+
+using RuntimeTest = zu::DosWorldTest;
+
+struct LinesCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;  // every line read until the end counts as reached
+};
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFileTest : public RuntimeTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(TextFileTest, ReadsLinesUpToTheEnd) {
+    MakeFile("LINES.TXT", GetParam().content);
+    TextFile file;
+    ASSERT_TRUE(OpenTextFile(file, MakeText("C:\\LINES.TXT")));
+    std::vector<std::string> lines;
+    while (!TextFileAtEnd(file) && lines.size() <= GetParam().lines.size()) lines.push_back(S(ReadTextLine(file)));
+    CloseTextFile(file);
+    EXPECT_EQ(lines, GetParam().lines);
+}
+
+const std::string kBufferMinusOne(127, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileTest,
+    ::testing::Values(
+        LinesCase{"Empty", "", {}},
+        LinesCase{"CarriageReturnAndLineFeed", "A\r\nB\r\n", {"A", "B"}},
+        LinesCase{"LastLineWithoutEnd", "A\r\nB", {"A", "B"}},
+        LinesCase{"CarriageReturnAlone", "A\rB\r", {"A", "B"}},
+        LinesCase{"EmptyLines", "\r\n\r\nC", {"", "", "C"}},
+        LinesCase{"LineFeedAloneIsACharacter", "A\nB\r\n", {"A\nB"}},
+        LinesCase{"OnlyOneLineFeedSkipped", "A\r\n\nB\r\n", {"A", "\nB"}},
+        LinesCase{"EndMarkEndsTheLineAndTheFile", "AB\x1a" "CD\r\nEF\r\n", {"AB"}},
+        LinesCase{"EndMarkAfterALineEnd", "AB\r\n\x1a" "CD\r\n", {"AB"}},
+        LinesCase{"LongLineCutAndTheRestSkipped", std::string(300, 'L') + "\r\nN\r\n", {std::string(255, 'L'), "N"}},
+        LinesCase{"LineFeedInTheNextBuffer", kBufferMinusOne + "\r\nB\r\n", {kBufferMinusOne, "B"}},
+        LinesCase{"CarriageReturnEndsTheFile", kBufferMinusOne + "\r", {kBufferMinusOne}},
+        LinesCase{"EndMarkInTheNextBuffer", kBufferMinusOne + "\r\x1a" "B", {kBufferMinusOne}}),
+    [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RuntimeTest, OpeningAMissingTextFileFails) {
+    TextFile file;
+    EXPECT_FALSE(OpenTextFile(file, MakeText("C:\\MISSING.TXT")));
+}
+
+// A variable set in the host environment for one test and removed after it.
+class EnvironmentTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        setenv("ZU_RUNTIME_VALUE", "C:\\DOS\\COMMAND.COM = x", 1);
+        setenv("ZU_RUNTIME_EMPTY", "", 1);
+        RuntimeTest::SetUp();
+    }
+    void TearDown() override {
+        unsetenv("ZU_RUNTIME_VALUE");
+        unsetenv("ZU_RUNTIME_EMPTY");
+    }
+};
+
+TEST_F(EnvironmentTest, GetEnvFindsTheWholeNameWhateverItsCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ZU_RUNTIME_VALUE", "C:\\DOS\\COMMAND.COM = x"},
+        {"zu_runtime_value", "C:\\DOS\\COMMAND.COM = x"},
+        {"ZU_RUNTIME_EMPTY", ""},
+        {"ZU_RUNTIME", ""},          // a prefix of a name is not the name
+        {"ZU_RUNTIME_VALUEX", ""},   // nor is a longer name
+        {"ZU_RUNTIME_MISSING", ""},
+    };
+    for (const auto& [name, value] : cases) EXPECT_EQ(S(GetEnv(MakeText(name))), value) << name;
+}
+
+}  // namespace
