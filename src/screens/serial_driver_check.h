@@ -5,7 +5,8 @@
 // Scans CONFIG.SYS and, when a line loads the serial driver as a device, shows the warning
 // and waits for a key.
 void CheckSerialDriver();
-// The CONFIG.SYS the check reads: the drive and root of COMSPEC, then CONFIG.SYS.
+// The CONFIG.SYS the check reads: the first three characters of COMSPEC, blanks removed
+// and upper-cased (its drive and root, as C:\), then CONFIG.SYS.
 Text ConfigSysPath();
 // True when a line of CONFIG.SYS (as read from the file) loads the serial driver as a device.
 bool LoadsSerialDriver(Text line);
