@@ -1,6 +1,7 @@
 // Whole runs of the installer's spine: refused parameters, the start-up checks of the
-// release file, a complete new installation, a release whose directory block was
-// damaged but whose total is intact; and the release tool's sample, pack and list.
+// release file, complete installations, the clean-up around the unpacking, a release
+// whose directory block was damaged but whose total is intact; and the release tool's
+// sample, pack and list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -61,6 +62,15 @@ INSTANTIATE_TEST_SUITE_P(Words, ParameterTest,
                          ::testing::Values(std::vector<std::string>{"/?"}, std::vector<std::string>{"x"},
                                            std::vector<std::string>{"C:\\QV", "now"},
                                            std::vector<std::string>{"", "-"}));
+
+// Blanks and control characters separate words; a tail of nothing else holds no parameter.
+TEST(ParameterTest, BlanksAndControlCharactersAloneAreNoParameter) {
+    Scenario scenario;
+    scenario.options.args = {"", "\t", "\x1b"};
+    SimRun run = scenario.Run();
+    EXPECT_EQ(run.exitCode, kExitDone) << run.output << run.errors;
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+}
 
 // How the release file on the drive is spoiled, and the line start-up answers with.
 struct BadReleaseCase {
@@ -138,6 +148,100 @@ TEST(CompleteRunTest, ARunFromTheInstallationDirectoryUnpacksAndRemovesTheReleas
     EXPECT_FALSE(FileExists(scenario.Host("QV/ZU-154.EXE")));
     for (const std::string& name : EntryNames())
         EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+}
+
+// Started in a root, the release-directory field opens with the root in full form.
+TEST(CompleteRunTest, ARunStartedInARootOffersTheRootInFullForm) {
+    Scenario scenario;
+    CopyFile(ReleaseOnDrive(scenario), scenario.Host("ZU-154.EXE"));
+    scenario.options.release = scenario.Host("ZU-154.EXE");
+    scenario.options.cd = "C:\\";
+    SimRun run = scenario.Run(std::string(kPassAttract) + kAgreeTerms + "wait snap release_dir\n" +
+                              kSkipIntegrityTest + InstallInto("C:\\QV"));
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    const int kFieldRow = 17, kFieldColumn = 12, kFieldWidth = 56;
+    EXPECT_EQ(run.Snap("release_dir").Text(kFieldRow, kFieldColumn, kFieldWidth),
+              "C:\\" + std::string(kFieldWidth - 3, ' '));
+}
+
+// ---- Clean-up around the unpacking ------------------------------------------------------
+
+const char* const kRenamedNote = "--- NOTE: NODELIST.AUT renamed to QVNL.AUT";
+const char* const kDeleteNote = "--- NOTE: NODELIST.AUT should be deleted";
+const char* const kUpgradeLine = "Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.";
+
+// Files put into C:\QV before the run, each holding its own name.
+void PutOld(Scenario& scenario, const std::vector<std::string>& names) {
+    MakeDirs(scenario.Host("QV"));
+    for (const std::string& name : names) WriteFile(scenario.Host("QV/" + name), name);
+}
+
+// The note of the nodelist rule follows the empty line written before the unpacking:
+// row 2 (from 1), from the first column.
+std::string NoteRow(const Screen& screen, const std::string& note) {
+    return screen.Text(1, 0, static_cast<int>(note.size()));
+}
+
+TEST(CleanUpRunTest, ANewInstallationKeepsOldProgramFilesAndRemovesObsoleteOnes) {
+    Scenario scenario;
+    PutOld(scenario, {"VEVIDAVA.EXE", "QV00.153", "DATABASE.DAT", "ORDER-QV.USA", "NODELIST.AUT"});
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+
+    EXPECT_EQ(ReadFile(scenario.Host("QV/VEVIDAVA.EXE")), "VEVIDAVA.EXE");
+    EXPECT_EQ(ReadFile(scenario.Host("QV/QV00.153")), "QV00.153");
+    EXPECT_FALSE(FileExists(scenario.Host("QV/DATABASE.DAT")));
+    EXPECT_FALSE(FileExists(scenario.Host("QV/ORDER-QV.USA")));
+    EXPECT_FALSE(FileExists(scenario.Host("QV/NODELIST.AUT")));
+    EXPECT_EQ(ReadFile(scenario.Host("QV/QVNL.AUT")), "NODELIST.AUT");
+    EXPECT_EQ(NoteRow(run.Final(), kRenamedNote), kRenamedNote);
+}
+
+TEST(CleanUpRunTest, AnUpgradeRemovesTheOldProgramFilesAndFamiliesButNoReadOnlyProgramFile) {
+    Scenario scenario;
+    PutOld(scenario, {"QV.EXE", "VOVAZE.OVR", "ROROVE.EXE", "QV02.153", "QV00.153", "QV05.150",
+                      "DATABASE.IX", "NODELIST.AUT", "QVNL.AUT", "KEEP.TXT"});
+    chmod(scenario.Host("QV/ROROVE.EXE").c_str(), 0444);
+    chmod(scenario.Host("QV/QV02.153").c_str(), 0444);
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    Screen final = run.Final();
+    EXPECT_EQ(final.Row(21), kUpgradeLine);
+
+    EXPECT_TRUE(ReadFile(scenario.Host("QV/QV.EXE")) == ReadFile(SampleDir() + "/QV.EXE"));
+    for (const char* gone : {"VOVAZE.OVR", "QV02.153", "QV00.153", "QV05.150", "DATABASE.IX"})
+        EXPECT_FALSE(FileExists(scenario.Host(std::string("QV/") + gone))) << gone;
+    // Read-only: neither removed nor replaced by the unpacking.
+    EXPECT_EQ(ReadFile(scenario.Host("QV/ROROVE.EXE")), "ROROVE.EXE");
+    EXPECT_EQ(ReadFile(scenario.Host("QV/NODELIST.AUT")), "NODELIST.AUT");
+    EXPECT_EQ(ReadFile(scenario.Host("QV/QVNL.AUT")), "QVNL.AUT");
+    EXPECT_EQ(ReadFile(scenario.Host("QV/KEEP.TXT")), "KEEP.TXT");
+    EXPECT_EQ(NoteRow(final, kDeleteNote), kDeleteNote);
+}
+
+// The check before an upgrade removes the old files: here the release file grows while
+// the old product exports its configuration, so start-up and F10 find room and this
+// check does not. Its line stands at the cursor over the installation screen.
+TEST(CleanUpRunTest, AShortageBeforeTheOldFilesGoEndsTheUpgradeOverItsScreen) {
+    Scenario scenario;
+    PutOld(scenario, {"QV.EXE"});
+    WriteFile(scenario.Host("SHELL.COM"), "#!/bin/sh\ncase \"$*\" in *EXPORT*) head -c 1000000 /dev/zero >>'" +
+                                               ReleaseOnDrive(scenario) + "' ;; esac\n");
+    chmod(scenario.Host("SHELL.COM").c_str(), 0755);
+    scenario.options.environment = {"COMSPEC=C:\\SHELL.COM"};
+    scenario.options.freeBytes = {{'C', 3000000}};  // 46,875 clusters of 64 bytes: exact
+    SimRun run = scenario.Run();
+
+    EXPECT_EQ(run.exitCode, kExitFatal);
+    // (2,063,029 + 1,000,000 + 65,536) div 1024 - (3,000,000 + 6 credited) div 1024
+    const std::string line = "Insufficient disk space, an additional 126k is required.";
+    Screen final = run.Final();
+    EXPECT_EQ(final.Text(0, 0, static_cast<int>(line.size())), line);
+    EXPECT_EQ(final.Text(2, 0, 22), "\u250cSOFTWARE INSTALLATION");
+    EXPECT_FALSE(final.cursorShown);
+    EXPECT_EQ(ReadFile(scenario.Host("QV/QV.EXE")), "QV.EXE");
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV01.154")));
 }
 
 // A stored directory byte is the plain byte XOR a mask byte, so XOR-ing a stored byte

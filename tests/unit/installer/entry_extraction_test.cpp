@@ -113,6 +113,21 @@ TEST_F(ExtractionTest, TheBarOnlyGrows) {
     EXPECT_EQ(before, kProgressCells);
 }
 
+// With the sizes of release 1.54 the bar after each entry holds (46,424 + the entry bytes
+// written so far) x 57 div 2,063,029 cells: the stub and directory block count as done,
+// so entry 1 alone already fills one cell.
+TEST_F(ExtractionTest, TheBarCountsTheStubAsDoneAndGrowsWithTheBytesWritten) {
+    PackAndLoad({5824, 42592, 99456, 10706, 919542, 42832, 227643, 16607, 76901, 3933,
+                 531, 124, 28551, 10799, 21480, 14251, 8899, 27771, 456371, 1792});
+    ASSERT_EQ(TotalBytes, 2063029);
+    const int cellsAfter[kEntryCount] = {1, 2, 5, 5, 31, 32, 38, 39, 41, 41,
+                                         41, 41, 42, 42, 42, 43, 43, 44, 56, 57};
+    for (int k = 1; k <= kEntryCount; k++) {
+        ExtractEntry(k);
+        EXPECT_EQ(InverseCells(), cellsAfter[k - 1]) << "after entry " << k;
+    }
+}
+
 // A read-only file of the entry's name cannot be created: every write then goes to an
 // invalid handle and its error code comes off RemainingBytes, once per pass.
 TEST_F(ExtractionTest, PassesAreTheWholeOrPartialChunksOfTheSize) {
