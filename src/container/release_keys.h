@@ -16,9 +16,6 @@ constexpr int32_t kEntryKeyPositions[20] = {
     10343, 10687, 11021, 11372, 11719, 12058, 12401, 12749, 13093, 13437,
 };
 
-// The last stub byte the installer reads a mask or key from: a stub must be longer.
-const int32_t kLastSecretPosition = 13437;
-
 // The four checksum accumulators of the integrity record.
 struct AccumulatorParameters {
     uint16_t seed;          // the accumulator before the first block

@@ -12,15 +12,12 @@ const int32_t kEntryTableSizes[kEntryCount] = {
 
 std::string EntryFileName(int k) { return SlotName(EntryNames[k - 1]); }
 
-static constexpr int32_t HighestPositionRead() {
+int32_t HighestSecretPosition() {
     int32_t highest = kStubBytes + kDirectoryBytes - 1 - kMaskDistance;
     for (int32_t position : kEntryKeyPositions)
         if (position > highest) highest = position;
     return highest;
 }
-static_assert(HighestPositionRead() == kLastSecretPosition, "kLastSecretPosition is the last mask or key byte");
-
-int32_t HighestSecretPosition() { return kLastSecretPosition; }
 
 static void PutLong(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
