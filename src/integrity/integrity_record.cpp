@@ -50,6 +50,10 @@ static const char kInstallerName[] = "ZU-154.EXE";
 static const int kZipNameStemLength = 7;
 static const char kZipExtension[] = "ZIP";
 
+// The record bytes read; the last 3 of the 70 are not.
+const uint16_t kRecordBytes = 67;
+// A covered length below size - 8192 (or above size) means the whole file.
+const int32_t kCoverWindow = 8192;
 // Record positions (from 1) of N and of the first check value, and the widths of the fields.
 const int kCoverFieldStart = 6;
 const int kCoverFieldDigits = 5;
@@ -166,11 +170,11 @@ bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& rep
     if (handle <= 0) return false;
     // A file shorter than the record's distance has no record; the seek would go before
     // the start of the file.
-    uint8_t bytes[kRecordBytes];
     if (size < kRecordDistance) {
         HandleClose(handle);
         return false;
     }
+    uint8_t bytes[kRecordBytes];
     HandleSeek(handle, size - kRecordDistance);
     if (HandleRead(handle, kRecordBytes, bytes) != kRecordBytes) {
         HandleClose(handle);

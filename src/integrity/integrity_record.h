@@ -4,9 +4,8 @@
 #include <stdint.h>
 #include "platform/runtime/text.h"
 
-const int32_t kRecordDistance = 70;  // the record is read from size - 70
-const uint16_t kRecordBytes = 67;
-const int32_t kCoverWindow = 8192;   // a covered length below size - 8192 means the whole file
+// The record is read from size - 70, where the release tool writes it.
+const int32_t kRecordDistance = 70;
 
 // The name of the release ZIP: the installer's name with ZIP in place of its extension.
 Text ReleaseZipName();
