@@ -11,7 +11,6 @@ static const uint8_t kBottomLeft = 192;
 static const uint8_t kBottomRight = 217;
 static const uint8_t kAcross = 196;
 static const uint8_t kDown = 179;
-static const uint8_t kBlank = ' ';
 
 // The legend: cyan, with character 1 toggling yellow; the line ends at cell column 67.
 static const uint8_t kLegendSwitch = 1;

@@ -4,9 +4,6 @@
 #include "screen/cell_writer.h"
 #include "screen/text_helpers.h"
 
-static const uint8_t kBlank = ' ';
-static const uint8_t kUnderscore = '_';
-static const uint8_t kBell = 7;
 static const uint8_t kFirstPrintable = 32;
 static const uint8_t kLastPrintable = 126;
 
@@ -56,8 +53,7 @@ static void TypeCharacter(Field& f, uint8_t c) {
         PutAt(f, f.position++, c);
         return;
     }
-    uint8_t last = CellAt(f, f.width - 1);
-    if (last != kBlank && last != kUnderscore) return;
+    if (!IsPadding(CellAt(f, f.width - 1))) return;  // a full field takes nothing more
     for (int i = f.width - 1; i > f.position; i--) PutAt(f, i, CellAt(f, i - 1));
     PutAt(f, f.position, c);
     if (f.position < f.width - 1) f.position++;

@@ -7,7 +7,6 @@
 typedef uint8_t KeyCode;
 
 const KeyCode KeyBackspace = 8;
-const KeyCode KeyTab = 9;
 const KeyCode KeyEnter = 13;
 const KeyCode KeyCtrlN = 14;
 const KeyCode KeyCtrlY = 25;

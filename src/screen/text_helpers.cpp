@@ -1,6 +1,5 @@
 #include "screen/text_helpers.h"
 
-static const uint8_t kBlank = ' ';
 static const uint8_t kUnderscore = '_';
 
 Text StripBlanks(const Text& text) {
@@ -17,10 +16,10 @@ Text UpperCase(Text text) {
     return text;
 }
 
+bool IsPadding(uint8_t c) { return c == kBlank || c == kUnderscore; }
+
 Text TrimTrailing(Text text) {
-    while (text.length > 0 &&
-           (text.chars[text.length - 1] == kBlank || text.chars[text.length - 1] == kUnderscore))
-        text.length--;
+    while (text.length > 0 && IsPadding(text.chars[text.length - 1])) text.length--;
     return text;
 }
 
@@ -33,7 +32,7 @@ Text Replicate(uint8_t character, int count) {
 }
 
 Text FitToWidth(Text text, int width) {
-    if (width <= 0) return Replicate(kBlank, 0);
+    if (width < 0) width = 0;
     if (width > 255) width = 255;
     if (text.length >= width) {
         text.length = static_cast<uint8_t>(width);

@@ -2,6 +2,11 @@
 #pragma once
 #include "platform/runtime/text.h"
 
+const uint8_t kBlank = ' ';
+
+// True for the padding TrimTrailing drops after a field's text: blanks and underscores.
+bool IsPadding(uint8_t c);
+
 // Without every character of code 32 or below.
 Text StripBlanks(const Text& text);
 // a to z replaced by A to Z; nothing else changes.

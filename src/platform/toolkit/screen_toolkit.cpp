@@ -15,7 +15,6 @@ static const uint8_t kForegroundBits = 0x0F;
 static const uint8_t kBrightBit = 0x08;
 static const uint8_t kMaxPushedKeystrokes = 16;
 
-static const uint8_t kBell = 7;
 static const uint8_t kBackspace = 8;
 static const uint8_t kLineFeed = 10;
 static const uint8_t kCarriageReturn = 13;

@@ -57,7 +57,8 @@ void DeleteCursorLine();
 void PushKeystrokes(const Text& text);
 
 // Text output at the cursor in TextAttribute: carriage return, line feed and backspace
-// move the cursor, character 7 sounds the bell, text wraps and scrolls inside the window.
+// move the cursor, kBell (character 7) sounds the bell, text wraps and scrolls inside the window.
+const uint8_t kBell = 7;
 void WriteChar(uint8_t c);
 void WriteText(const Text& text);
 // A line end: carriage return and line feed.

@@ -46,6 +46,7 @@ Keys K() { return Keys(); }
 
 const uint8_t kFieldRow = 21, kFieldColumn = 62;  // the terms screen's five-cell field
 const uint8_t kOutsideAttribute = 0x5D;
+const KeyCode kTab = 9;  // a key the editor has no use for
 
 class LineEditorTest : public ::testing::Test {
 protected:
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertWithCharacterInLastCell", "ABCDE", K()(KeyIns)("x")(KeyRight)("y")(KeyEnter), "AyCDE", 2, 0},
         EditCase{"InsPressedTwiceStaysOn", "A    ", K()(KeyIns)(KeyIns)("x")(KeyEnter), "xA   ", 1, 0},
         EditCase{"HomeEndAndIgnoredKeysKeepInsertMode", "AB   ",
-                 K()(KeyIns)(KeyEnd)(KeyTab)("x")(KeyHome)("y")(KeyEnter), "yABx ", 1, 0},
+                 K()(KeyIns)(KeyEnd)(kTab)("x")(KeyHome)("y")(KeyEnter), "yABx ", 1, 0},
         EditCase{"DelClosesTheGap", "ABCDE", K()(KeyRight)(KeyDel)(KeyEnter), "ACDE ", 1, 0},
         EditCase{"DelOnTheLastCellBlanksIt", "ABCDE", K()(KeyEnd)(KeyDel)(KeyEnter), "ABCD ", 4, 0},
         EditCase{"DelPastTheFieldDoesNothing", "     ", K()("abcde")(KeyDel)(KeyEnter), "abcde", 5, 0},
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EndOnAFullField", "ABCDE", K()(KeyEnd)(KeyEnter), "ABCDE", 4, 0},
         EditCase{"HomeThenOverwrite", "     ", K()("abc")(KeyHome)("x")(KeyEnter), "xbc  ", 1, 0},
         EditCase{"TabAndUnknownKeysIgnored", "AB   ",
-                 K()(KeyTab)(158)(1)(127)(KeyRight)(186)(128)(KeyEnter), "AB   ", 1, 0},
+                 K()(kTab)(158)(1)(127)(KeyRight)(186)(128)(KeyEnter), "AB   ", 1, 0},
         EditCase{"ExtendedCodesAboveTheTableIgnored", "AB   ", K()(212)(215)(255)("x")(KeyEnter), "xB   ", 1, 0}));
 
 struct ExitCase {
