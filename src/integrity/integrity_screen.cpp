@@ -92,10 +92,11 @@ static void AskInstallAnyway() {
     if (key == KeyEsc) CancelInstallation();
 }
 
+Text InReleaseDir(const Text& name) { return Concat(AppendChar(ReleaseDir, kBackslash), name); }
+
 void RunIntegrityTest(const Text& name, int32_t size) {
     DrawIntegrityTestScreen();
-    Text path = Concat(AppendChar(ReleaseDir, kBackslash), name);
-    if (!VerifyReleaseZip(path, size)) {
+    if (!VerifyReleaseZip(InReleaseDir(name), size)) {
         DrawIntegrityFailureScreen();
         AskInstallAnyway();
     }

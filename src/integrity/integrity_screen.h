@@ -5,6 +5,8 @@
 
 // Tests ReleaseDir\name; returns when it passed or the user chose to install anyway.
 void RunIntegrityTest(const Text& name, int32_t size);
+// ReleaseDir, a backslash and name: the full name of a file in the release directory.
+Text InReleaseDir(const Text& name);
 
 // The screen the test runs on, with the empty progress bar; no key is read.
 void DrawIntegrityTestScreen();

@@ -119,7 +119,7 @@ static Text NormaliseDir(Text dir) {
     return dir;
 }
 
-static Text ReleaseZipPath() { return Concat(AppendChar(ReleaseDir, kBackslash), ReleaseZipName()); }
+static Text ReleaseZipPath() { return InReleaseDir(ReleaseZipName()); }
 
 // Finds the release ZIP in ReleaseDir; its name and size as the search reports them.
 static bool FindReleaseZip(Text& name, int32_t& size) {
