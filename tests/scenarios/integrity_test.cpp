@@ -171,6 +171,7 @@ const std::string kToReleaseDir = std::string(kPassAttract) + kAgreeTerms;
 bool ShowsReleaseDirScreen(const Screen& s) { return s.Text(15, 11, 39) == "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE"; }
 bool ShowsTermsScreen(const Screen& s) { return s.Text(2, 1, 26) == "SOFTWARE LICENSE AGREEMENT"; }
 bool ShowsFailureScreen(const Screen& s) { return s.Text(5, 5, 8) == "WARNING!"; }
+bool ShowsInstallDirScreen(const Screen& s) { return s.Text(15, 11, 29) == "DIRECTORY TO INSTALL Q'VARLIN"; }
 
 std::string Fit(std::string text, size_t width) {
     text.resize(width, ' ');
@@ -251,8 +252,7 @@ TEST_F(IntegrityRun, KeysTypedAfterTheWordReachTheDirectoryPrompt) {
     SimRun run = Run(kToTerms + "wait \"AGREE\" <Enter> <Esc> wait snap next\n");
     EXPECT_EQ(kExitScriptEnded, run.exitCode) << run.errors;
     Screen next = run.Snap("next");
-    EXPECT_FALSE(ShowsReleaseDirScreen(next));
-    EXPECT_EQ("DIRECTORY TO INSTALL Q'VARLIN", next.Text(15, 11, 29));
+    EXPECT_TRUE(ShowsInstallDirScreen(next));
 }
 
 struct EntryCase {
@@ -303,11 +303,11 @@ TEST_F(IntegrityRun, AReleaseDirLongerThanTheFieldKeepsOnlyItsFirst56Characters)
     EXPECT_EQ(Fit("ERROR: \"" + normalised + "\\ZU-154.ZIP\" not found!", 72), searched.Text(21, 5, 72));
 }
 
-TEST_F(IntegrityRun, AFoundArchiveClearsAnEarlierMessage) {
+// The blanking of the earlier message cannot be seen: the test screen clears it at once.
+TEST_F(IntegrityRun, AnArchiveFoundAfterAMissIsTested) {
     SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install", "<F10>") + "wait snap next\n");
     Screen s = run.Snap("next");
-    EXPECT_FALSE(ShowsReleaseDirScreen(s));
-    EXPECT_FALSE(ShowsFailureScreen(s));
+    EXPECT_TRUE(ShowsInstallDirScreen(s));
     EXPECT_EQ(std::string::npos, s.raw.find("not found!"));
 }
 
@@ -317,8 +317,7 @@ TEST_F(IntegrityRun, EscAfterAMissingArchiveSkipsTheTestAndKeepsTheEntry) {
     EXPECT_EQ(0, run.exitCode) << run.errors;
     EXPECT_TRUE(ShowsReleaseDirScreen(run.Snap("missing")));
     Screen next = run.Snap("next");
-    EXPECT_FALSE(ShowsReleaseDirScreen(next));
-    EXPECT_FALSE(ShowsFailureScreen(next));
+    EXPECT_TRUE(ShowsInstallDirScreen(next));
     std::string state = ReadFile(scenario.Host("QV/QVARLIN.INS"));
     EXPECT_EQ(0u, state.rfind("C:\\DL\r\n", 0)) << state;
 }
@@ -328,8 +327,7 @@ TEST_F(IntegrityRun, AGoodArchivePassesWithoutAMessageOrAKey) {
     EXPECT_EQ(kExitScriptEnded, run.exitCode);
     Screen next = run.Snap("next");
     // The install-directory prompt follows at once.
-    EXPECT_FALSE(ShowsReleaseDirScreen(next));
-    EXPECT_FALSE(ShowsFailureScreen(next));
+    EXPECT_TRUE(ShowsInstallDirScreen(next));
     EXPECT_EQ(std::string::npos, next.raw.find("INTEGRITY TEST"));
 }
 
@@ -355,8 +353,7 @@ TEST_F(IntegrityRun, TheQuestionTakesOnlyF10AndEsc) {
     EXPECT_EQ(kExitScriptEnded, run.exitCode);
     EXPECT_EQ(run.Snap("failed").raw, run.Snap("still").raw);
     Screen next = run.Snap("next");
-    EXPECT_FALSE(ShowsFailureScreen(next));
-    EXPECT_FALSE(ShowsReleaseDirScreen(next));
+    EXPECT_TRUE(ShowsInstallDirScreen(next));
 }
 
 TEST_F(IntegrityRun, EscAtTheQuestionCancels) {
