@@ -25,9 +25,6 @@ int32_t ReclaimableBytes;
 int32_t TotalBytes;
 int32_t RemainingBytes;
 
-const char kModeNew = '0';
-const char kModeUpgrade = '1';
-
 // The final screen: rows 19 to 22 removed, the new-installation cursor row, the
 // upgrade line's row, and what a new installation leaves for the command interpreter.
 const uint8_t kFirstRemovedRow = 19;

@@ -10,9 +10,13 @@ const uint8_t kExitFatal = 200;
 
 const uint16_t kImageBytes = kFirstEntryOffset;  // the stub and the directory block
 
+// The two values of InstallMode.
+const char kModeNew = '0';
+const char kModeUpgrade = '1';
+
 extern Text ReleaseDir;       // directory that holds the release ZIP
 extern Text InstallDir;       // installation directory
-extern char InstallMode;      // '0' new installation, '1' upgrade
+extern char InstallMode;      // kModeNew or kModeUpgrade
 extern int16_t ReleaseHandle; // handle of the installer's own file, or the negated DOS error
 extern uint8_t ImageBuffer[kImageBytes];
 extern int32_t ReclaimableBytes;
