@@ -15,6 +15,11 @@ static uint16_t CellOffset(uint16_t row, uint16_t column) {
     return static_cast<uint16_t>(row * kBytesPerRow + column * kBytesPerCell);
 }
 
+static void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
+    PcPokeVideo(VideoSegment, offset, character);
+    PcPokeVideo(VideoSegment, offset + 1, attribute);
+}
+
 uint8_t StyleToAttribute(uint8_t style) {
     switch (style) {
         case StyleText: return MonoDisplay ? kMonoText : kColourText;
@@ -28,16 +33,13 @@ void WriteStyled(const Text& text, uint8_t row, uint8_t column, uint8_t style) {
     uint8_t attribute = StyleToAttribute(style);
     uint16_t offset = CellOffset(row, column);
     for (int i = 0; i < text.length; i++) {
-        PcPokeVideo(VideoSegment, offset, text.chars[i]);
-        PcPokeVideo(VideoSegment, offset + 1, attribute);
+        PokeCell(offset, text.chars[i], attribute);
         offset += kBytesPerCell;
     }
 }
 
 void WriteCharStyled(uint8_t character, uint8_t row, uint8_t column, uint8_t style) {
-    uint16_t offset = CellOffset(row, column);
-    PcPokeVideo(VideoSegment, offset, character);
-    PcPokeVideo(VideoSegment, offset + 1, StyleToAttribute(style));
+    PokeCell(CellOffset(row, column), character, StyleToAttribute(style));
 }
 
 uint8_t ReadCellChar(int16_t row, int16_t column) {

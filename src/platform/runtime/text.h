@@ -1,5 +1,6 @@
 // The one string type of the program: a length byte and up to 255 characters of
-// code page 437, passed by value, with the few primitives a Pascal-style runtime has.
+// code page 437, a value (functions that only read one take it as const Text&), with the
+// few primitives a Pascal-style runtime has.
 #pragma once
 #include <stdint.h>
 

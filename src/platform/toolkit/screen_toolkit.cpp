@@ -47,10 +47,13 @@ static uint16_t CellOffset(int row, int column) {
                                  static_cast<uint16_t>(column - 1) * kBytesPerCell);
 }
 
-static void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
-    uint16_t offset = CellOffset(row, column);
+static void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     PcPokeVideo(videoSegment, offset, character);
     PcPokeVideo(videoSegment, offset + 1, attribute);
+}
+
+static void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
+    PokeCell(CellOffset(row, column), character, attribute);
 }
 
 static void CopyCell(int fromRow, int toRow, int column) {
@@ -144,8 +147,7 @@ void FrameRegion(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8
 void PutText(const Text& text, uint8_t row, uint8_t column, uint8_t attribute) {
     uint16_t offset = CellOffset(row, column);
     for (int i = 0; i < text.length; i++) {
-        PcPokeVideo(videoSegment, offset, text.chars[i]);
-        PcPokeVideo(videoSegment, offset + 1, attribute);
+        PokeCell(offset, text.chars[i], attribute);
         offset += kBytesPerCell;
     }
 }
@@ -170,8 +172,7 @@ void PutHighlightedText(const Text& text, uint8_t row, uint8_t column, const uin
             active[c] = !active[c];
             continue;
         }
-        PcPokeVideo(videoSegment, offset, c);
-        PcPokeVideo(videoSegment, offset + 1, attribute);
+        PokeCell(offset, c, attribute);
         offset += kBytesPerCell;
     }
 }

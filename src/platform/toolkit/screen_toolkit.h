@@ -28,7 +28,8 @@ DisplayAdapter DisplayKind();
 void ClearWindow();
 // Window set and cursor at its top-left; ignored unless it is a valid region of the screen.
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
-// Double-line-across, single-line-down outline; interior untouched; header centred on the top line.
+// Double-line-across, single-line-down outline; interior untouched; a header, cut to the
+// inside width, centred on the top line.
 void FrameRegion(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t frameAttribute,
                  uint8_t headerAttribute, Text header);
 // Every byte as a character in consecutive cells, no clipping, cursor not moved.
