@@ -369,14 +369,20 @@ TEST_F(IntegrityRun, AnArchiveTooShortForARecordFails) {
     EXPECT_TRUE(ShowsFailureScreen(run.Snap("failed")));
 }
 
-TEST_F(IntegrityRun, AHiddenArchiveIsNotFound) {
-    if (setxattr(zip.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
+// The DOS attribute byte as the DOS world keeps it for a host file.
+class ArchiveWithAttribute : public IntegrityRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ArchiveWithAttribute, IsNotFound) {
+    std::string attribute = GetParam();
+    if (setxattr(zip.c_str(), "user.DOSATTRIB", attribute.data(), attribute.size(), 0) != 0)
         GTEST_SKIP() << "no extended attributes on this file system";
     SimRun run = Run(kToReleaseDir + "wait <F10> wait snap missing\n");
     Screen s = run.Snap("missing");
     EXPECT_TRUE(ShowsReleaseDirScreen(s));
     EXPECT_EQ(Fit("ERROR: \"C:\\INSTALL\\ZU-154.ZIP\" not found!", 72), s.Text(21, 5, 72));
 }
+
+INSTANTIATE_TEST_SUITE_P(HiddenOrSystem, ArchiveWithAttribute, ::testing::Values("0x2", "0x4", "0x22"));
 
 }  // namespace
 }  // namespace zu
