@@ -43,8 +43,12 @@ protected:
 };
 
 TEST_F(InstallE2e, NewInstallationEndsInTheShellWithTheStartCommandTyped) {
+    std::string tiocsti;
+    RunShell("sysctl -n dev.tty.legacy_tiocsti 2>/dev/null", &tiocsti);
+    bool typedIntoTheShell = tiocsti.rfind("1", 0) == 0;
     E2eOptions options;
     options.keys = kNewInstallation;
+    if (typedIntoTheShell) options.finalText = "Q'Varlin started in ";
     E2eResult result = RunInBoth(options, simDrive, terminalDrive, out);
     ASSERT_EQ(0, result.sim.exitCode) << result.sim.errors;
     ExpectEveryStopMatched(result);
@@ -53,11 +57,9 @@ TEST_F(InstallE2e, NewInstallationEndsInTheShellWithTheStartCommandTyped) {
         EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(terminalDrive.Host("QV/" + name))) << name;
     // The start command pushed into the keyboard buffer reaches the shell, or is shown.
     EXPECT_NE(std::string::npos, result.terminalText.find("QV")) << result.terminalText;
-    std::string tiocsti;
-    RunShell("sysctl -n dev.tty.legacy_tiocsti 2>/dev/null", &tiocsti);
     // The shell ran it (in its own folder: a DOS change of directory does not reach the
     // host shell that started the program).
-    if (tiocsti.rfind("1", 0) == 0)
+    if (typedIntoTheShell)
         EXPECT_NE(std::string::npos, result.terminalText.find("$ QV\nQ'Varlin started in ")) << result.terminalText;
 }
 

@@ -2,6 +2,8 @@
 // and output that are not a terminal.
 #include <signal.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "support/e2e_run.h"
@@ -63,6 +65,19 @@ TEST_F(TerminalE2e, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
     EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
 }
 
+// The agreement field holds five characters: the sixth finds no room and sounds the bell.
+TEST_F(TerminalE2e, TheSpeakersBeepRingsTheTerminalsBell) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim);
+    const std::string received = out / "received";
+    terminal.RecordOutput(received);
+    terminal.SendKeys("\"AGREEX\" <Esc>");
+    ASSERT_TRUE(terminal.WaitForShell());
+    std::string bytes = ReadFile(received);
+    EXPECT_EQ(1, std::count(bytes.begin(), bytes.end(), '\a')) << "bells in what the terminal received";
+}
+
 class SignalE2e : public TerminalE2e, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SignalE2e, ASignalWhileAPromptWaitsRestoresTheTerminal) {
@@ -94,10 +109,10 @@ TEST_F(TerminalE2e, NoColorGivesTheMonochromeStyles) {
 
 TEST_F(TerminalE2e, InputAndOutputThatAreNotATerminal) {
     TmuxTerminal terminal(terminalDrive.Install(), Environment());
-    // Keys come from a pipe, paced so that each screen has drawn before its key arrives;
-    // the final screen is written as text to a file.
-    terminal.TypeLine("(sleep 1; printf '\\r'; sleep 1; printf '\\033') | ./ZU-154.EXE > screen.txt; echo status $?");
-    ASSERT_TRUE(terminal.WaitForText("status 0", 15000)) << terminal.Text();
+    // Keys come from a pipe all at once: each is taken only when the program waits, so no
+    // screen drops the next one as type-ahead. The final screen is written as text to a file.
+    terminal.TypeLine("printf '\\r\\033' | ./ZU-154.EXE > screen.txt; echo status $?");
+    ASSERT_TRUE(terminal.WaitForText("status 0")) << terminal.Text();
     std::string screen = ReadFile(terminalDrive.Host("INSTALL/screen.txt"));
     EXPECT_EQ(0u, screen.rfind("Q'Varlin installation cancelled.\n", 0)) << screen;
     EXPECT_EQ(std::string::npos, screen.find('\033')) << "escape sequences in the text output";

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace zu {
 
 E2eDrive::E2eDrive() {
@@ -93,7 +95,9 @@ E2eResult RunInBoth(const E2eOptions& options, E2eDrive& simDrive, E2eDrive& ter
         if (group.second.empty()) break;
         result.stops.push_back(terminal.WaitForScreen(result.sim.Snap(group.second), options.mono));
     }
-    terminal.WaitForShell();
+    if (!terminal.WaitForShell()) ADD_FAILURE() << "the program did not end:\n" << terminal.Text();
+    if (!options.finalText.empty() && !terminal.WaitForText(options.finalText))
+        ADD_FAILURE() << "the terminal never showed " << options.finalText << ":\n" << terminal.Text();
     result.terminalFinal = terminal.Capture(options.mono);
     result.terminalText = terminal.Text();
     return result;

@@ -37,6 +37,9 @@ struct E2eOptions {
     std::vector<std::string> environment;  // for both runs (COMSPEC, NO_COLOR ...)
     std::vector<std::string> args;         // the installer's command line
     bool mono = false;                     // NO_COLOR in the terminal, --mono in the console
+    // Text the terminal shows once what runs after the program (keystrokes it left for the
+    // shell) has run; the final capture waits for it.
+    std::string finalText;
     // Prepares a drive before its run (both runs get the same preparation).
     void (*prepare)(E2eDrive& drive) = nullptr;
 };

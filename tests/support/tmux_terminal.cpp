@@ -5,9 +5,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace zu {
 
@@ -30,14 +33,16 @@ static bool HasVariable(const std::vector<std::string>& environment, const std::
 
 TmuxTerminal::TmuxTerminal(const std::string& folder, const std::vector<std::string>& environment, int width,
                            int height) {
-    static int sessions = 0;
-    socket_ = "zu154-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+    // The server's socket lives in the terminal's own folder, so nothing of it outlasts the test.
+    socket_ = shellState_ / "tmux";
     session_ = "run";
     std::vector<std::string> env = environment;
     if (!HasVariable(env, "PATH")) env.push_back(std::string("PATH=") + getenv("PATH"));
     if (!HasVariable(env, "HOME")) env.push_back("HOME=" + folder);
     if (!HasVariable(env, "TERM")) env.push_back("TERM=tmux-256color");
     env.push_back("PS1=$ ");
+    promptLog_ = shellState_ / "prompts";
+    env.push_back("PROMPT_COMMAND=echo >> " + ShellQuote(promptLog_));
     std::string command = "cd " + ShellQuote(folder) + " && exec env -i";
     for (const auto& entry : env) command += " " + ShellQuote(entry);
     command += " bash --norc --noprofile";
@@ -45,18 +50,19 @@ TmuxTerminal::TmuxTerminal(const std::string& folder, const std::vector<std::str
          " -s " + session_ + " " + ShellQuote(command));
     Tmux("set-option -t " + session_ + " status off");
     Tmux("set-option -t " + session_ + " escape-time 0");
-    WaitForText("$");
+    if (!WaitForPromptCount(1, kE2eTimeoutMs)) ADD_FAILURE() << "the shell in tmux gave no prompt:\n" << Text();
 }
 
 TmuxTerminal::~TmuxTerminal() { Tmux("kill-server"); }
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {
     std::string output;
-    RunShell("tmux -L " + socket_ + " " + arguments + " 2>&1", &output);
+    RunShell("tmux -S " + ShellQuote(socket_) + " " + arguments + " 2>&1", &output);
     return output;
 }
 
 void TmuxTerminal::TypeLine(const std::string& line) {
+    promptsBeforeLine_ = PromptCount();
     Tmux("send-keys -t " + session_ + " -l " + ShellQuote(line));
     Tmux("send-keys -t " + session_ + " Enter");
 }
@@ -74,12 +80,44 @@ void TmuxTerminal::Resize(int width, int height) {
     Tmux("resize-window -t " + session_ + " -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
-void TmuxTerminal::SignalProgram(int signal) {
+void TmuxTerminal::RecordOutput(const std::string& file) {
+    Tmux("pipe-pane -o -t " + session_ + " " + ShellQuote("cat >> " + ShellQuote(file)));
+}
+
+int TmuxTerminal::ProgramPid() const {
     std::string shellPid = Tmux("display -p -t " + session_ + " '#{pane_pid}'");
     std::string children;
     RunShell("pgrep -P " + std::to_string(atoi(shellPid.c_str())), &children);
-    int pid = atoi(children.c_str());
+    return atoi(children.c_str());
+}
+
+void TmuxTerminal::SignalProgram(int signal) {
+    int pid = ProgramPid();
     if (pid > 0) kill(pid, signal);
+}
+
+// The state letter of /proc/PID/stat (after the parenthesised command name); 0 when gone.
+static char ProcessState(int pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+bool TmuxTerminal::WaitForProgramAsleep(int timeoutMs) const {
+    // A program that works is running or in disk sleep, one that waits for a key sleeps in
+    // poll; several sleeping looks in a row tell the wait from a pause between two steps.
+    const int kAsleepLooks = 3;
+    int pid = ProgramPid();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int asleep = 0;
+    while (pid > 0 && asleep < kAsleepLooks) {
+        char state = ProcessState(pid);
+        if (state == 0) return true;
+        asleep = state == 'S' ? asleep + 1 : 0;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 Screen TmuxTerminal::Capture(bool monochrome) const {
@@ -136,10 +174,9 @@ std::string TmuxTerminal::WaitForScreen(const Screen& expected, bool monochrome,
             want.attributes[cell] = actual.attributes[cell];
         }
         report = Differences(want, actual, monochrome, withCursor);
-        if (report.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));  // let the program settle into its wait
-            return "";
-        }
+        // Keys sent before the program waits would be dropped as type-ahead by the screen.
+        if (report.empty())
+            return WaitForProgramAsleep(timeoutMs) ? "" : "the screen matched but the program never waited\n";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     return report;
@@ -155,10 +192,18 @@ bool TmuxTerminal::WaitForText(const std::string& needle, int timeoutMs) const {
 }
 
 bool TmuxTerminal::WaitForShell(int timeoutMs) const {
+    return WaitForPromptCount(promptsBeforeLine_ + 1, timeoutMs);
+}
+
+int TmuxTerminal::PromptCount() const {
+    std::string log = ReadFile(promptLog_);
+    return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+}
+
+bool TmuxTerminal::WaitForPromptCount(int count, int timeoutMs) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
-        std::string command = Tmux("display -p -t " + session_ + " '#{pane_current_command}'");
-        if (command.rfind("bash", 0) == 0) return true;
+        if (PromptCount() >= count) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;

@@ -8,6 +8,10 @@
 
 namespace zu {
 
+// How long a wait for the terminal may take before the test fails: generous, for a loaded
+// machine; a passing test waits only as long as the program needs.
+const int kE2eTimeoutMs = 30000;
+
 class TmuxTerminal {
 public:
     // A bash shell without start-up files in a detached 80x25 (or other) terminal, in folder,
@@ -24,6 +28,8 @@ public:
     // not keys and must not be passed here.
     void SendKeys(const std::string& scriptTokens);
     void Resize(int width, int height);
+    // From now on, every byte the terminal receives is also appended to the file.
+    void RecordOutput(const std::string& file);
     // Sends a signal to the program running in the shell (the shell's only child).
     void SignalProgram(int signal);
 
@@ -36,14 +42,26 @@ public:
     // cursor included when `withCursor`; returns an empty text on success, else a report of
     // the first differences seen at the time-out.
     std::string WaitForScreen(const Screen& expected, bool monochrome, int rows = 25,
-                              bool withCursor = true, int timeoutMs = 10000) const;
+                              bool withCursor = true, int timeoutMs = kE2eTimeoutMs) const;
     // Waits until the visible text contains the needle; false at the time-out.
-    bool WaitForText(const std::string& needle, int timeoutMs = 10000) const;
-    // Waits until the shell has no program running; false at the time-out.
-    bool WaitForShell(int timeoutMs = 10000) const;
+    bool WaitForText(const std::string& needle, int timeoutMs = kE2eTimeoutMs) const;
+    // Waits until the command line typed last has ended and the shell prompts again; false
+    // at the time-out.
+    bool WaitForShell(int timeoutMs = kE2eTimeoutMs) const;
 
 private:
     std::string Tmux(const std::string& arguments) const;
+    // The program the shell runs (its only child), or 0 when none runs.
+    int ProgramPid() const;
+    // Waits until the program sleeps, as it does when it waits for a key (or has ended).
+    bool WaitForProgramAsleep(int timeoutMs) const;
+    // Prompts the shell has given so far (its PROMPT_COMMAND counts them in a file).
+    int PromptCount() const;
+    bool WaitForPromptCount(int count, int timeoutMs) const;
+
+    TempDir shellState_;  // the server's socket and the prompt count
+    std::string promptLog_;
+    int promptsBeforeLine_ = 0;
     std::string socket_;
     std::string session_;
 };

@@ -20,6 +20,7 @@ const int kReadChunk = 256;
 const int kBufferCapacity = 16;
 const uint8_t kExitInputEnded = 3;
 const char kInputEndedLine[] = "input ended while a key was awaited\n";
+const char kBell[] = "\a";
 
 bool monochrome;
 KeyDecoder decoder;
@@ -32,6 +33,7 @@ bool inputEnded;
 bool finished;
 int64_t lastShownMs;
 int64_t lastInputMs;
+int beepsRung;
 
 void TypeKeystroke(uint16_t keystroke) { PcMachineType(keystroke); }
 
@@ -77,6 +79,13 @@ void ShowScreen() {
     if (!ScreenIsLive()) return;
     lastShownMs = TtyNowMs();
     DrawImage(CurrentImage(PcMachineCursorShown()));
+}
+
+// The PC's speaker is the terminal's bell: one for each beep since the last time.
+void RingBell() {
+    if (!TtyOutputIsTerminal()) return;
+    for (; beepsRung < PcMachineBeepCount(); beepsRung++) RenderPutString(&output, kBell);
+    RenderFlush(&output);
 }
 
 void ShowScreenWhenDue() {
@@ -147,6 +156,7 @@ int LineModeRowCount() {
 void Finish() {
     if (finished) return;
     finished = true;
+    RingBell();
     if (ScreenIsLive()) {
         // The last screen stays, with the cursor shown where the program left it.
         DrawImage(CurrentImage(true));
@@ -183,6 +193,7 @@ void TerminalStart() {
 }
 
 void BackendAwaitInput() {
+    RingBell();
     ShowScreen();
     if (inputEnded) EndForEndedInput();
     if (TtyWaitForInput(AwaitTimeoutMs())) ReadInput();
