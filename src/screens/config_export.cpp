@@ -8,7 +8,6 @@
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
 
-static const char kNewInstallation = '0';  // InstallMode of a new installation
 
 static const uint8_t kModeLineRow = 5;
 static const uint8_t kModeLineColumn = 5;
@@ -85,7 +84,7 @@ static void ExportAndBackUpConfiguration() {
 void ShowInstallScreen() {
     DrawTitleBlock(MakeText("SOFTWARE INSTALLATION"));
     ShowKeyLegend(MakeText("\x01INSTALLATION: \x01Please wait!"));
-    if (InstallMode != kNewInstallation)
+    if (InstallMode != kModeNew)
         ExportAndBackUpConfiguration();
     else
         WriteModeLine("The software is being installed.");

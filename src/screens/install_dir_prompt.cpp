@@ -120,5 +120,5 @@ char AskInstallDir() {
         if (key == KeyF10 && !AcceptInstallDir()) key = kNoKey;
     } while (key != KeyEsc && key != KeyF10);
     if (key == KeyEsc) CancelInstallation();
-    return UpgradeMarkerFound() ? '1' : '0';
+    return UpgradeMarkerFound() ? kModeUpgrade : kModeNew;
 }
