@@ -153,6 +153,23 @@ TEST_F(DosSearch, ADtaReportsSizeDateAndTimeAndRelativePatternsUseTheCurrentDire
     }
 }
 
+// The DTA as DOS lays it out, read as raw bytes at the offsets DOS gives them.
+TEST_F(DosSearch, TheDtaHasTheDosLayout) {
+    MakeFile("ABCDEFGH.TXT", std::string(0x10203, 'x'));
+    uint16_t h = HandleOf(DosOpen("C:\\ABCDEFGH.TXT", kOpenReadOnly));
+    DosSetFileDateTime(h, 0x5C21, 0x1C6F);
+    DosClose(h);
+    DosFindData dta;
+    ASSERT_EQ(0x2Bu, sizeof dta);
+    ASSERT_FALSE(DosFindFirst("C:\\*.TXT", kAttrArchive, &dta).failed);
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&dta);
+    EXPECT_EQ(kAttrArchive, raw[0x15]);
+    EXPECT_EQ(0x5C21, raw[0x16] | raw[0x17] << 8);
+    EXPECT_EQ(0x1C6F, raw[0x18] | raw[0x19] << 8);
+    EXPECT_EQ(0x10203u, uint32_t(raw[0x1A] | raw[0x1B] << 8 | raw[0x1C] << 16 | raw[0x1D] << 24));
+    EXPECT_EQ(std::string("ABCDEFGH.TXT", 13), std::string(reinterpret_cast<const char*>(raw + 0x1E), 13));
+}
+
 TEST_F(DosSearch, SearchesInDifferentDtasGoOnIndependently) {
     for (const char* name : {"A1.TXT", "A2.TXT", "A3.TXT"}) MakeFile(name);
     MakeDirs(c / "D");
