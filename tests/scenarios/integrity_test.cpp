@@ -142,6 +142,19 @@ TEST(StampTool, RefusesAnArchiveWithoutADosPath) {
     EXPECT_EQ(before, ReadFile(moved));
 }
 
+TEST(StampTool, AFailedWriteLeavesTheArchiveAsItWas) {
+    // The stamped archive cannot be written beside the original: a folder stands in the way.
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    MakeDirs(zip + ".stamping");
+    std::string before = ReadFile(zip);
+    std::string output;
+    EXPECT_NE(0, Tool("stamp", zip, &output));
+    EXPECT_NE(std::string::npos, output.find("cannot write")) << output;
+    EXPECT_EQ(before, ReadFile(zip));
+    EXPECT_TRUE(UnzipAccepts(zip));
+}
+
 TEST(VerifyTool, FailsAReadOnlyArchive) {
     TempDir folder;
     std::string zip = ZipSample(folder);

@@ -152,10 +152,14 @@ int StampCommand(const char* zipPath) {
     zip[end + kCommentLengthOffset] = static_cast<uint8_t>(kCommentBytes & 0xFF);
     zip[end + kCommentLengthOffset + 1] = static_cast<uint8_t>(kCommentBytes >> 8);
     zip.insert(zip.end(), record.begin(), record.end());
-    std::ofstream out(zipPath, std::ios::binary | std::ios::trunc);
+    // The stamped archive goes to a file beside it first, so a failed write (a full disk)
+    // leaves the archive as it was.
+    std::string stamped = std::string(zipPath) + ".stamping";
+    std::ofstream out(stamped, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
     out.close();
-    if (!out) {
+    if (!out || rename(stamped.c_str(), zipPath) != 0) {
+        remove(stamped.c_str());
         fprintf(stderr, "stamp: cannot write %s\n", zipPath);
         return 1;
     }
