@@ -9,6 +9,9 @@
 const uint16_t kColourVideoSegment = 0xB800;
 const uint16_t kMonoVideoSegment = 0xB000;
 const uint16_t kVideoBytes = 4000;
+// A cell is the character byte, then the attribute byte; a row is 80 cells.
+const uint16_t kBytesPerCell = 2;
+const uint16_t kBytesPerRow = 160;
 
 uint8_t PcPeekVideo(uint16_t segment, uint16_t offset);
 void PcPokeVideo(uint16_t segment, uint16_t offset, uint8_t value);
@@ -23,7 +26,11 @@ void PcSetBorderColour(uint8_t colour);
 // The speaker: one short beep, as the BIOS teletype does for character 7.
 void PcBeep();
 
-// INT 11h: the equipment word (bits 5-4: 10b 80x25 colour, 11b 80x25 monochrome).
+// INT 11h: the equipment word. Bits 5-4 give the initial video mode: 11b is 80x25
+// monochrome (text at B000h); 00b (EGA or VGA), 01b (40x25 colour) and 10b (80x25 colour)
+// put text at B800h.
+const uint16_t kVideoModeBits = 0x30;
+const uint16_t kMonochromeMode = 0x30;
 uint16_t PcEquipmentWord();
 
 // BIOS keyboard buffer of 16 keystrokes; a keystroke is scan code << 8 | character.

@@ -8,8 +8,6 @@ static const uint8_t kColourText = 3;
 static const uint8_t kMonoEmphasis = 15;
 static const uint8_t kColourEmphasis = 14;
 static const uint8_t kInverse = 112;
-static const uint16_t kBytesPerRow = 160;
-static const uint16_t kBytesPerCell = 2;
 
 static uint16_t CellOffset(uint16_t row, uint16_t column) {
     return static_cast<uint16_t>(row * kBytesPerRow + column * kBytesPerCell);

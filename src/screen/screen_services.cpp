@@ -7,7 +7,6 @@
 bool MonoDisplay = false;
 uint16_t VideoSegment = kColourVideoSegment;
 
-static const uint16_t kVideoModeBits = 0x30;  // equipment word bits 5-4; 11b: 80x25 monochrome
 static const uint8_t kExtendedKeyCode = 128;
 
 // Cursor shapes as start and end scan lines: the normal underline, and a shape the
@@ -18,7 +17,7 @@ static const uint8_t kColourHiddenStart = 9, kColourHiddenEnd = 0;
 static const uint8_t kMonoHiddenStart = 20, kMonoHiddenEnd = 20;
 
 void DetectDisplay() {
-    MonoDisplay = (PcEquipmentWord() & kVideoModeBits) == kVideoModeBits;
+    MonoDisplay = (PcEquipmentWord() & kVideoModeBits) == kMonochromeMode;
     VideoSegment = MonoDisplay ? kMonoVideoSegment : kColourVideoSegment;
 }
 

@@ -3,11 +3,11 @@
 #include "platform/host/pc_render.h"
 
 #include "platform/host/pc_cp437.h"
+#include "platform/pc.h"
 
 namespace {
 
 const int kCellCount = kRenderRows * kRenderColumns;
-const int kCellBytes = kCellCount * 2;
 
 const char kBeginUpdate[] = "\x1b[?2026h";
 const char kEndUpdate[] = "\x1b[?2026l";
@@ -86,8 +86,8 @@ void HideCursor(RenderShadow* shadow, RenderOutput* out) {
 }
 
 void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput* out) {
-    uint8_t code = cells[cell * 2];
-    uint8_t attribute = cells[cell * 2 + 1];
+    uint8_t code = cells[cell * kBytesPerCell];
+    uint8_t attribute = cells[cell * kBytesPerCell + 1];
     MoveTo(shadow, cell / kRenderColumns, cell % kRenderColumns, out);
     if (shadow->attribute != attribute) {
         RenderAttribute(attribute, shadow->monochrome, out);
@@ -97,13 +97,13 @@ void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput
     shadow->column++;
     // Past the last column the terminal's cursor waits to wrap: position it afresh.
     if (shadow->column == kRenderColumns) shadow->row = shadow->column = kRenderUnknown;
-    shadow->cells[cell * 2] = code;
-    shadow->cells[cell * 2 + 1] = attribute;
+    shadow->cells[cell * kBytesPerCell] = code;
+    shadow->cells[cell * kBytesPerCell + 1] = attribute;
 }
 
 bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
-    return shadow->cells[cell * 2] != cells[cell * 2] ||
-           shadow->cells[cell * 2 + 1] != cells[cell * 2 + 1];
+    return shadow->cells[cell * kBytesPerCell] != cells[cell * kBytesPerCell] ||
+           shadow->cells[cell * kBytesPerCell + 1] != cells[cell * kBytesPerCell + 1];
 }
 
 // The terminal's cursor stands where the PC's does, shown or not, as an adapter's would.
@@ -225,11 +225,11 @@ void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutp
 
 void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out) {
     for (int row = 0; row < rowCount && row < kRenderRows; row++) {
-        const uint8_t* line = cells + row * kRenderColumns * 2;
+        const uint8_t* line = cells + row * kBytesPerRow;
         int length = kRenderColumns;
-        while (length > 0 && (line[(length - 1) * 2] == ' ' || line[(length - 1) * 2] == 0))
+        while (length > 0 && (line[(length - 1) * kBytesPerCell] == ' ' || line[(length - 1) * kBytesPerCell] == 0))
             length--;
-        for (int column = 0; column < length; column++) PutGlyph(line[column * 2], out);
+        for (int column = 0; column < length; column++) PutGlyph(line[column * kBytesPerCell], out);
         RenderPutString(out, "\n");
     }
 }

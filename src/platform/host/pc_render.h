@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/pc.h"
+
 const int kRenderRows = 25;
 const int kRenderColumns = 80;
 
@@ -38,7 +40,7 @@ struct RenderShadow {
     int attribute;    // the attribute the terminal's SGR state draws, or kRenderUnknown
     int row, column;  // the terminal's cursor, or kRenderUnknown
     int cursorShown;  // 1 shown, 0 hidden, or kRenderUnknown
-    uint8_t cells[kRenderRows * kRenderColumns * 2];
+    uint8_t cells[kVideoBytes];
 };
 
 void RenderShadowInit(RenderShadow* shadow, bool monochrome);

@@ -17,13 +17,12 @@ const int kRows = 25;
 const int kColumns = 80;
 const int kBufferKeys = 16;
 
-uint8_t CellCharacter(int row, int column) {
-    return PcMachineActiveVideo()[(row * kColumns + column) * 2];
+const uint8_t* Cell(int row, int column) {
+    return PcMachineActiveVideo() + row * kBytesPerRow + column * kBytesPerCell;
 }
 
-uint8_t CellAttribute(int row, int column) {
-    return PcMachineActiveVideo()[(row * kColumns + column) * 2 + 1];
-}
+uint8_t CellCharacter(int row, int column) { return Cell(row, column)[0]; }
+uint8_t CellAttribute(int row, int column) { return Cell(row, column)[1]; }
 
 std::string RowGlyphs(int row, int columns) {
     std::string line;

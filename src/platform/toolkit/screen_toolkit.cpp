@@ -6,9 +6,6 @@ uint8_t TextAttribute = 0x07;
 
 static const uint8_t kScreenColumns = 80;
 static const uint8_t kScreenRows = 25;
-static const uint16_t kBytesPerRow = 160;
-static const uint16_t kBytesPerCell = 2;
-static const uint16_t kVideoModeBits = 0x30;  // equipment word bits 5-4; 11b: 80x25 monochrome
 static const uint8_t kBlinkBit = 0x80;
 static const uint8_t kBackgroundBits = 0x70;
 static const uint8_t kForegroundBits = 0x0F;
@@ -89,7 +86,7 @@ static void SetCursor(int row, int column) {
 // ---- Set-up and queries ---------------------------------------------------------------
 
 void InitToolkit() {
-    bool mono = (PcEquipmentWord() & kVideoModeBits) == kVideoModeBits;
+    bool mono = (PcEquipmentWord() & kVideoModeBits) == kMonochromeMode;
     adapter = mono ? AdapterMonochrome : AdapterVga;
     videoSegment = mono ? kMonoVideoSegment : kColourVideoSegment;
     windowLeft = 1;
