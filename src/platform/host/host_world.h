@@ -26,6 +26,9 @@ bool DosWorldHostPath(const char* dosPath, char* hostPath, int size);
 // PC in its start state (blank cells in attribute 07h, cursor at 0,0 in the normal shape,
 // empty keyboard, nothing typed).
 void PcMachineInit(bool monochrome);
+// As PcMachineInit, with this equipment word: its bits 5-4 choose the adapter as
+// DetectDisplay reads them (11b monochrome at B000h, any other value colour at B800h).
+void PcMachineInitEquipment(uint16_t equipmentWord);
 // Typed keystrokes wait here until the 16-keystroke buffer has room.
 void PcMachineType(uint16_t keystroke);
 // Keystrokes typed but not yet in the buffer, and in the buffer.

@@ -13,7 +13,6 @@
 namespace {
 
 const uint16_t kEquipmentColour80 = 0x0020;  // bits 5-4 = 10b
-const uint16_t kEquipmentMono80 = 0x0030;    // bits 5-4 = 11b
 const uint8_t kBlank = 0x20;
 const uint8_t kNormalAttribute = 0x07;
 const uint8_t kColourCellLastLine = 7;
@@ -22,6 +21,7 @@ const uint8_t kCursorOffBits = 0x60;
 const int kBufferSize = 16;
 
 bool mono;
+uint16_t equipment;
 uint8_t video[kVideoBytes];  // at the segment of the adapter the equipment word names
 uint8_t cursorRow, cursorColumn;
 uint8_t cursorStart, cursorEnd;
@@ -78,7 +78,7 @@ void AwaitInput() {
 }
 
 void FillBlank() {
-    for (int i = 0; i < kVideoBytes; i += 2) {
+    for (int i = 0; i < kVideoBytes; i += kBytesPerCell) {
         video[i] = kBlank;
         video[i + 1] = kNormalAttribute;
     }
@@ -125,7 +125,7 @@ void PcSetBorderColour(uint8_t colour) { borderColour = colour; }
 
 void PcBeep() { beeps++; }
 
-uint16_t PcEquipmentWord() { return mono ? kEquipmentMono80 : kEquipmentColour80; }
+uint16_t PcEquipmentWord() { return equipment; }
 
 // ---- Keyboard ---------------------------------------------------------------------
 
@@ -171,6 +171,7 @@ uint8_t DosConsoleInput() {
 
 void PcMachineInit(bool monochrome) {
     mono = monochrome;
+    equipment = mono ? kMonochromeMode : kEquipmentColour80;
     FillBlank();
     cursorRow = cursorColumn = 0;
     cursorStart = mono ? 11 : 6;
@@ -182,6 +183,11 @@ void PcMachineInit(bool monochrome) {
     pendingHead = pendingCount = 0;
     lastCallEmptyCheck = false;
     scanCodeDue = false;
+}
+
+void PcMachineInitEquipment(uint16_t equipmentWord) {
+    PcMachineInit((equipmentWord & kVideoModeBits) == kMonochromeMode);
+    equipment = equipmentWord;
 }
 
 void PcMachineType(uint16_t keystroke) {

@@ -76,6 +76,35 @@ TEST_F(ToolkitTest, DisplayKindFollowsTheEquipmentWord) {
     EXPECT_EQ(DisplayKind(), AdapterMonochrome);
 }
 
+// Bits 5-4 of the equipment word: only 11b is the monochrome adapter at B000h; 00b (EGA
+// or VGA), 01b and 10b are colour at B800h. The other bits (drives, ports, maths
+// coprocessor) must not count.
+struct EquipmentCase {
+    uint16_t word;
+    bool mono;
+};
+TEST_F(ToolkitTest, OnlyVideoModeBitsElevenAreMonochrome) {
+    const EquipmentCase cases[] = {
+        {0x0000, false}, {0x0010, false}, {0x0020, false}, {0x0030, true},
+        {0x44CF, false}, {0x44DF, false}, {0x44EF, false}, {0x44FF, true},
+    };
+    for (const EquipmentCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "equipment word " << std::hex << c.word);
+        PcMachineInitEquipment(c.word);
+        InitToolkit();
+        DetectDisplay();
+        uint16_t segment = c.mono ? 0xB000 : 0xB800;
+        EXPECT_EQ(PcEquipmentWord(), c.word);
+        EXPECT_EQ(PcMachineActiveSegment(), segment);
+        EXPECT_EQ(MonoDisplay, c.mono);
+        EXPECT_EQ(VideoSegment, segment);
+        EXPECT_EQ(DisplayKind() == AdapterMonochrome, c.mono);
+        EXPECT_EQ(MapAttribute(0x1E), c.mono ? 0x70 : 0x1E) << "monochrome maps colours";
+        PcPokeVideo(VideoSegment, 2, 'V');
+        EXPECT_EQ(PcMachineActiveVideo()[2], 'V') << "the program writes where the adapter shows";
+    }
+}
+
 struct WindowCase {
     uint8_t left, top, right, bottom;
     bool valid;
