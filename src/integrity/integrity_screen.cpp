@@ -8,32 +8,21 @@
 #include "screen/frames.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
+#include "screens/installation_frame.h"
 
-static const char kHeading[] = "SOFTWARE INSTALLATION";
 static const uint8_t kTextColumn = 5;
 static const uint8_t kBackslash = '\\';
 
 static const char kTestLine3Start[] = "to discourage modifications or additions to ";
 static const uint8_t kTestLine3Row = 7;
-static const uint8_t kProgressBoxTop = 12;
-static const uint8_t kProgressBoxLeft = 10;
-static const uint8_t kProgressBoxHeight = 4;
-static const uint8_t kProgressBoxWidth = 59;
 static const char kTestLegend[] = "\x01" "INTEGRITY TEST: " "\x01" "Please wait!";
-// The bar: a mark every kBarMarkSpacing cells, dots between.
-static const uint8_t kBarMark = 254;
-static const uint8_t kBarDot = 249;
-static const int kBarMarkSpacing = 14;
 
 // The test screen's explanation before the line that names the archive.
 static const ScreenLine kTestLines[] = {
     {5, kTextColumn, StyleText, "The release is now being tested for modifications.  Q'Varlin should"},
     {6, kTextColumn, StyleText, "always be distributed in its original form.  This test was designed"},
 };
-// The scale over the bar, its labels over the bar's marks.
-static const char kScale[] = "0%           25%           50%           75%         100%";
-static const uint8_t kScaleRow = 14;
-// The caption set into the box's top edge.
+// The caption set into the progress box's top edge.
 static const char kProgressCaption[] = "INTEGRITY TEST";
 
 // The failure screen: the warning with two words highlighted, and the question.
@@ -57,31 +46,18 @@ void WriteScreenLines(const ScreenLine* lines, int count) {
     for (int i = 0; i < count; i++) WriteStyled(MakeText(lines[i].text), lines[i].row, lines[i].column, lines[i].style);
 }
 
-// The 57 cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
-static Text EmptyBar() {
-    Text bar = CharText(kBarMark);
-    while (bar.length < kProgressCells)
-        bar = AppendChar(Concat(bar, Replicate(kBarDot, kBarMarkSpacing - 1)), kBarMark);
-    return bar;
-}
-
 void DrawIntegrityTestScreen() {
-    DrawTitleBlock(MakeText(kHeading));
+    DrawInstallationScreen(kTestLegend);
     WriteScreenLines(kTestLines, sizeof kTestLines / sizeof kTestLines[0]);
     Text line3 = AppendChar(Concat(MakeText(kTestLine3Start), ReleaseZipName()), '.');
     WriteStyled(line3, kTestLine3Row, kTextColumn, StyleText);
-    DrawBox(kProgressBoxTop, kProgressBoxLeft, kProgressBoxHeight, kProgressBoxWidth);
-    WriteStyled(MakeText(kScale), kScaleRow, kProgressColumn, StyleText);
-    WriteStyled(EmptyBar(), kProgressRow, kProgressColumn, StyleEmphasis);
-    WriteStyled(MakeText(kProgressCaption), kProgressBoxTop, kProgressBoxLeft + 1, StyleText);
-    ShowKeyLegend(MakeText(kTestLegend));
+    DrawProgressBox(kProgressCaption);
 }
 
 void DrawIntegrityFailureScreen() {
-    DrawTitleBlock(MakeText(kHeading));
+    DrawInstallationScreen(kFailureLegend);
     WriteScreenLines(kFailureLines, sizeof kFailureLines / sizeof kFailureLines[0]);
     DrawTextBox(MakeText(kQuestion), kQuestionRow, kQuestionColumn);
-    ShowKeyLegend(MakeText(kFailureLegend));
 }
 
 // After a failed test: F10 returns to go on installing, Esc cancels; nothing else counts.

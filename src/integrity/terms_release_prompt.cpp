@@ -10,8 +10,9 @@
 #include "screen/line_editor.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
+#include "screens/install_dir_prompt.h"
+#include "screens/installation_frame.h"
 
-static const uint8_t kBackslash = '\\';
 static const uint8_t kQuote = '"';
 
 // ---- The terms screen ------------------------------------------------------------------
@@ -49,7 +50,6 @@ static const uint8_t kAgreeFieldColumn = 62;
 
 // ---- The release-directory screen ------------------------------------------------------
 
-static const char kReleaseHeading[] = "SOFTWARE INSTALLATION";
 static const uint8_t kInputBoxTop = 15;
 static const uint8_t kInputBoxLeft = 10;
 static const uint8_t kInputBoxHeight = 3;
@@ -72,10 +72,6 @@ static const char kReleaseLegend[] = "\x01" "INTEGRITY TEST: F10" "\x01" "-Perfo
 static const uint8_t kDirFieldWidth = 56;
 static const uint8_t kDirFieldRow = 17;
 static const uint8_t kDirFieldColumn = 12;
-static const uint8_t kMessageRow = 21;
-static const uint8_t kMessageColumn = 5;
-static const uint8_t kMessageWidth = 72;
-static const char kMissingStart[] = "ERROR: \"";
 static const char kMissingEnd[] = " not found!";  // after the closing quote
 // Ordinary files only: no hidden or system files, no directories.
 static const uint16_t kReleaseZipSearch = kAttrArchive;
@@ -103,20 +99,12 @@ static void ShowReleaseDir() {
 }
 
 static void DrawReleaseDirScreen() {
-    DrawTitleBlock(MakeText(kReleaseHeading));
+    DrawInstallationScreen(kReleaseLegend);
     DrawBox(kInputBoxTop, kInputBoxLeft, kInputBoxHeight, kInputBoxWidth);
     WriteScreenLines(kReleaseLines, sizeof kReleaseLines / sizeof kReleaseLines[0]);
     WriteStyled(Concat(ReleaseZipName(), MakeText(kExplanationEnd)), kExplanationLastRow, kExplanationColumn,
                 StyleText);
-    ShowKeyLegend(MakeText(kReleaseLegend));
     ShowReleaseDir();
-}
-
-// Trailing blanks and underscores off, upper case, and one trailing backslash off.
-static Text NormaliseDir(Text dir) {
-    dir = UpperCase(TrimTrailing(dir));
-    if (dir.length > 0 && dir.chars[dir.length - 1] == kBackslash) dir.length--;
-    return dir;
 }
 
 static Text ReleaseZipPath() { return InReleaseDir(ReleaseZipName()); }
@@ -132,13 +120,9 @@ static bool FindReleaseZip(Text& name, int32_t& size) {
     return true;
 }
 
-static void ShowMessage(const Text& message) {
-    WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
-}
-
 static void ShowMissingMessage() {
-    Text message = AppendChar(Concat(MakeText(kMissingStart), ReleaseZipPath()), kQuote);
-    ShowMessage(Concat(message, MakeText(kMissingEnd)));
+    Text message = AppendChar(Concat(MakeText(kErrorStart), ReleaseZipPath()), kQuote);
+    ShowPromptMessage(Concat(message, MakeText(kMissingEnd)));
 }
 
 // Edits the directory until F10 finds the release ZIP there or Esc skips the test; F10
@@ -149,11 +133,11 @@ static void AskReleaseDir() {
     KeyCode key;
     do {
         EditField(ReleaseDir, kDirFieldWidth, kDirFieldRow, kDirFieldColumn, StyleEmphasis, key);
-        ReleaseDir = NormaliseDir(ReleaseDir);
+        ReleaseDir = NormaliseDirectory(ReleaseDir);
         ShowReleaseDir();
         if (key == KeyF10) {
             if (FindReleaseZip(name, size)) {
-                ShowMessage(MakeText(""));
+                ShowPromptMessage(MakeText(""));
             } else {
                 ShowMissingMessage();
                 key = 0;

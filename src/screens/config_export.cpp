@@ -7,23 +7,11 @@
 #include "screen/frames.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
+#include "screens/installation_frame.h"
 
 
 static const uint8_t kModeLineRow = 5;
 static const uint8_t kModeLineColumn = 5;
-
-// The progress box around the scale and the bar that the extraction fills.
-static const uint8_t kBoxTop = 12;
-static const uint8_t kBoxLeft = 10;
-static const uint8_t kBoxInnerHeight = 4;
-static const uint8_t kBoxInnerWidth = 59;
-static const uint8_t kScaleRow = 14;
-static const uint8_t kBarRow = 15;
-static const uint8_t kBarColumn = 12;
-static const uint8_t kBarMark = 254;
-static const uint8_t kBarDot = 249;
-static const int kDotsBetweenMarks = 13;
-static const int kMarksAfterFirst = 4;
 
 static const uint8_t kCarriageReturn = 13;
 static const int kLongestCommandTail = 126;
@@ -52,25 +40,9 @@ void BackupFiles(const Text& archive, const Text& fileList) {
     RunCommandInterpreter(Concat(tail, MakeText(" >NUL")));
 }
 
-static Text EmptyProgressBar() {
-    Text bar = CharText(kBarMark);
-    for (int i = 0; i < kMarksAfterFirst; i++)
-        bar = AppendChar(Concat(bar, Replicate(kBarDot, kDotsBetweenMarks)), kBarMark);
-    return bar;
+static void WriteModeLine(const char* text) {
+    WriteStyled(MakeText(text), kModeLineRow, kModeLineColumn, StyleText);
 }
-
-static void WriteAt(const char* text, uint8_t row, uint8_t column, uint8_t style) {
-    WriteStyled(MakeText(text), row, column, style);
-}
-
-static void DrawProgressBox() {
-    DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
-    WriteAt("0%           25%           50%           75%         100%", kScaleRow, kBarColumn, StyleText);
-    WriteStyled(EmptyProgressBar(), kBarRow, kBarColumn, StyleEmphasis);
-    WriteAt("INSTALLATION PROGRESS", kBoxTop, kBoxLeft + 1, StyleText);
-}
-
-static void WriteModeLine(const char* text) { WriteAt(text, kModeLineRow, kModeLineColumn, StyleText); }
 
 static void ExportAndBackUpConfiguration() {
     WriteModeLine("Your current configuration is being exported.");
@@ -82,11 +54,10 @@ static void ExportAndBackUpConfiguration() {
 }
 
 void ShowInstallScreen() {
-    DrawTitleBlock(MakeText("SOFTWARE INSTALLATION"));
-    ShowKeyLegend(MakeText("\x01INSTALLATION: \x01Please wait!"));
+    DrawInstallationScreen("\x01INSTALLATION: \x01Please wait!");
     if (InstallMode != kModeNew)
         ExportAndBackUpConfiguration();
     else
         WriteModeLine("The software is being installed.");
-    DrawProgressBox();
+    DrawProgressBox("INSTALLATION PROGRESS");
 }

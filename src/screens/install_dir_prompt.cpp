@@ -10,13 +10,12 @@
 #include "screen/line_editor.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
+#include "screens/installation_frame.h"
 
-static const char kHeading[] = "SOFTWARE INSTALLATION";
 static const char kLegend[] = "\001INSTALLATION: F10\001-Continue, \001ESC\001-Cancel";
 static const char kBoxCaption[] = "DIRECTORY TO INSTALL Q'VARLIN";
 static const char kExplanation[] = "Q'Varlin will be installed in the specified directory.";
 static const char kProbeName[] = "\\TE$T.$$$";
-static const char kRefusalStart[] = "ERROR: \"";
 static const char kRefusalEnd[] = " cannot be created";
 static const char kUpgradeMarker[] = "QV.EXE";
 
@@ -29,9 +28,6 @@ static const uint8_t kExplanationColumn = 5;
 static const uint8_t kFieldRow = 17;
 static const uint8_t kFieldColumn = 12;
 static const uint8_t kFieldWidth = 56;
-static const uint8_t kMessageRow = 21;
-static const uint8_t kMessageColumn = 5;
-static const uint8_t kMessageWidth = 72;
 
 static const uint8_t kBackslash = '\\';
 static const uint8_t kColon = ':';
@@ -47,8 +43,7 @@ bool DirWritable(const Text& directory) {
 }
 
 static void DrawPromptScreen() {
-    DrawTitleBlock(MakeText(kHeading));
-    ShowKeyLegend(MakeText(kLegend));
+    DrawInstallationScreen(kLegend);
     DiscardTypeAhead();
     DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
     WriteStyled(MakeText(kBoxCaption), kBoxTop, kBoxLeft + 1, StyleText);  // on the box's top edge
@@ -66,20 +61,16 @@ Text NormaliseDirectory(Text directory) {
     return directory;
 }
 
-static void ShowMessage(const Text& message) {
-    WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
-}
-
 bool PrepareInstallDir() {
     if (DirWritable(InstallDir)) return true;
     char path[256];
     ToAsciiz(InstallDir, path);
     DosMakeDirectory(path);
     if (DirWritable(InstallDir)) {
-        ShowMessage(MakeText(""));
+        ShowPromptMessage(MakeText(""));
         return true;
     }
-    ShowMessage(Concat(Concat(MakeText(kRefusalStart), InstallDir), MakeText(kRefusalEnd)));
+    ShowPromptMessage(Concat(Concat(MakeText(kErrorStart), InstallDir), MakeText(kRefusalEnd)));
     return false;
 }
 
