@@ -55,8 +55,8 @@ static Text DecimalText(int32_t number) {
     } while (rest != 0);
     Text text;
     text.length = 0;
-    if (negative) text = AppendChar(text, '-');
-    while (count > 0) text = AppendChar(text, digits[--count]);
+    if (negative) text.chars[text.length++] = '-';
+    while (count > 0) text.chars[text.length++] = digits[--count];
     return text;
 }
 

@@ -32,9 +32,8 @@ void DrawInstallationScreen(const char* legend) {
 
 // The kProgressCells cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
 static Text EmptyBar() {
-    Text bar = CharText(kBarMark);
-    while (bar.length < kProgressCells)
-        bar = AppendChar(Concat(bar, Replicate(kBarDot, kBarMarkSpacing - 1)), kBarMark);
+    Text bar = Replicate(kBarDot, kProgressCells);
+    for (int i = 0; i < kProgressCells; i += kBarMarkSpacing) bar.chars[i] = kBarMark;
     return bar;
 }
 
