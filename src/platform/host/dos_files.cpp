@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_file_info.h"
+#include "platform/host/dos_files.h"
 #include "platform/host/dos_paths.h"
 
 static const uint16_t kFirstHandle = 5;
@@ -114,6 +115,10 @@ DosResult DosClose(uint16_t handle) {
     close(file->fd);
     file->used = false;
     return Success(0);
+}
+
+void DosCloseAllHandles() {
+    for (int slot = 0; slot < kHandleCount; slot++) DosClose(uint16_t(kFirstHandle + slot));
 }
 
 DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {

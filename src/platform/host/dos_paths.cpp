@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_drives.h"
+#include "platform/host/dos_files.h"
 #include "platform/host/dos_process.h"
 #include "platform/host/host_world.h"
 
@@ -87,6 +88,8 @@ void DosWorldInit(const char* driveMap) {
     StartFromHostDirectory();
     DosResetFreeSpace();
     DosResetEnvironment();
+    DosCloseAllHandles();
+    DosForgetSearches();
 }
 
 static void EnsureWorld() {

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_file_info.h"
+#include "platform/host/dos_files.h"
 #include "platform/host/dos_paths.h"
 
 static const int kSearchSlots = 8;
@@ -28,6 +29,7 @@ struct Search {
 };
 
 static Search searches[kSearchSlots];
+static const uint32_t kNoSerial = 0;  // a free slot's; the serials given out start at 1
 static uint32_t nextSerial = 1;
 static int nextSlot = 0;
 
@@ -195,4 +197,8 @@ DosResult DosFindNext(DosFindData* dta) {
     Search* search = SearchOfDta(dta);
     if (search == nullptr || !FindNextEntry(search, dta)) return {true, kDosNoMoreFiles};
     return {false, 0};
+}
+
+void DosForgetSearches() {
+    for (Search& search : searches) search.serial = kNoSerial;
 }

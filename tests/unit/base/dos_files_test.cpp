@@ -1,4 +1,5 @@
 // Handles, the DOS refusals (as root too), attributes and file date and time.
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -227,6 +228,45 @@ TEST_F(DosFiles, DateAndTimeRoundTripAsLocalTime) {
         EXPECT_EQ(k.date, date) << k.stamp;
         DosClose(h);
     }
+}
+
+// The host file descriptors this process holds.
+int OpenHostDescriptors() {
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return -1;
+    while (readdir(dir) != nullptr) count++;
+    closedir(dir);
+    return count;
+}
+
+// Opens the file until the handle table is full: the handles given.
+std::vector<uint16_t> FillHandleTable(const char* path) {
+    std::vector<uint16_t> handles;
+    DosResult r;
+    while (!(r = DosOpen(path, kOpenReadOnly)).failed && handles.size() < 100) handles.push_back(r.value);
+    EXPECT_EQ(kDosTooManyOpenFiles, r.value);
+    return handles;
+}
+
+// A fresh world takes back what the last one left open, as DOS does at a program's end:
+// each handle is closed (its host file too, a date and time it was given set), and the
+// whole table is free again.
+TEST_F(DosFiles, AFreshWorldClosesEveryHandleLeftOpen) {
+    MakeFile("ONE.TXT");
+    int descriptors = OpenHostDescriptors();
+    uint16_t stamped = HandleOf(DosCreate("C:\\STAMP.TXT", 0));
+    EXPECT_FALSE(DosSetFileDateTime(stamped, DosTime(1, 54, 0), DosDate(1994, 3, 15)).failed);
+    std::vector<uint16_t> leaked = FillHandleTable("C:\\ONE.TXT");
+    leaked.push_back(stamped);
+    InitWorld();
+    EXPECT_EQ(descriptors, OpenHostDescriptors());
+    EXPECT_EQ("1994-03-15 01:54:00", FileStamp(c / "STAMP.TXT"));
+    char byte;
+    for (uint16_t h : leaked) EXPECT_EQ(kDosInvalidHandle, DosRead(h, &byte, 1).value) << h;
+    std::vector<uint16_t> fresh = FillHandleTable("C:\\ONE.TXT");
+    EXPECT_EQ(leaked.size(), fresh.size()) << "the whole table is free again";
+    for (uint16_t h : fresh) DosClose(h);
 }
 
 // A copy of a host program, started so that Linux holds its file busy.

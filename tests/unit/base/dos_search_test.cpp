@@ -188,6 +188,15 @@ TEST_F(DosSearch, SearchesInDifferentDtasGoOnIndependently) {
     EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&never).value);
 }
 
+TEST_F(DosSearch, AFreshWorldForgetsTheSearchesUnderWay) {
+    for (const char* name : {"A1.TXT", "A2.TXT"}) MakeFile(name);
+    DosFindData dta;
+    ASSERT_FALSE(DosFindFirst("C:\\A*.TXT", 0, &dta).failed);
+    InitWorld();
+    EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&dta).value);
+    EXPECT_EQ((Names{"A1.TXT", "A2.TXT"}), FindAll("C:\\A*.TXT", 0)) << "a new search starts afresh";
+}
+
 TEST_F(DosSearch, DeletingWhatWasFoundDoesNotLoseTheNextMatch) {
     for (const char* name : {"OLD1.DAT", "OLD2.DAT", "OLD3.DAT", "KEEP.TXT"}) MakeFile(name);
     DosFindData dta;

@@ -17,7 +17,10 @@ protected:
     TempDir c;
     TempDir d;
 
-    void SetUp() override { DosWorldInit(("C=" + c.path() + ";D=" + d.path()).c_str()); }
+    void SetUp() override { InitWorld(); }
+
+    // A fresh DOS world over the same two folders.
+    void InitWorld() { DosWorldInit(("C=" + c.path() + ";D=" + d.path()).c_str()); }
 
     // A file on drive C given by its host path below the drive's folder.
     void MakeFile(const std::string& below, const std::string& content = "") {
