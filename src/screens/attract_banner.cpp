@@ -4,6 +4,7 @@
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
+#include "screens/installation_frame.h"
 
 // ---- Stored banner texts ----------------------------------------------------------------
 //
@@ -77,8 +78,6 @@ static const char kReleaseLine[] = "Single-line 1.54 / 26 August '93";
 static const int kFillerWords = 139;  // 24 full rows and 26 cells of the last: no scrolling
 static const char kFillerWord[] = "*INSTALLATION*";
 static const char kAttractPrompt[] = "Press any key to begin installation procedure";
-static const uint8_t kPromptRow = 24;
-static const int kScreenWidth = 80;
 static const uint8_t kColourBlack = 0;
 static const uint8_t kColourDarkGrey = 8;
 
@@ -106,7 +105,7 @@ void DrawAttractFiller() {
         SetTextForeground(VisibleFillerColour());
         WriteText(word);
     }
-    WriteStyled(CentreText(FitToWidth(MakeText(kAttractPrompt), kScreenWidth)), kPromptRow, 0, StyleInverse);
+    ShowAnyKeyPrompt(kAttractPrompt);
 }
 
 void ShowAttractScreen() {

@@ -23,6 +23,9 @@ static const uint8_t kMessageRow = 21;
 static const uint8_t kMessageColumn = 5;
 static const uint8_t kMessageWidth = 72;
 
+static const uint8_t kAnyKeyPromptRow = 24;
+static const int kScreenWidth = 80;
+
 const char kErrorStart[] = "ERROR: \"";
 
 void DrawInstallationScreen(const char* legend) {
@@ -46,4 +49,8 @@ void DrawProgressBox(const char* caption) {
 
 void ShowPromptMessage(const Text& message) {
     WriteStyled(FitToWidth(message, kMessageWidth), kMessageRow, kMessageColumn, StyleEmphasis);
+}
+
+void ShowAnyKeyPrompt(const char* prompt) {
+    WriteStyled(CentreText(FitToWidth(MakeText(prompt), kScreenWidth)), kAnyKeyPromptRow, 0, StyleInverse);
 }

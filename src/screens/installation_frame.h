@@ -1,6 +1,6 @@
 // The furniture that the installation screens share: the title block under the
-// installation heading with a key legend, the progress box with its empty bar, and the
-// message line of the two directory prompts.
+// installation heading with a key legend, the progress box with its empty bar, the
+// message line of the two directory prompts and the bottom line's any-key prompt.
 #pragma once
 #include <stdint.h>
 #include "platform/runtime/text.h"
@@ -13,5 +13,7 @@ void DrawProgressBox(const char* caption);
 // The message line of a directory prompt: the message fitted to its width, emphasised;
 // an empty message blanks the line.
 void ShowPromptMessage(const Text& message);
+// The prompt of a screen that waits for any key: centred on the bottom line, in inverse.
+void ShowAnyKeyPrompt(const char* prompt);
 // The start of a prompt's error message, the quote before the name it is about.
 extern const char kErrorStart[];

@@ -6,6 +6,7 @@
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
+#include "screens/installation_frame.h"
 
 static const char kDeviceKeyword[] = "DEVICE=";
 static const int kDeviceKeywordLength = 7;
@@ -14,8 +15,6 @@ static const int kDriveAndRootLength = 3;  // "C:\"
 
 static const uint8_t kWarningRow = 12;
 static const uint8_t kWarningColumn = 5;
-static const uint8_t kPromptRow = 24;
-static const int kScreenWidth = 80;
 
 Text ConfigSysPath() {
     Text comspec = UpperCase(StripBlanks(GetEnv(MakeText("COMSPEC"))));
@@ -51,8 +50,7 @@ void DrawSerialDriverWarning() {
     for (int i = 0; i < kWarningLineCount; i++)
         WriteStyled(MakeText(kWarningLines[i]), static_cast<uint8_t>(kWarningRow + i), kWarningColumn, StyleText);
     WriteStyled(MakeText("WARNING:"), kWarningRow, kWarningColumn, StyleEmphasis);
-    WriteStyled(CentreText(FitToWidth(MakeText("Press any key to continue"), kScreenWidth)), kPromptRow, 0,
-                StyleInverse);
+    ShowAnyKeyPrompt("Press any key to continue");
 }
 
 void CheckSerialDriver() {
