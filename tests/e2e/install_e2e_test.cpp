@@ -57,6 +57,11 @@ TEST_F(InstallE2e, NewInstallationEndsInTheShellWithTheStartCommandTyped) {
         EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(terminalDrive.Host("QV/" + name))) << name;
     // The start command pushed into the keyboard buffer reaches the shell, or is shown.
     EXPECT_NE(std::string::npos, result.terminalText.find("QV")) << result.terminalText;
+    // Both go on from where the program left its cursor, hidden as it is at the end.
+    Screen last = result.sim.Final();
+    ASSERT_FALSE(last.cursorShown);
+    std::string goesOn = result.terminalFinal.Text(last.cursorRow).substr(last.cursorColumn);
+    EXPECT_EQ(0u, goesOn.rfind(typedIntoTheShell ? "$ QV" : "QV", 0)) << result.terminalText;
     // The shell ran it (in its own folder: a DOS change of directory does not reach the
     // host shell that started the program).
     if (typedIntoTheShell)

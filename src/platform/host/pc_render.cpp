@@ -67,16 +67,37 @@ void MoveTo(RenderShadow* shadow, int row, int column, RenderOutput* out) {
 
 void PutGlyph(uint8_t code, RenderOutput* out) { RenderPutString(out, Cp437Glyph(code)); }
 
-// Starts the synchronised update the first time something is to be sent.
-void BeginUpdate(bool* begun, RenderShadow* shadow, RenderOutput* out) {
-    if (*begun) return;
-    *begun = true;
-    RenderPutString(out, kBeginUpdate);
-    if (!shadow->valid) {
-        RenderPutString(out, kClearScreen);
-        shadow->attribute = kRenderUnknown;
-        shadow->row = shadow->column = 0;
+bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
+    return shadow->cells[cell * kBytesPerCell] != cells[cell * kBytesPerCell] ||
+           shadow->cells[cell * kBytesPerCell + 1] != cells[cell * kBytesPerCell + 1];
+}
+
+// Where the image differs from the shadow (cells first to end - 1), and whether sending
+// it could tear, which makes it one synchronised update: a redraw, or changes on more
+// than one row that come to kRenderUntornCells cells or more.
+struct Changes {
+    int first, end;
+    bool synchronised;
+};
+
+Changes FindChanges(const RenderShadow* shadow, const uint8_t* cells) {
+    if (!shadow->valid) return {0, kCellCount, true};
+    Changes changes = {0, 0, false};
+    int count = 0;
+    for (int cell = 0; cell < kCellCount; cell++) {
+        if (!CellDiffers(shadow, cell, cells)) continue;
+        if (count++ == 0) changes.first = cell;
+        changes.end = cell + 1;
     }
+    bool manyRows = count > 0 && changes.first / kRenderColumns != (changes.end - 1) / kRenderColumns;
+    changes.synchronised = manyRows && count >= kRenderUntornCells;
+    return changes;
+}
+
+void ClearTerminal(RenderShadow* shadow, RenderOutput* out) {
+    RenderPutString(out, kClearScreen);
+    shadow->attribute = kRenderUnknown;
+    shadow->row = shadow->column = 0;
 }
 
 void HideCursor(RenderShadow* shadow, RenderOutput* out) {
@@ -101,22 +122,17 @@ void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput
     shadow->cells[cell * kBytesPerCell + 1] = attribute;
 }
 
-bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
-    return shadow->cells[cell * kBytesPerCell] != cells[cell * kBytesPerCell] ||
-           shadow->cells[cell * kBytesPerCell + 1] != cells[cell * kBytesPerCell + 1];
-}
-
-// The terminal's cursor stands where the PC's does, shown or not, as an adapter's would.
-void UpdateCursor(bool* begun, RenderShadow* shadow, const ScreenImage& image,
-                  RenderOutput* out) {
-    int wanted = image.cursorShown ? 1 : 0;
-    bool moved = shadow->row != image.cursorRow || shadow->column != image.cursorColumn;
-    if (!moved && shadow->cursorShown == wanted) return;
-    BeginUpdate(begun, shadow, out);
-    if (!image.cursorShown) HideCursor(shadow, out);
+// A shown cursor stands where the PC's does. A hidden one is left where the drawing
+// ended, which saves a move on every update while the program works, and is put in its
+// place when it is shown again.
+void UpdateCursor(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out) {
+    if (!image.cursorShown) {
+        HideCursor(shadow, out);
+        return;
+    }
     MoveTo(shadow, image.cursorRow, image.cursorColumn, out);
-    if (image.cursorShown && shadow->cursorShown != 1) RenderPutString(out, kShowCursor);
-    shadow->cursorShown = wanted;
+    if (shadow->cursorShown != 1) RenderPutString(out, kShowCursor);
+    shadow->cursorShown = 1;
 }
 
 bool EndsWith(const char* s, const char* suffix) {
@@ -192,17 +208,18 @@ void RenderForgetCursor(RenderShadow* shadow) {
 }
 
 void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out) {
-    bool begun = false;
-    for (int cell = 0; cell < kCellCount; cell++) {
+    Changes changes = FindChanges(shadow, image.cells);
+    if (changes.synchronised) RenderPutString(out, kBeginUpdate);
+    if (!shadow->valid) ClearTerminal(shadow, out);
+    for (int cell = changes.first; cell < changes.end; cell++) {
         if (shadow->valid && !CellDiffers(shadow, cell, image.cells)) continue;
-        BeginUpdate(&begun, shadow, out);
         // The cursor would flicker across the cells on a terminal without synchronised updates.
         HideCursor(shadow, out);
         DrawCell(shadow, cell, image.cells, out);
     }
     shadow->valid = true;
-    UpdateCursor(&begun, shadow, image, out);
-    if (begun) RenderPutString(out, kEndUpdate);
+    UpdateCursor(shadow, image, out);
+    if (changes.synchronised) RenderPutString(out, kEndUpdate);
 }
 
 void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out) {

@@ -1,6 +1,6 @@
 // Shows the PC's 80x25 text screen on a terminal: code page 437 as UTF-8, attributes as
 // SGR (DOS colours, or plain, bold, underline and reverse in monochrome), only the cells
-// that changed since the last update, each update one synchronised update.
+// that changed since the last update; an update that could tear as one synchronised update.
 #pragma once
 #include <stdint.h>
 
@@ -48,8 +48,12 @@ void RenderShadowInit(RenderShadow* shadow, bool monochrome);
 void RenderInvalidate(RenderShadow* shadow);
 // The terminal's cursor position and SGR state are no longer known (something else wrote).
 void RenderForgetCursor(RenderShadow* shadow);
-// Sends what differs between the shadow and the image, then the cursor; nothing at all
-// when the terminal already shows the image.
+// Changes on one row only, or of fewer cells than this, cannot tear visibly: they go out
+// without the synchronised-update brackets, so a progress bar's step costs its glyph.
+const int kRenderUntornCells = 32;
+// Sends what differs between the shadow and the image, then the cursor: a shown cursor
+// goes to its place, a hidden one stays where the drawing left it. Nothing at all when
+// the terminal already shows the image.
 void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out);
 // The SGR sequence that draws a DOS attribute, from the default state.
 void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out);

@@ -1,5 +1,6 @@
 // The terminal renderer: what it sends is played on a small terminal model, which must
-// then show the image; only changed cells are sent; the colour and monochrome mappings;
+// then show the image; only changed cells are sent, in a synchronised update only when
+// they could tear; a hidden cursor is not moved; the colour and monochrome mappings;
 // the request to enlarge a small terminal; the text lines; the choice of monochrome.
 #include <gtest/gtest.h>
 
@@ -43,9 +44,11 @@ struct TerminalModel {
     bool inUpdate = false;
     std::string sgr = "\x1b[0m";
     int glyphsWritten = 0;
+    std::vector<int> rowsDrawnUnsynchronised;  // a row for each glyph drawn outside an update
 
     void Play(const std::string& bytes) {
         glyphsWritten = 0;
+        rowsDrawnUnsynchronised.clear();
         size_t i = 0;
         while (i < bytes.size()) {
             if (bytes[i] == '\x1b') {
@@ -67,6 +70,15 @@ struct TerminalModel {
             }
         }
         EXPECT_FALSE(inUpdate) << "update left open";
+        ExpectUntornOutsideUpdates();
+    }
+
+    // What is drawn outside a synchronised update changes one row, or fewer cells than
+    // would show as a tear.
+    void ExpectUntornOutsideUpdates() const {
+        const std::vector<int>& rows = rowsDrawnUnsynchronised;
+        if (static_cast<int>(rows.size()) < kRenderUntornCells) return;
+        for (int row : rows) EXPECT_EQ(row, rows.front()) << rows.size() << " cells drawn unsynchronised";
     }
 
     void Control(const std::string& sequence) {
@@ -93,7 +105,8 @@ struct TerminalModel {
     }
 
     void Glyph(const std::string& glyph) {
-        EXPECT_TRUE(inUpdate) << "cells drawn outside a synchronised update";
+        EXPECT_FALSE(cursorShown) << "the cursor would flicker across the cells";
+        if (!inUpdate) rowsDrawnUnsynchronised.push_back(row);
         ASSERT_TRUE(row >= 0 && row < kRenderRows && column >= 0 && column < kRenderColumns)
             << "glyph written at " << row << "," << column;
         cells[row * kRenderColumns + column] = Cell{glyph, sgr};
@@ -135,6 +148,7 @@ protected:
             ASSERT_EQ(cell.sgr, AttributeSgr(video[i * 2 + 1], shadow.monochrome)) << "cell " << i;
         }
         EXPECT_EQ(terminal.cursorShown, cursorShown);
+        if (!cursorShown) return;  // a hidden cursor's place does not show
         EXPECT_EQ(terminal.row, cursorRow);
         EXPECT_EQ(terminal.column, cursorColumn);
     }
@@ -165,7 +179,7 @@ TEST_F(RenderTest, NothingIsSentWhenNothingChanged) {
 TEST_F(RenderTest, OneChangedCellCostsOneMoveOneColourAndItsGlyph) {
     Update();
     Poke(5, 10, 'X', 0x1E);
-    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[6;11H\x1b[0;93;44mX\x1b[1;1H\x1b[?2026l");
+    EXPECT_EQ(Update(), "\x1b[6;11H\x1b[0;93;44mX");
 }
 
 TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
@@ -174,9 +188,57 @@ TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
     for (int c = 12; c < 15; c++) Poke(15, c, 176, 0x70);
     std::string bytes = Update();
     EXPECT_EQ(terminal.glyphsWritten, 3);
-    EXPECT_EQ(bytes, "\x1b[?2026h\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91"
-                     "\x1b[1;1H\x1b[?2026l");
+    EXPECT_EQ(bytes, "\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91");
     ExpectTerminalShowsVideo();
+}
+
+// With the cursor hidden, the terminal's cursor waits after the last cell drawn, which is
+// where the bar's next cell goes: a step is its glyph and nothing else.
+TEST_F(RenderTest, EachFurtherProgressStepIsTheGlyphOfItsCell) {
+    for (int c = 12; c < 69; c++) Poke(15, c, 176, 0x1F);
+    Update();
+    Poke(15, 12, 176, 0x70);
+    EXPECT_EQ(Update(), "\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91");
+    for (int c = 13; c < 69; c++) {
+        Poke(15, c, 176, 0x70);
+        ASSERT_EQ(Update(), "\xe2\x96\x91") << "step to column " << c;
+    }
+    ExpectTerminalShowsVideo();
+}
+
+// Which updates come as one synchronised update: those that could tear, that is a redraw,
+// or changes on more than one row that come to kRenderUntornCells cells or more.
+struct SynchronisingCase {
+    const char* name;
+    int cells, perRow;  // cells changed row by row from the top-left, perRow to a row
+    bool synchronised;
+};
+TEST_F(RenderTest, OnlyAnUpdateThatCouldTearIsSynchronised) {
+    const int kEnough = kRenderUntornCells;
+    const SynchronisingCase cases[] = {
+        {"the cursor alone", 0, kRenderColumns, false},
+        {"one cell", 1, kRenderColumns, false},
+        {"a whole row", kRenderColumns, kRenderColumns, false},
+        {"one cell short on two rows", kEnough - 1, kEnough / 2, false},
+        {"just enough on two rows", kEnough, kEnough / 2, true},
+        {"one cell on every row", kRenderRows, 1, false},
+        {"two cells on every row", 2 * kRenderRows, 2, true},
+    };
+    Update();
+    cursorShown = true;
+    Update();
+    uint8_t code = 'a';
+    for (const SynchronisingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.cells; i++) Poke(i / c.perRow, i % c.perRow, code, 0x1F);
+        cursorColumn = static_cast<uint8_t>(code - 'a' + 1);  // every case moves the cursor too
+        std::string bytes = Update();
+        EXPECT_EQ(bytes.find("\x1b[?2026h") != std::string::npos, c.synchronised) << bytes;
+        ExpectTerminalShowsVideo();
+        code++;
+    }
+    RenderInvalidate(&shadow);
+    EXPECT_EQ(Update().substr(0, 8), "\x1b[?2026h") << "a redraw is synchronised";
 }
 
 TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
@@ -205,7 +267,7 @@ TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
     }
 }
 
-TEST_F(RenderTest, TheCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDrawn) {
+TEST_F(RenderTest, AShownCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDrawn) {
     cursorShown = true;
     cursorRow = 3;
     cursorColumn = 4;
@@ -214,17 +276,23 @@ TEST_F(RenderTest, TheCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDrawn
     ExpectTerminalShowsVideo();
 
     cursorColumn = 5;  // the line editor moves it: one move, nothing else
-    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[4;6H\x1b[?2026l");
+    EXPECT_EQ(Update(), "\x1b[4;6H");
 
     Poke(0, 0, 'A', 0x07);  // cells drawn with the cursor hidden, then shown again
-    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[?25l\x1b[1;1HA\x1b[4;6H\x1b[?25h\x1b[?2026l");
+    EXPECT_EQ(Update(), "\x1b[?25l\x1b[1;1HA\x1b[4;6H\x1b[?25h");
 
     cursorShown = false;
-    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+    EXPECT_EQ(Update(), "\x1b[?25l");
     EXPECT_EQ(Update(), "");
 
-    Poke(0, 0, 'B', 0x07);  // a hidden cursor goes back to its place too
-    EXPECT_EQ(Update(), "\x1b[?2026h\x1b[1;1HB\x1b[4;6H\x1b[?2026l");
+    Poke(0, 0, 'B', 0x07);  // a hidden cursor stays where the drawing left it
+    EXPECT_EQ(Update(), "\x1b[1;1HB");
+    cursorRow = 9;  // and its moves cost nothing
+    EXPECT_EQ(Update(), "");
+
+    cursorShown = true;  // shown again, it goes to its place
+    EXPECT_EQ(Update(), "\x1b[10;6H\x1b[?25h");
+    ExpectTerminalShowsVideo();
 }
 
 TEST_F(RenderTest, AnInvalidatedShadowRedrawsTheWholeScreen) {
