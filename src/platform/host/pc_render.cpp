@@ -72,26 +72,17 @@ bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
            shadow->cells[cell * kBytesPerCell + 1] != cells[cell * kBytesPerCell + 1];
 }
 
-// Where the image differs from the shadow (cells first to end - 1), and whether sending
-// it could tear, which makes it one synchronised update: a redraw, or changes on more
-// than one row that come to kRenderUntornCells cells or more.
-struct Changes {
-    int first, end;
-    bool synchronised;
-};
-
-Changes FindChanges(const RenderShadow* shadow, const uint8_t* cells) {
-    if (!shadow->valid) return {0, kCellCount, true};
-    Changes changes = {0, 0, false};
-    int count = 0;
+// An update that could tear goes out as one synchronised update: a redraw, or changes
+// on more than one row that come to kRenderUntornCells cells or more.
+bool NeedsSynchronising(const RenderShadow* shadow, const uint8_t* cells) {
+    if (!shadow->valid) return true;
+    int changed = 0, first = -1;
     for (int cell = 0; cell < kCellCount; cell++) {
         if (!CellDiffers(shadow, cell, cells)) continue;
-        if (count++ == 0) changes.first = cell;
-        changes.end = cell + 1;
+        if (first < 0) first = cell / kRenderColumns;
+        if (++changed >= kRenderUntornCells && cell / kRenderColumns != first) return true;
     }
-    bool manyRows = count > 0 && changes.first / kRenderColumns != (changes.end - 1) / kRenderColumns;
-    changes.synchronised = manyRows && count >= kRenderUntornCells;
-    return changes;
+    return false;
 }
 
 void ClearTerminal(RenderShadow* shadow, RenderOutput* out) {
@@ -208,10 +199,10 @@ void RenderForgetCursor(RenderShadow* shadow) {
 }
 
 void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out) {
-    Changes changes = FindChanges(shadow, image.cells);
-    if (changes.synchronised) RenderPutString(out, kBeginUpdate);
+    bool synchronised = NeedsSynchronising(shadow, image.cells);
+    if (synchronised) RenderPutString(out, kBeginUpdate);
     if (!shadow->valid) ClearTerminal(shadow, out);
-    for (int cell = changes.first; cell < changes.end; cell++) {
+    for (int cell = 0; cell < kCellCount; cell++) {
         if (shadow->valid && !CellDiffers(shadow, cell, image.cells)) continue;
         // The cursor would flicker across the cells on a terminal without synchronised updates.
         HideCursor(shadow, out);
@@ -219,7 +210,7 @@ void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
     }
     shadow->valid = true;
     UpdateCursor(shadow, image, out);
-    if (changes.synchronised) RenderPutString(out, kEndUpdate);
+    if (synchronised) RenderPutString(out, kEndUpdate);
 }
 
 void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out) {
