@@ -158,7 +158,8 @@ void Finish() {
     finished = true;
     RingBell();
     if (ScreenIsLive()) {
-        // The last screen stays, with the cursor shown where the program left it.
+        // The last screen stays, with the cursor shown where the program left it, hidden or
+        // not (the renderer leaves a hidden one where the drawing ended): the shell goes on there.
         DrawImage(CurrentImage(true));
         if (!TerminalFits()) {
             WriteString("\x1b[H\x1b[2J");
