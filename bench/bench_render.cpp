@@ -11,6 +11,7 @@
 #include "platform/host/pc_machine.h"
 #include "platform/host/pc_render.h"
 #include "screen/cell_writer.h"
+#include "screen/frames.h"
 #include "screens/config_export.h"
 
 namespace {

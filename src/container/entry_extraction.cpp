@@ -5,6 +5,7 @@
 #include "driver/installer_main.h"
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
+#include "screen/frames.h"
 
 uint8_t ChunkBuffer[kChunkBytes];
 

@@ -17,11 +17,6 @@ extern const DateTimeRecord InstallStamp;
 uint16_t PackDosDate(DateTimeRecord stamp);
 uint16_t PackDosTime(DateTimeRecord stamp);
 
-// The progress bar: cells on row 15 from column 12 (from 0).
-const uint8_t kProgressCells = 57;
-const uint8_t kProgressRow = 15;
-const uint8_t kProgressColumn = 12;
-
 // Creates EntryNames[k] in the current directory from entry k (1 to 20) of the release,
 // advancing the progress bar after every chunk, and stamps it with InstallStamp.
 void ExtractEntry(int k);

@@ -5,6 +5,7 @@
 #include "container/release_keys.h"
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
+#include "screen/frames.h"
 
 // CRC-16/CCITT, polynomial 0x1021, non-reflected: entry i is the CRC of byte i from a
 // zero register.

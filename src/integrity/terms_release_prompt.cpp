@@ -11,7 +11,7 @@
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
 #include "screens/install_dir_prompt.h"
-#include "screens/installation_frame.h"
+#include "screen/frames.h"
 
 static const uint8_t kQuote = '"';
 

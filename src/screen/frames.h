@@ -1,5 +1,6 @@
 // The furniture of every full screen: boxes, the boxed question, the two-colour key
-// legend on the top line and the title block. Rows and columns count from 0.
+// legend on the top line, the title block, the progress box and the prompts' message and
+// any-key lines. Rows and columns count from 0.
 #pragma once
 #include <stdint.h>
 #include "platform/runtime/text.h"
@@ -13,3 +14,22 @@ void ShowKeyLegend(const Text& legend);
 // Clears the screen, hides the cursor, draws the title lines and the screen frame with
 // the heading in its top edge.
 void DrawTitleBlock(const Text& heading);
+
+// The progress bar: cells on row 15 from column 12, drawn empty by DrawProgressBox and
+// filled from the left by recolouring its cells.
+const uint8_t kProgressCells = 57;
+const uint8_t kProgressRow = 15;
+const uint8_t kProgressColumn = 12;
+
+// Starts a screen of the installation: the title block with SOFTWARE INSTALLATION in
+// its frame and the legend on the top line.
+void DrawInstallationScreen(const char* legend);
+// The box round the scale and the empty progress bar, the caption set into its top edge.
+void DrawProgressBox(const char* caption);
+// The message line of a directory prompt: the message fitted to its width, emphasised;
+// an empty message blanks the line.
+void ShowPromptMessage(const Text& message);
+// The prompt of a screen that waits for any key: centred on the bottom line, in inverse.
+void ShowAnyKeyPrompt(const char* prompt);
+// The start of a prompt's error message, the quote before the name it is about.
+extern const char kErrorStart[];

@@ -4,7 +4,7 @@
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
-#include "screens/installation_frame.h"
+#include "screen/frames.h"
 
 // ---- Stored banner texts ----------------------------------------------------------------
 //

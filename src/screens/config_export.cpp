@@ -7,7 +7,7 @@
 #include "screen/frames.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
-#include "screens/installation_frame.h"
+#include "screen/frames.h"
 
 
 static const uint8_t kModeLineRow = 5;

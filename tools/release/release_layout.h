@@ -8,6 +8,7 @@
 
 #include "container/entry_extraction.h"
 #include "container/release_container.h"
+#include "screen/frames.h"
 
 // The sizes of the 20 entries of release 1.54, entry 1 first.
 extern const int32_t kEntryTableSizes[kEntryCount];

@@ -8,6 +8,7 @@
 #include "fake_release.h"
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
+#include "screen/frames.h"
 
 namespace {
 
