@@ -10,15 +10,11 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/texts.h"
 
 namespace {
 
-Text T(const std::string& s) {
-    Text t;
-    t.length = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++) t.chars[i] = static_cast<uint8_t>(s[i]);
-    return t;
-}
+using zu::T;
 
 std::vector<uint8_t> Memory(uint16_t segment) {
     std::vector<uint8_t> bytes(kVideoBytes);

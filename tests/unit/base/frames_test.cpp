@@ -10,15 +10,11 @@
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screen/screen_services.h"
+#include "support/texts.h"
 
 namespace {
 
-Text T(const std::string& s) {
-    Text t;
-    t.length = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++) t.chars[i] = static_cast<uint8_t>(s[i]);
-    return t;
-}
+using zu::T;
 
 const std::string kTopLeft = "\xda", kTopRight = "\xbf", kBottomLeft = "\xc0", kBottomRight = "\xd9";
 const char kAcross = '\xc4';

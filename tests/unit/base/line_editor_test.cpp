@@ -14,16 +14,12 @@
 #include "screen/cell_writer.h"
 #include "screen/line_editor.h"
 #include "screen/screen_services.h"
+#include "support/texts.h"
 
 namespace {
 
-Text T(const std::string& s) {
-    Text t;
-    t.length = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++) t.chars[i] = static_cast<uint8_t>(s[i]);
-    return t;
-}
-std::string S(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+using zu::T;
+using zu::S;
 
 // A key as the keyboard delivers it: extended keys have character 0 and their scan code.
 uint16_t Keystroke(KeyCode code) {

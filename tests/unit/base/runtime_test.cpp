@@ -10,10 +10,11 @@
 #include "dos_world_fixture.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/text_file.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string S(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+using zu::S;
 
 using RuntimeTest = zu::DosWorldTest;
 

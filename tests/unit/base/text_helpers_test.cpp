@@ -5,17 +5,12 @@
 #include <string>
 
 #include "screen/text_helpers.h"
+#include "support/texts.h"
 
 namespace {
 
-Text T(const std::string& s) {
-    Text t;
-    t.length = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++) t.chars[i] = static_cast<uint8_t>(s[i]);
-    return t;
-}
-
-std::string S(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+using zu::T;
+using zu::S;
 
 struct UnaryCase {
     const char* name;

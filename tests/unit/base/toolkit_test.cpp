@@ -11,15 +11,11 @@
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
+#include "support/texts.h"
 
 namespace {
 
-Text T(const std::string& s) {
-    Text t;
-    t.length = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++) t.chars[i] = static_cast<uint8_t>(s[i]);
-    return t;
-}
+using zu::T;
 
 // Rows and columns from 1, as the toolkit counts.
 class ToolkitTest : public ::testing::Test {

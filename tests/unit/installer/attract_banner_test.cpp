@@ -15,17 +15,12 @@
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
 #include "support/scenario.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
-
-Text T(const std::string& s) {
-    Text t;
-    t.length = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++) t.chars[i] = static_cast<uint8_t>(s[i]);
-    return t;
-}
+using zu::T;
+using zu::S;
 
 const std::string kWord = "*INSTALLATION*";
 const std::string kPrompt = "Press any key to begin installation procedure";
@@ -128,24 +123,24 @@ TEST(RandomColours, AllSixteenComeEquallyOften) {
 // ---- The banner ---------------------------------------------------------------------------
 
 TEST(UnmaskText, XorsEveryCharacterAndKeepsTheLength) {
-    EXPECT_EQ("ab c", AsString(UnmaskText(T(std::string("AB\0C", 4)), 0x20)));
-    EXPECT_EQ(std::string("\xFF\x00", 2), AsString(UnmaskText(T(std::string("\x00\xFF", 2)), 0xFF)));
-    EXPECT_EQ("", AsString(UnmaskText(T(""), 0x5A)));
+    EXPECT_EQ("ab c", S(UnmaskText(T(std::string("AB\0C", 4)), 0x20)));
+    EXPECT_EQ(std::string("\xFF\x00", 2), S(UnmaskText(T(std::string("\x00\xFF", 2)), 0xFF)));
+    EXPECT_EQ("", S(UnmaskText(T(""), 0x5A)));
     Text stored = T("Q'Varlin");
-    EXPECT_EQ("Q'Varlin", AsString(UnmaskText(UnmaskText(stored, 0x33), 0x33)));
+    EXPECT_EQ("Q'Varlin", S(UnmaskText(UnmaskText(stored, 0x33), 0x33)));
 }
 
 TEST(BannerRows, HaveTheirLengthsAndRowsTwoAndFourAgree) {
     EXPECT_EQ(60, BannerRow(1).length);
     for (int k = 2; k <= 7; k++) EXPECT_EQ(58, BannerRow(k).length) << "row " << k;
-    std::string first = AsString(BannerRow(1));
+    std::string first = S(BannerRow(1));
     EXPECT_EQ(std::string(60, first[0]), first) << "row 1 is one character repeated";
-    EXPECT_EQ(AsString(BannerRow(2)), AsString(BannerRow(4)));
+    EXPECT_EQ(S(BannerRow(2)), S(BannerRow(4)));
     std::set<std::string> distinct;
-    for (int k : {1, 2, 3, 5, 6, 7}) distinct.insert(AsString(BannerRow(k)));
+    for (int k : {1, 2, 3, 5, 6, 7}) distinct.insert(S(BannerRow(k)));
     EXPECT_EQ(6u, distinct.size()) << "rows 1, 2, 3, 5, 6 and 7 are stored separately";
     for (int k = 1; k <= 7; k++)
-        EXPECT_EQ(std::string::npos, AsString(BannerRow(k)).find('\0')) << "row " << k << " looks still masked";
+        EXPECT_EQ(std::string::npos, S(BannerRow(k)).find('\0')) << "row " << k << " looks still masked";
 }
 
 // The banner drawn over the attract filler, so that untouched cells stay recognisable,
@@ -181,7 +176,7 @@ protected:
 
 TEST_P(BannerTest, RowsStandAtColumnElevenInTheFirstAttribute) {
     for (int k = 1; k <= 7; k++) {
-        std::string row = AsString(BannerRow(k));
+        std::string row = S(BannerRow(k));
         if (k == 6) {  // the 21-character line covers its columns 31 to 51
             ExpectText(row.substr(0, 20), 11, 11, First());
             ExpectText(row.substr(41), 11, 52, First());
@@ -267,8 +262,8 @@ TEST_P(BannerTest, MaskedTextsDoNotStandPlainInTheProgram) {
         const char* what;
         std::string plain;
     } masked[] = {
-        {"banner row 3", AsString(BannerRow(3))},
-        {"banner row 5", AsString(BannerRow(5))},
+        {"banner row 3", S(BannerRow(3))},
+        {"banner row 5", S(BannerRow(5))},
         {"line over row 11", Cells(10, 30, 21)},
         {"last line", Cells(17, 31, 19)},
     };

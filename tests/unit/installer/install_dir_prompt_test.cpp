@@ -16,10 +16,11 @@
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+using zu::S;
 
 // The current drive and directory in full form, such as C:\QV.
 std::string CurrentPlace() {
@@ -98,7 +99,7 @@ TEST(NormaliseDirectoryTest, TrimsUpperCasesAndDropsOneBackslash) {
         {"d:\\\xe4\xfc-x", "D:\\\xe4\xfc-X"},  // only a to z change case
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.normalised, AsString(NormaliseDirectory(MakeText(c.typed)))) << c.typed;
+        EXPECT_EQ(c.normalised, S(NormaliseDirectory(MakeText(c.typed)))) << c.typed;
 }
 
 // ---- Changing drive and directory ------------------------------------------------------

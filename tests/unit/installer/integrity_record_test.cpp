@@ -20,8 +20,11 @@
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
+#include "support/texts.h"
 
 namespace {
+
+using zu::T;
 
 const int32_t kBlock = 16384;
 
@@ -73,8 +76,6 @@ std::string Record(int32_t n, const uint16_t values[4], bool small = false) {
     record.resize(70, ' ');
     return record;
 }
-
-Text T(const std::string& s) { return MakeText(s.c_str()); }
 
 // ---- CRC and hexadecimal fields --------------------------------------------------------
 

@@ -15,10 +15,11 @@
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+using zu::S;
 
 const char* const kUnset = nullptr;
 
@@ -65,7 +66,7 @@ class ConfigPathTest : public SerialCheckTest, public ::testing::WithParamInterf
 
 TEST_P(ConfigPathTest, TakesDriveAndRootOfTheCommandInterpreter) {
     UseComspec(GetParam().comspec);
-    EXPECT_EQ(GetParam().path, AsString(ConfigSysPath()));
+    EXPECT_EQ(GetParam().path, S(ConfigSysPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

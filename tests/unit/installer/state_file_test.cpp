@@ -15,10 +15,11 @@
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
+#include "support/texts.h"
 
 namespace {
 
-std::string AsString(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
+using zu::S;
 
 // Drive C: over a fresh folder, current directory its root, a cleared screen.
 class DriveTest : public ::testing::Test {
@@ -62,8 +63,8 @@ class ReadStateFileTest : public DriveTest, public ::testing::WithParamInterface
 TEST_P(ReadStateFileTest, SetsTheDirectoriesFromItsLines) {
     Put("QVARLIN.INS", GetParam().content);
     ReadStateFile();
-    EXPECT_EQ(GetParam().releaseDir, AsString(ReleaseDir));
-    EXPECT_EQ(GetParam().installDir, AsString(InstallDir));
+    EXPECT_EQ(GetParam().releaseDir, S(ReleaseDir));
+    EXPECT_EQ(GetParam().installDir, S(InstallDir));
 }
 
 const std::string kLong(300, 'A');
@@ -89,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DriveTest, MissingStateFileKeepsTheDefaults) {
     ReadStateFile();
-    EXPECT_EQ("C:\\DEFAULT", AsString(ReleaseDir));
-    EXPECT_EQ("", AsString(InstallDir));
+    EXPECT_EQ("C:\\DEFAULT", S(ReleaseDir));
+    EXPECT_EQ("", S(InstallDir));
 }
 
 TEST_F(DriveTest, StateFileIsReadFromTheCurrentDirectory) {
@@ -99,8 +100,8 @@ TEST_F(DriveTest, StateFileIsReadFromTheCurrentDirectory) {
     Put("QVARLIN.INS", "WRONG\r\nWRONG\r\n");
     ASSERT_TRUE(DosWorldSetCurrent("C:\\START"));
     ReadStateFile();
-    EXPECT_EQ("D:\\REL", AsString(ReleaseDir));
-    EXPECT_EQ("C:\\QV", AsString(InstallDir));
+    EXPECT_EQ("D:\\REL", S(ReleaseDir));
+    EXPECT_EQ("C:\\QV", S(InstallDir));
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -128,8 +129,8 @@ TEST_F(DriveTest, FullLengthDirectoryKeepsItsLineEnd) {
     ReleaseDir = MakeText("");
     InstallDir = MakeText("");
     ReadStateFile();
-    EXPECT_EQ(std::string(255, 'R'), AsString(ReleaseDir));
-    EXPECT_EQ("C:\\QV", AsString(InstallDir));
+    EXPECT_EQ(std::string(255, 'R'), S(ReleaseDir));
+    EXPECT_EQ("C:\\QV", S(InstallDir));
 }
 
 TEST_F(DriveTest, WritesIntoTheCurrentDirectory) {
@@ -160,7 +161,7 @@ TEST(DirectoryPartTest, KeepsThePathUpToItsLastBackslash) {
         {"QV01*.1*", ""}, {"\\QV01*.1*", "\\"}, {"C:\\QV\\QV01*.1*", "C:\\QV\\"},
         {"C:\\QV\\", "C:\\QV\\"}, {"C:QV*.*", ""}, {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, AsString(DirectoryPart(MakeText(c.path)))) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(c.expected, S(DirectoryPart(MakeText(c.path)))) << c.path;
 }
 
 TEST_F(DriveTest, UpgradeRemovesOldProgramFilesAndVersionFamilies) {
