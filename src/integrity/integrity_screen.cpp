@@ -47,17 +47,19 @@ void WriteScreenLines(const ScreenLine* lines, int count) {
 }
 
 void DrawIntegrityTestScreen() {
-    DrawInstallationScreen(kTestLegend);
+    DrawInstallationTitle();
     WriteScreenLines(kTestLines, sizeof kTestLines / sizeof kTestLines[0]);
     Text line3 = AppendChar(Concat(MakeText(kTestLine3Start), ReleaseZipName()), '.');
     WriteStyled(line3, kTestLine3Row, kTextColumn, StyleText);
     DrawProgressBox(kProgressCaption);
+    ShowKeyLegend(MakeText(kTestLegend));
 }
 
 void DrawIntegrityFailureScreen() {
-    DrawInstallationScreen(kFailureLegend);
+    DrawInstallationTitle();
     WriteScreenLines(kFailureLines, sizeof kFailureLines / sizeof kFailureLines[0]);
     DrawTextBox(MakeText(kQuestion), kQuestionRow, kQuestionColumn);
+    ShowKeyLegend(MakeText(kFailureLegend));
 }
 
 // After a failed test: F10 returns to go on installing, Esc cancels; nothing else counts.

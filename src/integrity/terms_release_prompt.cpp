@@ -50,15 +50,10 @@ static const uint8_t kAgreeFieldColumn = 62;
 
 // ---- The release-directory screen ------------------------------------------------------
 
-static const uint8_t kInputBoxTop = 15;
-static const uint8_t kInputBoxLeft = 10;
-static const uint8_t kInputBoxHeight = 3;
-static const uint8_t kInputBoxWidth = 58;
 static const uint8_t kExplanationColumn = 5;
-// The caption set into the input box's top edge, and the explanation before the line
-// that names the archive.
+static const char kInputBoxCaption[] = "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE";
+// The explanation before the line that names the archive.
 static const ScreenLine kReleaseLines[] = {
-    {kInputBoxTop, kInputBoxLeft + 1, StyleText, "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE"},
     {6, kExplanationColumn, StyleText, "The integrity test verifies that the release file that you are about"},
     {7, kExplanationColumn, StyleText, "to install is unmodified and in its original form.  This ensures that"},
     {8, kExplanationColumn, StyleText, "the software is distributed exactly as the author intended.  If this"},
@@ -69,9 +64,6 @@ static const uint8_t kExplanationLastRow = 11;
 static const char kExplanationEnd[] = " further.";  // after the name of the release ZIP
 static const char kReleaseLegend[] = "\x01" "INTEGRITY TEST: F10" "\x01" "-Perform test, "
                                      "\x01" "ESC" "\x01" "-Skip test";
-static const uint8_t kDirFieldWidth = 56;
-static const uint8_t kDirFieldRow = 17;
-static const uint8_t kDirFieldColumn = 12;
 static const char kMissingEnd[] = " not found!";  // after the closing quote
 // Ordinary files only: no hidden or system files, no directories.
 static const uint16_t kReleaseZipSearch = kAttrArchive;
@@ -95,15 +87,16 @@ static void AskAgreement() {
 }
 
 static void ShowReleaseDir() {
-    WriteStyled(FitToWidth(ReleaseDir, kDirFieldWidth), kDirFieldRow, kDirFieldColumn, StyleEmphasis);
+    ShowInputField(ReleaseDir);
 }
 
 static void DrawReleaseDirScreen() {
-    DrawInstallationScreen(kReleaseLegend);
-    DrawBox(kInputBoxTop, kInputBoxLeft, kInputBoxHeight, kInputBoxWidth);
+    DrawInstallationTitle();
+    DrawInputBox(kInputBoxCaption);
     WriteScreenLines(kReleaseLines, sizeof kReleaseLines / sizeof kReleaseLines[0]);
     WriteStyled(Concat(ReleaseZipName(), MakeText(kExplanationEnd)), kExplanationLastRow, kExplanationColumn,
                 StyleText);
+    ShowKeyLegend(MakeText(kReleaseLegend));
     ShowReleaseDir();
 }
 
@@ -132,7 +125,7 @@ static void AskReleaseDir() {
     int32_t size = 0;
     KeyCode key;
     do {
-        EditField(ReleaseDir, kDirFieldWidth, kDirFieldRow, kDirFieldColumn, StyleEmphasis, key);
+        EditField(ReleaseDir, kInputFieldWidth, kInputFieldRow, kInputFieldColumn, StyleEmphasis, key);
         ReleaseDir = NormaliseDirectory(ReleaseDir);
         ShowReleaseDir();
         if (key == KeyF10) {

@@ -80,6 +80,11 @@ static const uint8_t kBarMark = 254;
 static const uint8_t kBarDot = 249;
 static const int kBarMarkSpacing = 14;
 
+static const uint8_t kInputBoxTop = 15;
+static const uint8_t kInputBoxLeft = 10;
+static const uint8_t kInputBoxInnerHeight = 3;
+static const uint8_t kInputBoxInnerWidth = 58;
+
 static const uint8_t kMessageRow = 21;
 static const uint8_t kMessageColumn = 5;
 static const uint8_t kMessageWidth = 72;
@@ -89,10 +94,7 @@ static const int kScreenWidth = 80;
 
 const char kErrorStart[] = "ERROR: \"";
 
-void DrawInstallationScreen(const char* legend) {
-    DrawTitleBlock(MakeText(kInstallationHeading));
-    ShowKeyLegend(MakeText(legend));
-}
+void DrawInstallationTitle() { DrawTitleBlock(MakeText(kInstallationHeading)); }
 
 // The kProgressCells cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
 static Text EmptyBar() {
@@ -106,6 +108,15 @@ void DrawProgressBox(const char* caption) {
     WriteStyled(MakeText(kScale), kScaleRow, kProgressColumn, StyleText);
     WriteStyled(EmptyBar(), kProgressRow, kProgressColumn, StyleEmphasis);
     WriteStyled(MakeText(caption), kBoxTop, kBoxLeft + 1, StyleText);
+}
+
+void DrawInputBox(const char* caption) {
+    DrawBox(kInputBoxTop, kInputBoxLeft, kInputBoxInnerHeight, kInputBoxInnerWidth);
+    WriteStyled(MakeText(caption), kInputBoxTop, kInputBoxLeft + 1, StyleText);
+}
+
+void ShowInputField(const Text& value) {
+    WriteStyled(FitToWidth(value, kInputFieldWidth), kInputFieldRow, kInputFieldColumn, StyleEmphasis);
 }
 
 void ShowPromptMessage(const Text& message) {

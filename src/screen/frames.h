@@ -21,9 +21,18 @@ const uint8_t kProgressCells = 57;
 const uint8_t kProgressRow = 15;
 const uint8_t kProgressColumn = 12;
 
+// The input box of a directory prompt round its field of kInputFieldWidth cells at row
+// kInputFieldRow from column kInputFieldColumn, the caption set into the box's top edge.
+const uint8_t kInputFieldRow = 17;
+const uint8_t kInputFieldColumn = 12;
+const uint8_t kInputFieldWidth = 56;
+void DrawInputBox(const char* caption);
+// A directory shown in the input field, cut or filled to its width, emphasised.
+void ShowInputField(const Text& value);
+
 // Starts a screen of the installation: the title block with SOFTWARE INSTALLATION in
-// its frame and the legend on the top line.
-void DrawInstallationScreen(const char* legend);
+// its frame.
+void DrawInstallationTitle();
 // The box round the scale and the empty progress bar, the caption set into its top edge.
 void DrawProgressBox(const char* caption);
 // The message line of a directory prompt: the message fitted to its width, emphasised;

@@ -54,7 +54,8 @@ static void ExportAndBackUpConfiguration() {
 }
 
 void ShowInstallScreen() {
-    DrawInstallationScreen("\x01INSTALLATION: \x01Please wait!");
+    DrawInstallationTitle();
+    ShowKeyLegend(MakeText("\x01INSTALLATION: \x01Please wait!"));
     if (InstallMode != kModeNew)
         ExportAndBackUpConfiguration();
     else

@@ -19,15 +19,8 @@ static const char kProbeName[] = "\\TE$T.$$$";
 static const char kRefusalEnd[] = " cannot be created";
 static const char kUpgradeMarker[] = "QV.EXE";
 
-static const uint8_t kBoxTop = 15;
-static const uint8_t kBoxLeft = 10;
-static const uint8_t kBoxInnerHeight = 3;
-static const uint8_t kBoxInnerWidth = 58;
 static const uint8_t kExplanationRow = 6;
 static const uint8_t kExplanationColumn = 5;
-static const uint8_t kFieldRow = 17;
-static const uint8_t kFieldColumn = 12;
-static const uint8_t kFieldWidth = 56;
 
 static const uint8_t kBackslash = '\\';
 static const uint8_t kColon = ':';
@@ -43,15 +36,15 @@ bool DirWritable(const Text& directory) {
 }
 
 static void DrawPromptScreen() {
-    DrawInstallationScreen(kLegend);
+    DrawInstallationTitle();
+    ShowKeyLegend(MakeText(kLegend));
     DiscardTypeAhead();
-    DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
-    WriteStyled(MakeText(kBoxCaption), kBoxTop, kBoxLeft + 1, StyleText);  // on the box's top edge
+    DrawInputBox(kBoxCaption);
     WriteStyled(MakeText(kExplanation), kExplanationRow, kExplanationColumn, StyleText);
 }
 
 static void ShowInstallDir() {
-    WriteStyled(FitToWidth(InstallDir, kFieldWidth), kFieldRow, kFieldColumn, StyleEmphasis);
+    ShowInputField(InstallDir);
 }
 
 Text NormaliseDirectory(Text directory) {
@@ -105,7 +98,7 @@ char AskInstallDir() {
     ShowInstallDir();
     KeyCode key;
     do {
-        EditField(InstallDir, kFieldWidth, kFieldRow, kFieldColumn, StyleEmphasis, key);
+        EditField(InstallDir, kInputFieldWidth, kInputFieldRow, kInputFieldColumn, StyleEmphasis, key);
         InstallDir = NormaliseDirectory(InstallDir);
         ShowInstallDir();
         if (key == KeyF10 && !AcceptInstallDir()) key = kNoKey;
