@@ -1,16 +1,15 @@
 #include "platform/host/dos_paths.h"
 
 #include <dirent.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_process.h"
+#include "platform/host/dos_strings.h"
 #include "platform/host/host_world.h"
 
 // A drive's root is kept without a trailing '/', so the host root "/" is "".
@@ -41,7 +40,7 @@ static void MapDrive(int drive, const char* hostDir, size_t length) {
     char given[kHostPathMax];
     if (!CopyBounded(given, hostDir, length, sizeof given)) return;
     char* root = driveRoot[drive];
-    if (realpath(given, root) == nullptr) strcpy(root, given);
+    if (realpath(given, root) == nullptr) CopyString(root, given);
     size_t n = strlen(root);
     while (n > 0 && root[n - 1] == '/') root[--n] = 0;
     driveMapped[drive] = true;
@@ -75,7 +74,7 @@ static void StartFromHostDirectory() {
         return;
     }
     currentDrive = drive;
-    strcpy(driveDirectory[drive], rest);
+    CopyString(driveDirectory[drive], rest);
 }
 
 void DosWorldInit(const char* driveMap) {
@@ -123,7 +122,7 @@ int DosDriveOfHostPath(const char* hostPath, const char** rest) {
     for (int d = 0; d < kDriveCount; d++) {
         if (!driveMapped[d]) continue;
         size_t n = strlen(driveRoot[d]);
-        bool inside = strncmp(hostPath, driveRoot[d], n) == 0 &&
+        bool inside = StartsWith(hostPath, driveRoot[d], n) &&
                       (hostPath[n] == 0 || hostPath[n] == '/');
         if (inside && (best < 0 || n > bestLength)) {
             best = d;
@@ -163,26 +162,25 @@ bool DosJoinHostPath(int drive, const char* relative, char* out) {
 // it exists, else the first (by byte order) that equals it ignoring case, else the name
 // as given.
 static void HostNameOf(const char* dirHost, const char* name, char* found) {
-    strcpy(found, name);
+    CopyString(found, name);
     char path[kHostPathMax];
     struct stat st;
-    if (snprintf(path, sizeof path, "%s/%s", dirHost, name) < int(sizeof path) &&
-        stat(path, &st) == 0)
+    if (JoinHostName(path, sizeof path, dirHost, name) && stat(path, &st) == 0)
         return;
     DIR* dir = opendir(dirHost);
     if (dir == nullptr) return;
     bool any = false;
     while (struct dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name) != 0) continue;
-        if (!any || strcmp(entry->d_name, found) < 0) strcpy(found, entry->d_name);
+        if (!EqualsIgnoringCase(entry->d_name, name)) continue;
+        if (!any || strcmp(entry->d_name, found) < 0) CopyString(found, entry->d_name);
         any = true;
     }
     closedir(dir);
 }
 
 static void DropLastComponent(char* relative) {
-    char* slash = strrchr(relative, '/');
-    *(slash != nullptr ? slash : relative) = 0;
+    const char* slash = LastSlash(relative);
+    relative[slash != nullptr ? slash - relative : 0] = 0;
 }
 
 static bool AppendComponent(char* relative, const char* name) {
@@ -214,7 +212,7 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
         p += 2;
     }
     if (!DosDriveMapped(out->drive)) return kDosPathNotFound;
-    strcpy(out->relative, IsSeparator(*p) ? "" : driveDirectory[out->drive]);
+    CopyString(out->relative, IsSeparator(*p) ? "" : driveDirectory[out->drive]);
     out->named = false;
     char* end = work + length;
     for (char* c = p; c < end; c++)
@@ -224,7 +222,7 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     for (char* name = p; name < end; name += strlen(name) + 1) {
         if (*name == 0) continue;
         // Only a directory that exists has anything below it.
-        if (!out->exists || !S_ISDIR(out->st.st_mode) || strpbrk(name, "*?") != nullptr)
+        if (!out->exists || !S_ISDIR(out->st.st_mode) || HasWildcards(name))
             return kDosPathNotFound;
         out->named = false;
         if (strcmp(name, "..") == 0) {

@@ -3,13 +3,13 @@
 // finds the file of that name whatever its length. The search state lives in the DTA's
 // reserved bytes: a slot of a small table and that slot's serial number.
 #include <dirent.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "platform/dos.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_paths.h"
+#include "platform/host/dos_strings.h"
 
 static const int kSearchSlots = 8;
 static const int kMaskLength = 11;
@@ -34,8 +34,6 @@ static uint32_t nextSerial = 1;
 static int nextSlot = 0;
 
 static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-static bool HasWildcards(const char* s) { return strpbrk(s, "*?") != nullptr; }
 
 // One field of an 11-character mask: '*' fills the rest with '?' and ends the field.
 static const char* ExpandField(const char* p, const char* end, char* field, int width) {
@@ -130,18 +128,17 @@ static bool FindNextEntry(Search* search, DosFindData* dta) {
         if (best[0] != 0 && strcmp(name, best) >= 0) continue;
         if (!MaskMatches(search->mask, name)) continue;
         struct stat st;
-        if (snprintf(path, sizeof path, "%s/%s", search->directory, name) >= int(sizeof path) ||
-            stat(path, &st) != 0)
+        if (!JoinHostName(path, sizeof path, search->directory, name) || stat(path, &st) != 0)
             continue;
         uint8_t attributes = DosAttributesOf(path, &st);
         if (!AttributesAllowed(attributes, search->attributes)) continue;
-        strcpy(best, name);
+        CopyString(best, name);
         bestStat = st;
         bestAttributes = attributes;
     }
     closedir(dir);
     if (best[0] == 0) return false;
-    strcpy(search->lastName, best);
+    CopyString(search->lastName, best);
     FillDta(dta, best, bestAttributes, &bestStat);
     return true;
 }
@@ -155,8 +152,8 @@ static const char* SplitPattern(const char* pattern, char* directory) {
     if (length >= size_t(kHostPathMax)) length = 0;
     memcpy(directory, pattern, length);
     directory[length] = 0;
-    if (length == 0) strcpy(directory, ".");
-    else if (length == 2 && directory[1] == ':') strcpy(directory + 2, ".");
+    if (length == 0) CopyString(directory, ".");
+    else if (length == 2 && directory[1] == ':') CopyString(directory + 2, ".");
     return name;
 }
 
@@ -168,7 +165,7 @@ static DosResult FindExactName(const char* pattern, uint8_t attributes, DosFindD
     if (!p.named || !p.exists) return {true, kDosNoMoreFiles};
     uint8_t fileAttributes = DosAttributesOf(p.host, &p.st);
     if (!AttributesAllowed(fileAttributes, attributes)) return {true, kDosNoMoreFiles};
-    const char* slash = strrchr(p.relative, '/');
+    const char* slash = LastSlash(p.relative);
     FillDta(dta, slash != nullptr ? slash + 1 : p.relative, fileAttributes, &p.st);
     return {false, 0};
 }
@@ -185,7 +182,7 @@ DosResult DosFindFirst(const char* pattern, uint16_t attributes, DosFindData* dt
     nextSlot = (nextSlot + 1) % kSearchSlots;
     Search* search = &searches[slot];
     search->serial = nextSerial++;
-    strcpy(search->directory, directory.host);
+    CopyString(search->directory, directory.host);
     ExpandToMask(name, search->mask);
     search->attributes = uint8_t(attributes);
     search->lastName[0] = 0;

@@ -1,0 +1,42 @@
+#include "platform/host/dos_strings.h"
+
+#include <string.h>
+
+static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+void CopyString(char* out, const char* s) { memcpy(out, s, strlen(s) + 1); }
+
+bool JoinHostName(char* out, size_t size, const char* directory, const char* name) {
+    size_t directoryLength = strlen(directory);
+    size_t nameLength = strlen(name);
+    if (directoryLength + 1 + nameLength >= size) return false;
+    memcpy(out, directory, directoryLength);
+    out[directoryLength] = '/';
+    memcpy(out + directoryLength + 1, name, nameLength + 1);
+    return true;
+}
+
+bool HasWildcards(const char* s) {
+    for (; *s != 0; s++)
+        if (*s == '*' || *s == '?') return true;
+    return false;
+}
+
+const char* LastSlash(const char* s) {
+    const char* last = nullptr;
+    for (; *s != 0; s++)
+        if (*s == '/') last = s;
+    return last;
+}
+
+bool StartsWith(const char* s, const char* prefix, size_t length) {
+    for (size_t i = 0; i < length; i++)
+        if (s[i] != prefix[i]) return false;
+    return true;
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+    for (; LowerAscii(*a) == LowerAscii(*b); a++, b++)
+        if (*a == 0) return true;
+    return false;
+}

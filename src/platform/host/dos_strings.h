@@ -1,0 +1,17 @@
+// The few C-string operations the DOS world needs on host names and paths, each a few
+// lines of our own: the program then imports that many fewer C library functions.
+#pragma once
+#include <stddef.h>
+
+// s with its terminating NUL into out, which has room for it.
+void CopyString(char* out, const char* s);
+// directory, '/' and name into out (size bytes); false, out undefined, when it does not fit.
+bool JoinHostName(char* out, size_t size, const char* directory, const char* name);
+// True when the name has a '*' or a '?'.
+bool HasWildcards(const char* s);
+// The last '/' in s, or null when there is none.
+const char* LastSlash(const char* s);
+// True when the first length characters of s are those of prefix.
+bool StartsWith(const char* s, const char* prefix, size_t length);
+// True when a and b are equal but for the case of the letters A to Z.
+bool EqualsIgnoringCase(const char* a, const char* b);
