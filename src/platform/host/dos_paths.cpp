@@ -50,7 +50,7 @@ static void MapDrive(int drive, const char* hostDir, size_t length) {
 static void ParseDriveMap(const char* map) {
     const char* p = map;
     while (p != nullptr && *p != 0) {
-        const char* end = strchr(p, ';');
+        const char* end = FindCharacter(p, ';');
         size_t length = end != nullptr ? size_t(end - p) : strlen(p);
         int drive = length > 2 && p[1] == '=' ? DriveIndexOfLetter(p[0]) : -1;
         if (drive >= 0) MapDrive(drive, p + 2, length - 2);
@@ -172,7 +172,7 @@ static void HostNameOf(const char* dirHost, const char* name, char* found) {
     bool any = false;
     while (struct dirent* entry = readdir(dir)) {
         if (!EqualsIgnoringCase(entry->d_name, name)) continue;
-        if (!any || strcmp(entry->d_name, found) < 0) CopyString(found, entry->d_name);
+        if (!any || CompareStrings(entry->d_name, found) < 0) CopyString(found, entry->d_name);
         any = true;
     }
     closedir(dir);
@@ -225,9 +225,9 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
         if (!out->exists || !S_ISDIR(out->st.st_mode) || HasWildcards(name))
             return kDosPathNotFound;
         out->named = false;
-        if (strcmp(name, "..") == 0) {
+        if (CompareStrings(name, "..") == 0) {
             DropLastComponent(out->relative);
-        } else if (strcmp(name, ".") != 0) {
+        } else if (CompareStrings(name, ".") != 0) {
             char found[256];
             if (strlen(name) >= sizeof found) return kDosPathNotFound;
             HostNameOf(out->host, name, found);

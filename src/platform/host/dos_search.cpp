@@ -57,7 +57,7 @@ static void ExpandToMask(const char* name, char* mask) {
 }
 
 static bool IsDosNameCharacter(unsigned char c) {
-    return c > ' ' && c != 127 && strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+    return c > ' ' && c != 127 && FindCharacter("\"*+,./:;<=>?[\\]|", char(c)) == nullptr;
 }
 
 // NAME.EXT with 1 to 8 and 0 to 3 valid characters (no dot when there is no extension).
@@ -124,8 +124,8 @@ static bool FindNextEntry(Search* search, DosFindData* dta) {
     while (struct dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         // "." and ".." are no valid short names, so the mask never lets them through.
-        if (strcmp(name, search->lastName) <= 0) continue;
-        if (best[0] != 0 && strcmp(name, best) >= 0) continue;
+        if (CompareStrings(name, search->lastName) <= 0) continue;
+        if (best[0] != 0 && CompareStrings(name, best) >= 0) continue;
         if (!MaskMatches(search->mask, name)) continue;
         struct stat st;
         if (!JoinHostName(path, sizeof path, search->directory, name) || stat(path, &st) != 0)

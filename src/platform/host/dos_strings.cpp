@@ -16,6 +16,18 @@ bool JoinHostName(char* out, size_t size, const char* directory, const char* nam
     return true;
 }
 
+int CompareStrings(const char* a, const char* b) {
+    for (; *a == *b; a++, b++)
+        if (*a == 0) return 0;
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
+const char* FindCharacter(const char* s, char c) {
+    for (; *s != 0; s++)
+        if (*s == c) return s;
+    return nullptr;
+}
+
 bool HasWildcards(const char* s) {
     for (; *s != 0; s++)
         if (*s == '*' || *s == '?') return true;

@@ -7,6 +7,10 @@
 void CopyString(char* out, const char* s);
 // directory, '/' and name into out (size bytes); false, out undefined, when it does not fit.
 bool JoinHostName(char* out, size_t size, const char* directory, const char* name);
+// Less than, equal to or greater than 0 as a orders before, with or after b, byte by byte.
+int CompareStrings(const char* a, const char* b);
+// The first c in s, or null when there is none (c is not NUL).
+const char* FindCharacter(const char* s, char c);
 // True when the name has a '*' or a '?'.
 bool HasWildcards(const char* s);
 // The last '/' in s, or null when there is none.

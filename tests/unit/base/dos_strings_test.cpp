@@ -28,6 +28,24 @@ TEST(DosStrings, JoinHostNamePutsOneSlashBetweenAndRefusesWhatDoesNotFit) {
     EXPECT_FALSE(JoinHostName(out, sizeof out, "/ab", "cdef"));
 }
 
+int Sign(int n) { return (n > 0) - (n < 0); }
+
+TEST(DosStrings, CompareStringsOrdersByUnsignedBytesLikeStrcmp) {
+    const char* cases[][2] = {{"abc", "abc"}, {"abc", "abd"}, {"abd", "abc"}, {"ab", "abc"},
+                              {"abc", "ab"},  {"", ""},       {"", "a"},      {"..", "."},
+                              {"\x80", "a"}, {"a", "\xFF"}, {"B", "a"}};
+    for (auto& c : cases)
+        EXPECT_EQ(Sign(strcmp(c[0], c[1])), Sign(CompareStrings(c[0], c[1]))) << c[0] << " " << c[1];
+}
+
+TEST(DosStrings, FindCharacterFindsTheFirstOneOrNone) {
+    const char* map = "C=/a;D=/b;";
+    EXPECT_EQ(map + 4, FindCharacter(map, ';'));
+    EXPECT_EQ(map, FindCharacter(map, 'C'));
+    EXPECT_EQ(nullptr, FindCharacter(map, 'E'));
+    EXPECT_EQ(nullptr, FindCharacter("", ';'));
+}
+
 TEST(DosStrings, HasWildcardsFindsAStarOrAQuestionMarkAnywhere) {
     EXPECT_FALSE(HasWildcards(""));
     EXPECT_FALSE(HasWildcards("NAME.EXT"));
