@@ -4,7 +4,6 @@
 #include "platform/host/pc_machine.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include "platform/dos.h"
 #include "platform/host/host_world.h"
@@ -192,13 +191,13 @@ void PcMachineInitEquipment(uint16_t equipmentWord) {
 
 void PcMachineType(uint16_t keystroke) {
     if (pendingHead > 0 && pendingHead + pendingCount == pendingCapacity) {
-        memmove(pending, pending + pendingHead, pendingCount * sizeof(uint16_t));
+        for (int i = 0; i < pendingCount; i++) pending[i] = pending[pendingHead + i];
         pendingHead = 0;
     }
     if (pendingCount == pendingCapacity) {
         int capacity = pendingCapacity == 0 ? 64 : pendingCapacity * 2;
         uint16_t* grown = static_cast<uint16_t*>(realloc(pending, capacity * sizeof(uint16_t)));
-        if (grown == nullptr) abort();
+        if (grown == nullptr) __builtin_trap();  // no memory left for typed keys: stop at once
         pending = grown;
         pendingCapacity = capacity;
     }

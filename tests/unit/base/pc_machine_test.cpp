@@ -38,6 +38,16 @@ TEST_F(PcMachineTest, TypedKeysBeyondTheBufferWaitOutsideAndArriveInOrder) {
     EXPECT_EQ(PcMachinePendingCount(), 0);
 }
 
+TEST_F(PcMachineTest, KeysTypedWhileOthersAreReadKeepTheirOrderWhenTheWaitingKeysMoveUp) {
+    uint16_t typed = 0, read = 0;
+    for (int round = 0; round < 400; round++) {
+        for (int i = 0; i < 3; i++) PcMachineType(++typed);
+        for (int i = 0; i < 2; i++) ASSERT_EQ(++read, PcReadKeystroke()) << "round " << round;
+    }
+    while (read < typed) ASSERT_EQ(++read, PcReadKeystroke());
+    EXPECT_EQ(PcMachinePendingCount(), 0);
+}
+
 TEST_F(PcMachineTest, StoredKeystrokesFillTheBufferToSixteenThenAreRefused) {
     for (int i = 0; i < 16; i++) EXPECT_TRUE(PcStoreKeystroke(static_cast<uint16_t>('a' + i)));
     EXPECT_FALSE(PcStoreKeystroke('z'));
