@@ -56,11 +56,8 @@ void OnFatalSignal(int signal) {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigaction(signal, &action, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
+    // Installed with SA_NODEFER, the signal is not blocked here: it ends the process now.
     raise(signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void OnResize(int) { resized = 1; }
@@ -70,10 +67,11 @@ void OnExit() {
     RestoreNow();
 }
 
-void InstallHandler(int signal, void (*handler)(int)) {
+// The handler blocks no other signal: the zeroed sa_mask is the empty set.
+void InstallHandler(int signal, void (*handler)(int), int flags) {
     struct sigaction action = {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
     sigaction(signal, &action, nullptr);
 }
 
@@ -84,8 +82,8 @@ void TtyStart() {
     outputIsTerminal = isatty(kOutput) == 1;
     haveSavedMode = inputIsTerminal && tcgetattr(kInput, &savedMode) == 0;
     atexit(OnExit);
-    for (int signal : kFatalSignals) InstallHandler(signal, OnFatalSignal);
-    InstallHandler(SIGWINCH, OnResize);
+    for (int signal : kFatalSignals) InstallHandler(signal, OnFatalSignal, SA_NODEFER);
+    InstallHandler(SIGWINCH, OnResize, 0);
     TtyRawMode();
 }
 
