@@ -10,17 +10,19 @@ Text StripBlanks(const Text& text) {
     return result;
 }
 
-Text UpperCase(Text text) {
-    for (int i = 0; i < text.length; i++)
-        if (text.chars[i] >= 'a' && text.chars[i] <= 'z') text.chars[i] = text.chars[i] - 'a' + 'A';
-    return text;
+Text UpperCase(const Text& text) {
+    Text result = text;
+    for (int i = 0; i < result.length; i++)
+        if (result.chars[i] >= 'a' && result.chars[i] <= 'z') result.chars[i] = result.chars[i] - 'a' + 'A';
+    return result;
 }
 
 bool IsPadding(uint8_t c) { return c == kBlank || c == kUnderscore; }
 
-Text TrimTrailing(Text text) {
-    while (text.length > 0 && IsPadding(text.chars[text.length - 1])) text.length--;
-    return text;
+Text TrimTrailing(const Text& text) {
+    Text result = text;
+    while (result.length > 0 && IsPadding(result.chars[result.length - 1])) result.length--;
+    return result;
 }
 
 Text Replicate(uint8_t character, int count) {
@@ -31,14 +33,13 @@ Text Replicate(uint8_t character, int count) {
     return result;
 }
 
-Text FitToWidth(Text text, int width) {
+Text FitToWidth(const Text& text, int width) {
     if (width < 0) width = 0;
     if (width > 255) width = 255;
-    if (text.length >= width) {
-        text.length = static_cast<uint8_t>(width);
-        return text;
-    }
-    return Concat(text, Replicate(kBlank, width - text.length));
+    if (text.length < width) return Concat(text, Replicate(kBlank, width - text.length));
+    Text result = text;
+    result.length = static_cast<uint8_t>(width);
+    return result;
 }
 
 // Texts that are empty or start with a blank or control character are not centred:

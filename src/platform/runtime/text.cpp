@@ -17,14 +17,16 @@ Text CharText(uint8_t c) {
     return t;
 }
 
-Text Concat(Text a, const Text& b) {
-    for (int i = 0; i < b.length && a.length < 255; i++) a.chars[a.length++] = b.chars[i];
-    return a;
+Text Concat(const Text& a, const Text& b) {
+    Text r = a;
+    for (int i = 0; i < b.length && r.length < 255; i++) r.chars[r.length++] = b.chars[i];
+    return r;
 }
 
-Text AppendChar(Text t, uint8_t c) {
-    if (t.length < 255) t.chars[t.length++] = c;
-    return t;
+Text AppendChar(const Text& t, uint8_t c) {
+    Text r = t;
+    if (r.length < 255) r.chars[r.length++] = c;
+    return r;
 }
 
 Text Copy(const Text& t, int start, int count) {

@@ -14,9 +14,9 @@ Text MakeText(const char* s);
 // A text of one character.
 Text CharText(uint8_t c);
 // a followed by b, cut at 255 characters.
-Text Concat(Text a, const Text& b);
+Text Concat(const Text& a, const Text& b);
 // t with one character appended (unchanged when t is already 255 long).
-Text AppendChar(Text t, uint8_t c);
+Text AppendChar(const Text& t, uint8_t c);
 // count characters from 1-based position start; positions past the end give fewer.
 Text Copy(const Text& t, int start, int count);
 bool TextEquals(const Text& a, const Text& b);
