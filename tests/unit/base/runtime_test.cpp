@@ -88,4 +88,21 @@ TEST_F(EnvironmentTest, GetEnvFindsTheWholeNameWhateverItsCase) {
     for (const auto& [name, value] : cases) EXPECT_EQ(S(GetEnv(MakeText(name))), value) << name;
 }
 
+TEST(TextTest, ConcatJoinsAndCutsAt255EvenWhenTheResultReplacesAnOperand) {
+    Text a = zu::T("abc");
+    EXPECT_EQ(S(Concat(a, zu::T("de"))), "abcde");
+    a = Concat(a, a);
+    EXPECT_EQ(S(a), "abcabc");
+    Text full = zu::T(std::string(250, 'x'));
+    EXPECT_EQ(S(Concat(full, zu::T("1234567"))), std::string(250, 'x') + "12345");
+}
+
+TEST(TextTest, AppendCharAddsOneUnlessTheTextIsFull) {
+    Text t = zu::T("ab");
+    t = AppendChar(t, 'c');
+    EXPECT_EQ(S(t), "abc");
+    Text full = zu::T(std::string(255, 'y'));
+    EXPECT_EQ(S(AppendChar(full, 'z')), std::string(255, 'y'));
+}
+
 }  // namespace
