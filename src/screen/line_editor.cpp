@@ -22,11 +22,9 @@ static void PutAt(const Field& f, int index, uint8_t c) {
     WriteCharStyled(c, f.row, static_cast<uint8_t>(f.column + index), StyleInverse);
 }
 
-static Text FieldContent(const Field& f) {
-    Text t;
-    t.length = 0;
-    for (int i = 0; i < f.width; i++) t.chars[t.length++] = CellAt(f, i);
-    return t;
+static void ReadFieldContent(const Field& f, Text& text) {
+    text.length = 0;
+    for (int i = 0; i < f.width; i++) text.chars[text.length++] = CellAt(f, i);
 }
 
 // The toolkit counts from 1 and its window is the whole screen.
@@ -79,8 +77,10 @@ static void DeleteLeftOfCursor(Field& f) {
     PutAt(f, f.position, kBlank);
 }
 
+// Onto the cell after the last one that is not padding.
 static void MoveToEnd(Field& f) {
-    int end = TrimTrailing(FieldContent(f)).length;
+    int end = f.width;
+    while (end > 0 && IsPadding(CellAt(f, end - 1))) end--;
     f.position = end >= f.width ? f.width - 1 : end;
 }
 
@@ -107,7 +107,8 @@ static void ActOnKey(Field& f, KeyCode key) {
 
 void EditField(Text& text, uint8_t width, uint8_t row, uint8_t column, uint8_t finalStyle,
                KeyCode& exitKey) {
-    Field f = {row, column, width, 0, false};
+    static Field f;  // one field is edited at a time; static, the helpers address it directly
+    f = {row, column, width, 0, false};
     RestyleCells(width, row, column, StyleInverse);
     PlaceCursor(f);
     ShowCursor();
@@ -117,7 +118,7 @@ void EditField(Text& text, uint8_t width, uint8_t row, uint8_t column, uint8_t f
         PlaceCursor(f);
         key = ReadKeyCode();
     }
-    text = FieldContent(f);
+    ReadFieldContent(f, text);
     exitKey = key;
     RestyleCells(width, row, column, finalStyle);
     HideCursor();
