@@ -78,9 +78,11 @@ void InstallHandler(int signal, void (*handler)(int), int flags) {
 }  // namespace
 
 void TtyStart() {
-    inputIsTerminal = isatty(kInput) == 1;
-    outputIsTerminal = isatty(kOutput) == 1;
-    haveSavedMode = inputIsTerminal && tcgetattr(kInput, &savedMode) == 0;
+    // A descriptor is a terminal when it has terminal modes to read (as isatty asks).
+    inputIsTerminal = tcgetattr(kInput, &savedMode) == 0;
+    haveSavedMode = inputIsTerminal;
+    termios outputMode;
+    outputIsTerminal = tcgetattr(kOutput, &outputMode) == 0;
     atexit(OnExit);
     for (int signal : kFatalSignals) InstallHandler(signal, OnFatalSignal, SA_NODEFER);
     InstallHandler(SIGWINCH, OnResize, 0);
