@@ -28,8 +28,12 @@ static const uint8_t kFrameInnerHeight = 20;
 static const uint8_t kFrameInnerWidth = 78;
 
 // One line of a box: the left character, inner copies of the middle one, the right one.
+// Cut at 255 characters like any text: the right one is there only when it fits.
 static Text BoxLine(uint8_t left, uint8_t middle, int inner, uint8_t right) {
-    return AppendChar(Concat(CharText(left), Replicate(middle, inner)), right);
+    Text line = Replicate(middle, inner + 2);
+    line.chars[0] = left;
+    if (inner + 1 < line.length) line.chars[inner + 1] = right;
+    return line;
 }
 
 void DrawBox(uint8_t top, uint8_t left, uint8_t innerHeight, uint8_t innerWidth) {
