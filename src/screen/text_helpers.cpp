@@ -50,7 +50,7 @@ Text CentreText(const Text& text) {
     while (text.chars[lastVisible - 1] == kBlank) lastVisible--;
     int trailing = text.length - lastVisible;
     int pad = (trailing + 1) / 2;
-    Text result = Replicate(kBlank, pad);
-    result = Concat(result, Copy(text, 1, lastVisible));
-    return Concat(result, Replicate(kBlank, trailing - pad));
+    Text result = Replicate(kBlank, text.length);
+    for (int i = 0; i < lastVisible; i++) result.chars[pad + i] = text.chars[i];
+    return result;
 }
