@@ -1,7 +1,6 @@
 #include "platform/host/dos_process.h"
 
 #include <errno.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -99,6 +98,28 @@ static int EnvironmentList(char** list, int capacity) {
     return count;
 }
 
+// The child shares our memory until it execs (vfork), so when it cannot
+// change to the directory or start the program it leaves the reason here.
+static volatile int childStartErrno;
+
+// Runs the program in the directory and waits for it to end; gives the DOS
+// error when the program could not be started, otherwise 0.
+static uint16_t StartAndWait(const char* directory, const char* program, char** arguments,
+                             char** environment) {
+    childStartErrno = 0;
+    pid_t child = vfork();
+    if (child == 0) {
+        if (chdir(directory) == 0) execve(program, arguments, environment);
+        childStartErrno = errno;
+        _exit(127);
+    }
+    if (child < 0) return DosErrorOfErrno(errno);
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return childStartErrno != 0 ? DosErrorOfErrno(childStartErrno) : 0;
+}
+
 DosResult DosExec(const char* program, const uint8_t* tail) {
     DosPath p;
     uint16_t error = DosResolvePath(program, &p);
@@ -115,21 +136,10 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
     static char* environment[kEnvironmentSize / 2];
     EnvironmentList(environment, kEnvironmentSize / 2 - 1);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, directory);
     BackendExecBegin();
-    pid_t child;
-    int spawnError = posix_spawn(&child, p.host, &actions, nullptr, arguments, environment);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError == 0) {
-        int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    uint16_t startError = StartAndWait(directory, p.host, arguments, environment);
     BackendExecEnd();
-    if (spawnError != 0) return {true, DosErrorOfErrno(spawnError)};
-    return {false, 0};
+    return {startError != 0, startError};
 }
 
 void DosExit(uint8_t code) {

@@ -113,6 +113,34 @@ TEST_F(DosProcess, ExecOfAMissingOrUnrunnableProgramFails) {
     EXPECT_EQ(kDosAccessDenied, r.value);
 }
 
+TEST_F(DosProcess, ExecOfAnExecutableFileInNoKnownFormatIsDenied) {
+    MakeFile("NOFORMAT.EXE", std::string("\x01\x02\x03 no program format", 24));
+    chmod((c / "NOFORMAT.EXE").c_str(), 0755);
+    uint8_t tail[128];
+    DosResult r = DosExec("C:\\NOFORMAT.EXE", TailOf("", tail));
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(kDosAccessDenied, r.value);
+}
+
+TEST_F(DosProcess, ExecFromACurrentDirectoryThatHasGoneFindsNoFile) {
+    MakeDirs(c / "Gone");
+    MakeFile("RUN.SH", "#!/bin/sh\n");
+    chmod((c / "RUN.SH").c_str(), 0755);
+    ASSERT_FALSE(DosChangeDirectory("C:\\GONE").failed);
+    ASSERT_EQ(0, rmdir((c / "Gone").c_str()));
+    uint8_t tail[128];
+    DosResult r = DosExec("C:\\RUN.SH", TailOf("", tail));
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(kDosFileNotFound, r.value);
+}
+
+TEST_F(DosProcess, AProgramThatEndsWithAnErrorCodeStillRan) {
+    MakeFile("FAIL.SH", "#!/bin/sh\nexit 2\n");
+    chmod((c / "FAIL.SH").c_str(), 0755);
+    uint8_t tail[128];
+    EXPECT_FALSE(DosExec("C:\\FAIL.SH", TailOf("", tail)).failed);
+}
+
 TEST_F(DosProcess, ExitEndsWithTheCodeAfterFlushingOutput) {
     EXPECT_EXIT(
         {
