@@ -148,13 +148,9 @@ void DosShownPath(const char* relative, char* out, int size) {
 
 bool DosJoinHostPath(int drive, const char* relative, char* out) {
     const char* root = driveRoot[drive];
-    size_t rootLength = strlen(root);
-    size_t relativeLength = strlen(relative);
-    if (rootLength + 1 + relativeLength >= size_t(kHostPathMax)) return false;
-    memcpy(out, root, rootLength);
-    out[rootLength] = '/';
-    memcpy(out + rootLength + 1, relative, relativeLength + 1);
-    if (relativeLength == 0 && rootLength > 0) out[rootLength] = 0;
+    if (!JoinHostName(out, kHostPathMax, root, relative)) return false;
+    // A drive's root itself is its host directory without a '/' after it, but "/" stays.
+    if (relative[0] == 0 && root[0] != 0) out[strlen(root)] = 0;
     return true;
 }
 
@@ -199,13 +195,17 @@ static bool LookAt(DosPath* out) {
     return true;
 }
 
+// The characters of the path component at s, up to the next separator or the end.
+static size_t ComponentLength(const char* s) {
+    size_t n = 0;
+    while (s[n] != 0 && !IsSeparator(s[n])) n++;
+    return n;
+}
+
 uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     EnsureWorld();
-    char work[kHostPathMax];
-    size_t length = strlen(dosPath);
-    if (length >= sizeof work) return kDosPathNotFound;
-    memcpy(work, dosPath, length + 1);
-    char* p = work;
+    if (strlen(dosPath) >= size_t(kHostPathMax)) return kDosPathNotFound;
+    const char* p = dosPath;
     out->drive = currentDrive;
     if (p[0] != 0 && p[1] == ':') {
         out->drive = DriveIndexOfLetter(p[0]);
@@ -214,22 +214,23 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     if (!DosDriveMapped(out->drive)) return kDosPathNotFound;
     CopyString(out->relative, IsSeparator(*p) ? "" : driveDirectory[out->drive]);
     out->named = false;
-    char* end = work + length;
-    for (char* c = p; c < end; c++)
-        if (IsSeparator(*c)) *c = 0;
     // The starting directory may have gone since it was entered.
     if (!LookAt(out)) return kDosPathNotFound;
-    for (char* name = p; name < end; name += strlen(name) + 1) {
-        if (*name == 0) continue;
+    for (;;) {
+        while (IsSeparator(*p)) p++;
+        if (*p == 0) break;
+        char name[256];
+        size_t length = ComponentLength(p);
+        bool fits = CopyBounded(name, p, length, sizeof name);
+        p += length;
         // Only a directory that exists has anything below it.
-        if (!out->exists || !S_ISDIR(out->st.st_mode) || HasWildcards(name))
+        if (!fits || !out->exists || !S_ISDIR(out->st.st_mode) || HasWildcards(name))
             return kDosPathNotFound;
         out->named = false;
         if (CompareStrings(name, "..") == 0) {
             DropLastComponent(out->relative);
         } else if (CompareStrings(name, ".") != 0) {
             char found[256];
-            if (strlen(name) >= sizeof found) return kDosPathNotFound;
             HostNameOf(out->host, name, found);
             if (!AppendComponent(out->relative, found)) return kDosPathNotFound;
             out->named = true;

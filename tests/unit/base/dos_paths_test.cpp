@@ -165,6 +165,24 @@ TEST_F(DosPaths, AnEmptyMapMapsDriveCToTheHostRoot) {
     EXPECT_EQ("/etc/passwd", HostPathOf("C:\\ETC\\PASSWD"));
 }
 
+TEST_F(DosPaths, ADriveRootHasNoSlashAfterItButTheHostRootIsOne) {
+    EXPECT_EQ(c.path(), HostPathOf("C:\\"));
+    EXPECT_EQ(c / "SUB", HostPathOf("C:\\SUB"));
+    DosWorldInit("");
+    EXPECT_EQ("/", HostPathOf("C:\\"));
+    EXPECT_EQ("/SUB", HostPathOf("C:\\SUB"));
+}
+
+TEST_F(DosPaths, APathOrANameTooLongForTheHostIsNotFound) {
+    std::string longName(256, 'N');
+    EXPECT_EQ("(unmapped)", HostPathOf(("C:\\" + longName).c_str()));
+    EXPECT_EQ(c / std::string(255, 'N'), HostPathOf(("C:\\" + std::string(255, 'N')).c_str()));
+    std::string longPath = "C:";
+    while (longPath.size() < 4096) longPath += "\\.";
+    EXPECT_EQ("(unmapped)", HostPathOf(longPath.c_str()));
+    EXPECT_EQ(c.path(), HostPathOf(longPath.substr(0, 4095).c_str()));
+}
+
 uint32_t FreeBytes(const DosDiskFree& f) {
     return uint32_t(f.sectorsPerCluster) * f.bytesPerSector * f.freeClusters;
 }
