@@ -113,14 +113,13 @@ static Search* SearchOfDta(const DosFindData* dta) {
     return search->serial == serial ? search : nullptr;
 }
 
-// The least matching, allowed host name above the last one returned, into the DTA.
+// The least matching, allowed host name above the last one returned, into the DTA. Each
+// better entry found on the way is written there, so the last one written is the least.
 static bool FindNextEntry(Search* search, DosFindData* dta) {
     DIR* dir = opendir(search->directory);
     if (dir == nullptr) return false;
     char best[256] = "";
     char path[kHostPathMax];
-    struct stat bestStat;
-    uint8_t bestAttributes = 0;
     while (struct dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         // "." and ".." are no valid short names, so the mask never lets them through.
@@ -133,17 +132,16 @@ static bool FindNextEntry(Search* search, DosFindData* dta) {
         uint8_t attributes = DosAttributesOf(path, &st);
         if (!AttributesAllowed(attributes, search->attributes)) continue;
         CopyString(best, name);
-        bestStat = st;
-        bestAttributes = attributes;
+        FillDta(dta, best, attributes, &st);
     }
     closedir(dir);
     if (best[0] == 0) return false;
     CopyString(search->lastName, best);
-    FillDta(dta, best, bestAttributes, &bestStat);
     return true;
 }
 
-// The pattern's directory part ("" for the current directory) and its name part.
+// The pattern's directory part ("" or a drive alone for the current directory) and its
+// name part.
 static const char* SplitPattern(const char* pattern, char* directory) {
     const char* name = pattern;
     for (const char* p = pattern; *p != 0; p++)
@@ -151,9 +149,7 @@ static const char* SplitPattern(const char* pattern, char* directory) {
     size_t length = size_t(name - pattern);
     if (length >= size_t(kHostPathMax)) length = 0;
     memcpy(directory, pattern, length);
-    directory[length] = 0;
-    if (length == 0) CopyString(directory, ".");
-    else if (length == 2 && directory[1] == ':') CopyString(directory + 2, ".");
+    directory[length] = 0;  // "" and "C:" stand for the current directory, as "." does
     return name;
 }
 

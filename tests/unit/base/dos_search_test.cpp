@@ -1,6 +1,7 @@
 // The directory search: DOS wildcards, the search-attribute rule, exact names of any
 // length, the errors, and searches that run side by side.
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -150,6 +151,29 @@ TEST_F(DosSearch, ADtaReportsSizeDateAndTimeAndRelativePatternsUseTheCurrentDire
         EXPECT_EQ(70000u, dta.size) << pattern;
         EXPECT_EQ(0x5C20, dta.time) << pattern;
         EXPECT_EQ(0x1C6F, dta.date) << pattern;
+    }
+}
+
+TEST_F(DosSearch, EachFoundNameComesWithItsOwnSize) {
+    for (const char* name : {"B.DAT", "D.DAT", "A.DAT", "C.DAT"})
+        MakeFile(name, std::string(size_t(name[0] - 'A' + 1), 'x'));
+    DosFindData dta;
+    Names found;
+    for (DosResult r = DosFindFirst("C:\\*.DAT", kAttrArchive, &dta); !r.failed; r = DosFindNext(&dta)) {
+        found.push_back(dta.name);
+        EXPECT_EQ(uint32_t(dta.name[0] - 'A' + 1), dta.size) << dta.name;
+    }
+    EXPECT_EQ((Names{"A.DAT", "B.DAT", "C.DAT", "D.DAT"}), found);
+}
+
+TEST_F(DosSearch, ACurrentDirectoryThatHasGoneIsAMissingPath) {
+    MakeDirs(c / "Gone");
+    ASSERT_FALSE(DosChangeDirectory("C:\\GONE").failed);
+    ASSERT_EQ(0, rmdir((c / "Gone").c_str()));
+    for (const char* pattern : {"*.*", "C:*.*"}) {
+        uint16_t error = 0;
+        FindAll(pattern, kAttrArchive, &error);
+        EXPECT_EQ(kDosPathNotFound, error) << pattern;
     }
 }
 
