@@ -49,32 +49,26 @@ int Utf8Length(uint8_t lead) {
 }
 
 // The letter keys common to CSI and SS3: cursor keys, Home, End and F1-F4.
+const char kLetterFinals[] = "ABCDHFPQRS";
+const uint8_t kLetterScans[] = {kScanUp,   kScanDown, kScanRight, kScanLeft,  kScanHome,
+                                kScanEnd,  kScanF1,   kScanF1 + 1, kScanF1 + 2, kScanF1 + 3};
+
 uint8_t LetterKey(uint8_t final) {
-    switch (final) {
-    case 'A': return kScanUp;
-    case 'B': return kScanDown;
-    case 'C': return kScanRight;
-    case 'D': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kScanF1 + (final - 'P');
-    default: return kNoKey;
-    }
+    for (int i = 0; kLetterFinals[i] != 0; i++)
+        if (kLetterFinals[i] == final) return kLetterScans[i];
+    return kNoKey;
 }
 
-// ESC [ n ~ and ESC [ n ; m ~ (the modifier is ignored).
+// ESC [ n ~ and ESC [ n ; m ~ (the modifier is ignored), by n.
+const uint8_t kTildeScans[] = {
+    kNoKey,      kScanHome,   kScanIns,    kScanDel,    kScanEnd,    kScanPgUp,
+    kScanPgDn,   kScanHome,   kScanEnd,    kNoKey,      kNoKey,      kScanF1,
+    kScanF1 + 1, kScanF1 + 2, kScanF1 + 3, kScanF1 + 4, kNoKey,      kScanF6,
+    kScanF6 + 1, kScanF6 + 2, kScanF6 + 3, kScanF6 + 4,
+};
+
 uint8_t TildeKey(int n) {
-    switch (n) {
-    case 1: case 7: return kScanHome;
-    case 2: return kScanIns;
-    case 3: return kScanDel;
-    case 4: case 8: return kScanEnd;
-    case 5: return kScanPgUp;
-    case 6: return kScanPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kScanF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kScanF6 + (n - 17);
-    default: return kNoKey;
-    }
+    return n < int(sizeof kTildeScans) ? kTildeScans[n] : kNoKey;
 }
 
 // A complete CSI sequence: held[2..heldCount) are its parameter bytes.

@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     Unknown, KeyDecoderTest,
     ::testing::Values(
         DecodeCase{"unknown tilde number", {"\x1b[99~x"}, {Ch('x')}},
+        DecodeCase{"tilde numbers between and beside the keys",
+                   {"\x1b[0~\x1b[9~\x1b[10~\x1b[16~\x1b[22~\x1b[~x"}, {Ch('x')}},
+        DecodeCase{"letters beside the keys", {"\x1b[E\x1b[G\x1bOT\x1b[O\x1bOIx"}, {Ch('x')}},
         DecodeCase{"terminal report", {"\x1b[?1;2cx"}, {Ch('x')}},
         DecodeCase{"private parameters are no key", {"\x1b[<0;3;4Mx"}, {Ch('x')}},
         DecodeCase{"bracketed paste keeps the text", {"\x1b[200~ab\x1b[201~"}, {Ch('a'), Ch('b')}},
