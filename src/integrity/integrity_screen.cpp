@@ -1,14 +1,11 @@
 #include "integrity/integrity_screen.h"
 
-#include "container/entry_extraction.h"
 #include "driver/installer_main.h"
 #include "integrity/integrity_record.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screen/screen_services.h"
-#include "screen/text_helpers.h"
-#include "screen/frames.h"
 
 static const uint8_t kTextColumn = 5;
 static const uint8_t kBackslash = '\\';

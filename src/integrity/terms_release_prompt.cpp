@@ -11,7 +11,6 @@
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
 #include "screens/install_dir_prompt.h"
-#include "screen/frames.h"
 
 static const uint8_t kQuote = '"';
 

@@ -1,10 +1,9 @@
 #include "screens/attract_banner.h"
 
 #include "platform/toolkit/screen_toolkit.h"
-#include "screen/cell_writer.h"
+#include "screen/frames.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
-#include "screen/frames.h"
 
 // ---- Stored banner texts ----------------------------------------------------------------
 //

@@ -6,9 +6,6 @@
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screen/screen_services.h"
-#include "screen/text_helpers.h"
-#include "screen/frames.h"
-
 
 static const uint8_t kModeLineRow = 5;
 static const uint8_t kModeLineColumn = 5;

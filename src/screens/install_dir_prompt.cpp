@@ -10,7 +10,6 @@
 #include "screen/line_editor.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
-#include "screen/frames.h"
 
 static const char kLegend[] = "\001INSTALLATION: F10\001-Continue, \001ESC\001-Cancel";
 static const char kBoxCaption[] = "DIRECTORY TO INSTALL Q'VARLIN";

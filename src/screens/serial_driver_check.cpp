@@ -4,9 +4,9 @@
 #include "platform/runtime/text_file.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
+#include "screen/frames.h"
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
-#include "screen/frames.h"
 
 static const char kDeviceKeyword[] = "DEVICE=";
 static const int kDeviceKeywordLength = 7;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "container/entry_extraction.h"
 #include "container/release_container.h"
 #include "screen/frames.h"
 
