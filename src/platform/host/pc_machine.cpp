@@ -18,6 +18,7 @@ const uint8_t kColourCellLastLine = 7;
 const uint8_t kMonoCellLastLine = 13;
 const uint8_t kCursorOffBits = 0x60;
 const int kBufferSize = 16;
+const uint8_t kOpenBus = 0xFF;  // what a read of a byte no adapter decodes gives
 
 bool mono;
 uint16_t equipment;
@@ -89,7 +90,7 @@ void FillBlank() {
 
 uint8_t PcPeekVideo(uint16_t segment, uint16_t offset) {
     uint8_t* memory = SegmentMemory(segment);
-    if (memory == nullptr || offset >= kVideoBytes) return kPcOpenBus;
+    if (memory == nullptr || offset >= kVideoBytes) return kOpenBus;
     return memory[offset];
 }
 

@@ -9,5 +9,3 @@ const uint8_t* PcMachineActiveVideo();
 void PcMachineCursorShape(uint8_t* startLine, uint8_t* endLine);
 // The last border colour set.
 uint8_t PcMachineBorderColour();
-// Read of a byte no adapter decodes: an open bus reads all ones.
-const uint8_t kPcOpenBus = 0xFF;

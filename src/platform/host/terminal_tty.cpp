@@ -103,12 +103,6 @@ void TtyRawMode() {
     if (tcsetattr(kInput, TCSANOW, &raw) == 0) rawActive = 1;
 }
 
-void TtyNormalMode() {
-    if (!rawActive) return;
-    tcsetattr(kInput, TCSANOW, &savedMode);
-    rawActive = 0;
-}
-
 void TtyRestore() { RestoreNow(); }
 
 void TtySetChildRunning(bool running) { childRunning = running ? 1 : 0; }

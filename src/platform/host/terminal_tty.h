@@ -10,11 +10,11 @@ void TtyStart();
 bool TtyInputIsTerminal();
 bool TtyOutputIsTerminal();
 
-// Raw mode for the program / the mode the terminal had before it (for the shell or an
-// outside program). Both do nothing when the input is not a terminal.
+// Raw mode for the program, also taken back after an outside program; nothing when the
+// input is not a terminal.
 void TtyRawMode();
-void TtyNormalMode();
-// Normal mode, colours reset, cursor shown; safe to call more than once.
+// The mode the terminal had before, colours reset, cursor shown (for the shell or an
+// outside program); safe to call more than once.
 void TtyRestore();
 
 // While an outside program runs, Ctrl-C and Ctrl-\ are its business, not ours.

@@ -10,13 +10,6 @@ Text MakeText(const char* s) {
     return t;
 }
 
-Text CharText(uint8_t c) {
-    Text t;
-    t.length = 1;
-    t.chars[0] = c;
-    return t;
-}
-
 Text Concat(const Text& a, const Text& b) {
     Text r = a;
     for (int i = 0; i < b.length && r.length < 255; i++) r.chars[r.length++] = b.chars[i];

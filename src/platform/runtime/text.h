@@ -11,8 +11,6 @@ struct Text {
 
 // A text from a NUL-terminated string, cut at 255 characters.
 Text MakeText(const char* s);
-// A text of one character.
-Text CharText(uint8_t c);
 // a followed by b, cut at 255 characters.
 Text Concat(const Text& a, const Text& b);
 // t with one character appended (unchanged when t is already 255 long).
