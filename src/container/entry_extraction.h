@@ -17,6 +17,6 @@ extern const DateTimeRecord InstallStamp;
 uint16_t PackDosDate(DateTimeRecord stamp);
 uint16_t PackDosTime(DateTimeRecord stamp);
 
-// Creates EntryNames[k] in the current directory from entry k (1 to 20) of the release,
+// Creates EntryName(k) in the current directory from entry k (1 to 20) of the release,
 // advancing the progress bar after every chunk, and stamps it with InstallStamp.
 void ExtractEntry(int k);

@@ -25,8 +25,9 @@ int32_t ReclaimableBytes;
 int32_t TotalBytes;
 int32_t RemainingBytes;
 
-// The final screen: rows 19 to 22 removed, the new-installation cursor row, the
-// upgrade line's row, and what a new installation leaves for the command interpreter.
+// The final screen, in the toolkit's rows from 1: rows 19 to 22 are removed; a new
+// installation leaves the cursor on row 23, an upgrade writes its line on row 22 with
+// the command in yellow.
 const uint8_t kFirstRemovedRow = 19;
 const int kRemovedRows = 4;
 const uint8_t kCommandRow = 23;

@@ -1,6 +1,7 @@
 // The furniture of every full screen: boxes, the boxed question, the two-colour key
-// legend on the top line, the title block, the progress box and the prompts' message and
-// any-key lines. Rows and columns count from 0.
+// legend on the top line, the title block, the progress box, the directory prompts'
+// input box, field and message line, and the any-key prompt on the bottom line.
+// Rows and columns count from 0.
 #pragma once
 #include <stdint.h>
 #include "platform/runtime/text.h"

@@ -59,8 +59,8 @@ std::string Absolute(const std::string& path) {
     return CurrentDirectory() + "/" + path;
 }
 
-// An existing directory as an absolute path: the DOS world may change the host's
-// working directory while the program runs.
+// An existing directory as an absolute path with its links resolved; a setup error when
+// there is none.
 std::string ExistingDirectory(const std::string& path, const char* option) {
     char resolved[PATH_MAX];
     struct stat info;

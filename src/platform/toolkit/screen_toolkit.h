@@ -6,7 +6,8 @@
 #include <stdint.h>
 #include "platform/runtime/text.h"
 
-// The kinds of display adapter the initialisation can find.
+// The kinds of display adapter the toolkit tells apart; this stand-in finds a monochrome
+// adapter or a VGA.
 enum DisplayAdapter : uint8_t {
     AdapterMonochrome,  // monochrome display adapter or Hercules card
     AdapterCga,
