@@ -29,7 +29,6 @@ const size_t kCommentBytes = kRecordDistance;
 const int64_t kLargestCoverOffset = 0xFFFFF;
 const char kRecordTag[] = "ZU154";
 const char kRecordNote[] = " Q'Varlin 1.54 release integrity record";
-const size_t kNotePosition = 26;  // the note fills the positions after the check values
 
 // The DOS drive the tool maps the archive's directory to.
 const char kToolDrive = 'C';
