@@ -202,8 +202,6 @@ const std::vector<std::string>& EntryNames() {
 
 Screen SimRun::Snap(const std::string& name) const { return Screen::Load(outDir + "/" + name + ".screen"); }
 
-bool SimRun::HasSnap(const std::string& name) const { return FileExists(outDir + "/" + name + ".screen"); }
-
 std::string SimRun::Keyboard() const {
     std::string text = ReadFile(outDir + "/keyboard");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -85,7 +85,6 @@ struct SimRun {
     Screen Snap(const std::string& name) const;
     Screen Final() const { return Snap("final"); }
     std::string Keyboard() const;  // the keyboard file, without its line end
-    bool HasSnap(const std::string& name) const;
 };
 
 // Runs zu154-sim with its snapshots in a fresh folder under outRoot.
