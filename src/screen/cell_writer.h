@@ -5,6 +5,9 @@
 #include <stdint.h>
 #include "platform/runtime/text.h"
 
+// StyleText and StyleEmphasis give the attribute that suits the display found,
+// StyleInverse black on light grey on both; any other style is an attribute as it is,
+// such as StylePlain, light grey on black.
 const uint8_t StylePlain = 7;
 const uint8_t StyleText = 131;
 const uint8_t StyleEmphasis = 132;
