@@ -11,6 +11,7 @@
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
 #include "support/texts.h"
+#include "support/machine_screen.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ std::vector<uint8_t> Memory(uint16_t segment) {
 class CellWriterTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        PcMachineInit(GetParam());
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(GetParam());
     }
     bool Mono() const { return GetParam(); }
     uint16_t Segment() const { return PcMachineActiveSegment(); }

@@ -11,6 +11,7 @@
 #include "screen/frames.h"
 #include "screen/screen_services.h"
 #include "support/texts.h"
+#include "support/machine_screen.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ const uint8_t kMarkerAttribute = 0x5D;
 class FramesTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        PcMachineInit(GetParam());
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(GetParam());
         for (int r = 0; r < 25; r++)
             for (int c = 0; c < 80; c++) {
                 PcPokeVideo(VideoSegment, Offset(r, c), kMarker);

@@ -15,6 +15,7 @@
 #include "screen/line_editor.h"
 #include "screen/screen_services.h"
 #include "support/texts.h"
+#include "support/machine_screen.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ const KeyCode kTab = 9;  // a key the editor has no use for
 class LineEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         for (int c = 0; c < 80; c++) PcPokeVideo(VideoSegment, Offset(row, c) + 1, kOutsideAttribute);
     }
     // The field's initial value, written as the callers do.

@@ -12,6 +12,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 #include "support/texts.h"
+#include "support/machine_screen.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ using zu::T;
 class ToolkitTest : public ::testing::Test {
 protected:
     void Start(bool mono) {
-        PcMachineInit(mono);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(mono);
     }
     void SetUp() override { Start(false); }
 

@@ -16,6 +16,7 @@
 #include "screen/screen_services.h"
 #include "support/scenario.h"
 #include "support/texts.h"
+#include "support/machine_screen.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ class ScreenTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         DosWorldInit(("C=" + drive.path()).c_str());
-        PcMachineInit(Mono());
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(Mono());
     }
     bool Mono() const { return GetParam(); }
     // Raw characters of count cells from (row, column), rows and columns from 0.
@@ -86,9 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, AttractFillerTest, ::testing::Values(false, t
 TEST(AttractColours, EachWordHasOneVisibleColourOnTheClearedBackground) {
     zu::TempDir drive;
     DosWorldInit(("C=" + drive.path()).c_str());
-    PcMachineInit(false);
-    InitToolkit();
-    DetectDisplay();
+    zu::StartScreen(false);
     uint8_t background = TextAttribute & 0x70;
     DrawAttractFiller();
     std::set<int> colours;
@@ -241,9 +238,7 @@ TEST_P(BannerTest, LeavesTheWholeScreenWindowAndBrightWhiteForLaterScreens) {
 TEST(BannerAttributes, VgaWithAMonochromeMonitorTakesTheColourAttributes) {
     zu::TempDir drive;
     DosWorldInit(("C=" + drive.path()).c_str());
-    PcMachineInit(false);
-    InitToolkit();
-    DetectDisplay();
+    zu::StartScreen(false);
     ASSERT_EQ(AdapterVga, DisplayKind());
     MonoDisplay = true;
     ShowBanner();
@@ -282,9 +277,7 @@ TEST(AttractWaitDeathTest, KeysTypedBeforeTheScreenDoNotEndIt) {
     EXPECT_EXIT(
         {
             DosWorldInit(("C=" + drive.path()).c_str());
-            PcMachineInit(false);
-            InitToolkit();
-            DetectDisplay();
+            zu::StartScreen(false);
             PcMachineType(13);
             PcMachineType(0x3B00);  // F1, an extended key
             ShowAttractScreen();

@@ -78,9 +78,7 @@ protected:
         else setenv("COMSPEC", comspec, 1);
         DosWorldInit(("C=" + drive.path()).c_str());
         ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
     }
     void Put(const std::string& name, const std::string& content = "configuration\r\n") {
         zu::WriteFile(drive / ("QV/" + name), content);

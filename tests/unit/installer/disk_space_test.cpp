@@ -47,9 +47,7 @@ protected:
         DosWorldInit(("C=" + drive.path()).c_str());
         DosWorldSetProgramFile((drive / "INSTALL/ZU-154.EXE").c_str());
         ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         ClearWindow();
         ReclaimableBytes = 0;
     }

@@ -20,6 +20,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 #include "support/scenario.h"
+#include "support/machine_screen.h"
 
 namespace fake {
 
@@ -116,9 +117,7 @@ protected:
     void SetUp() override {
         DosWorldInit(("C=" + drive.path()).c_str());
         ASSERT_TRUE(DosWorldSetCurrent("C:\\"));
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         ReleaseHandle = -1;
     }
     void TearDown() override {

@@ -131,9 +131,7 @@ class PrepareInstallDirTest : public InstallDirTest {
 protected:
     void SetUp() override {
         InstallDirTest::SetUp();
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         ClearWindow();
         // The frame's edges beside the message line, which the line must not touch.
         WriteStyled(MakeText("|"), 21, 4, StyleText);

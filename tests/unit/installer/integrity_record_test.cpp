@@ -171,9 +171,7 @@ class ReleaseZipTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DosWorldInit(("C=" + drive.path()).c_str());
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         ClearWindow();
     }
     void Put(const std::string& content) { zu::WriteFile(drive / "ZU-154.ZIP", content); }

@@ -28,9 +28,7 @@ class IntegrityScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DosWorldInit(("C=" + drive.path()).c_str());
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         ClearWindow();
         ReleaseDir = MakeText("C:");
     }

@@ -9,6 +9,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 #include "support/scenario.h"
+#include "support/machine_screen.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ const uint16_t kTypedAhead[] = {0x1E41, 0x2247, 0x1352, 0x1245, 0x1245, 0x1C0D, 
 TEST(TermsScreen, DropsTheWordTypedBeforeIt) {
     zu::TempDir drive;
     DosWorldInit(("C=" + drive.path()).c_str());
-    PcMachineInit(false);
-    InitToolkit();
-    DetectDisplay();
+    zu::StartScreen(false);
     ReleaseDir = MakeText("C:");
     for (uint16_t key : kTypedAhead) PcMachineType(key);
     // Kept, the keys would agree and then skip the test, and the phase would return.

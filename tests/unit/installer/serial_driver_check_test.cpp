@@ -37,9 +37,7 @@ protected:
         else setenv("COMSPEC", value, 1);
         DosWorldInit(("C=" + drive.path()).c_str());
         ASSERT_TRUE(DosWorldSetCurrent("C:\\WORK"));
-        PcMachineInit(mono);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(mono);
         ClearWindow();
     }
     void PutConfig(const std::string& content, const std::string& where = "CONFIG.SYS") {

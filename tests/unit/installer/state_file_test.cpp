@@ -27,9 +27,7 @@ protected:
     void SetUp() override {
         DosWorldInit(("C=" + drive.path()).c_str());
         ASSERT_TRUE(DosWorldSetCurrent("C:\\"));
-        PcMachineInit(false);
-        InitToolkit();
-        DetectDisplay();
+        zu::StartScreen(false);
         ClearWindow();
         ReleaseDir = MakeText("C:\\DEFAULT");
         InstallDir = MakeText("");
