@@ -89,14 +89,11 @@ static bool FileFound(const char* name) {
     return !DosFindFirst(name, kAttrArchive, &found).failed;
 }
 
+// The note says what happened: renamed only when the rename went through.
 void ApplyNodelistRule() {
     if (!FileFound(kOldNodelist)) return;
-    if (FileFound(kNewNodelist)) {
-        WriteLine(MakeText(kNodelistToDelete));
-        return;
-    }
-    WriteLine(MakeText(kNodelistRenamed));
-    DosRename(kOldNodelist, kNewNodelist);
+    bool renamed = !FileFound(kNewNodelist) && !DosRename(kOldNodelist, kNewNodelist).failed;
+    WriteLine(MakeText(renamed ? kNodelistRenamed : kNodelistToDelete));
 }
 
 void RemoveObsoleteFiles() {

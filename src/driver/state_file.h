@@ -13,7 +13,8 @@ void DeleteMatching(const Text& pattern);
 Text DirectoryPart(const Text& path);
 // Upgrade only, before unpacking: the old program files and the old version families.
 void RemoveOldProgramFiles();
-// Renames NODELIST.AUT to QVNL.AUT, or asks for it to be deleted, with a note line.
+// Renames NODELIST.AUT to QVNL.AUT when it can, or asks for it to be deleted; a note line
+// says which.
 void ApplyNodelistRule();
 // After unpacking: the release executable and the obsolete data and order files.
 void RemoveObsoleteFiles();

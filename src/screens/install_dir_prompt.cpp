@@ -77,14 +77,16 @@ void EnterDirectory(const Text& directory) {
     DosChangeDirectory(path);
 }
 
-// The F10 steps; false when the directory was refused and editing goes on.
+// The F10 steps; false when the directory was refused and editing goes on. A refused
+// directory is neither remembered nor entered nor checked for space: the refusal on the
+// message line is all that F10 does then.
 static bool AcceptInstallDir() {
-    bool accepted = PrepareInstallDir();
+    if (!PrepareInstallDir()) return false;
     WriteStateFile();
     EnterDirectory(InstallDir);
     CountReclaimable();
     CheckDiskSpace(true);
-    return accepted;
+    return true;
 }
 
 static bool UpgradeMarkerFound() {

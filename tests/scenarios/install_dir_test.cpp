@@ -215,8 +215,7 @@ TEST_F(InstallDirTest, DirectoryThatCannotBeMadeIsRefusedAndThePromptStays) {
     EXPECT_TRUE(refused.cursorShown);
     EXPECT_EQ("\xe2\x94\x82", refused.Text(kMessageRow, 0, 1)) << "the frame stays";
     EXPECT_FALSE(FileExists(s.Host("NOPE")));
-    // The state file records the refused text, in the directory that stayed current.
-    EXPECT_EQ("C:\\INSTALL\r\nC:\\NOPE\\DEEP\r\n", StateFile("INSTALL"));
+    EXPECT_FALSE(FileExists(s.Host("INSTALL/QVARLIN.INS"))) << "a refused directory is not remembered";
     EXPECT_TRUE(FileExists(s.Host("INSTALL/ZU-154.EXE")));
 }
 
@@ -309,16 +308,19 @@ TEST_F(DiskSpaceRunTest, OnlyTheFirstFileOfAPatternIsCredited) {
     EXPECT_EQ("Insufficient disk space, an additional 516k is required.\n", run.output);
 }
 
-TEST_F(DiskSpaceRunTest, RefusedDirectoryStillSelectsItsDriveAndIsChecked) {
-    // Plenty on C:, too little on D:; D:\NOPE\DEEP cannot be made, but its drive is
-    // selected and checked, and the shortage there ends the run.
+TEST_F(DiskSpaceRunTest, RefusedDirectoryIsNeitherEnteredNorCheckedForSpace) {
+    // Plenty on C:, too little on D:. D:\NOPE\DEEP cannot be made: the refusal is all
+    // that F10 does, so D: is not selected, its shortage ends nothing, and a relative
+    // directory typed next lies in the starting directory.
     TempDir d;
     s.options.drives.push_back({'D', d.path()});
     s.options.freeBytes = {{'C', kPlenty}, {'D', 1000000}};
-    SimRun run = s.Run(ToPrompt() + TypeInField("D:\\NOPE\\DEEP", "<F10>"));
-    EXPECT_EQ(kExitFatal, run.exitCode);
-    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.", run.Final().Row(0));
-    EXPECT_EQ("C:\\INSTALL\r\nD:\\NOPE\\DEEP\r\n", StateFile("INSTALL"));
+    SimRun run = s.Run(ToPrompt() + TypeInField("D:\\NOPE\\DEEP", "<F10>") + "wait snap refused\n" +
+                       TypeInField("QV", "<F10>"));
+    EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
+    EXPECT_EQ(Refusal("D:\\NOPE\\DEEP"), MessageText(run.Snap("refused")));
+    EXPECT_TRUE(FileExists(s.Host("INSTALL/QV/QV.EXE")));
+    EXPECT_EQ("C:\\INSTALL\r\nQV\r\n", StateFile("INSTALL")) << "only the accepted directory is written";
     EXPECT_TRUE(ListDir(d.path()).empty());
 }
 

@@ -226,12 +226,18 @@ struct NodelistCase {
     std::set<std::string> before;
     std::string note;  // row 0 of the screen after the rule
     std::set<std::string> after;
+    std::set<std::string> readOnly = {};     // among before
+    std::set<std::string> directories = {};  // made as directories instead of files
 };
 
 class NodelistRuleTest : public DriveTest, public ::testing::WithParamInterface<NodelistCase> {};
 
 TEST_P(NodelistRuleTest, RenamesOrAsksForDeletion) {
-    for (const std::string& name : GetParam().before) Put(name, name);
+    for (const std::string& name : GetParam().before) {
+        if (GetParam().directories.count(name)) zu::MakeDirs(drive / name);
+        else Put(name, name);
+        if (GetParam().readOnly.count(name)) chmod((drive / name).c_str(), 0444);
+    }
     ApplyNodelistRule();
     zu::Screen screen = zu::CurrentScreen();
     EXPECT_EQ(GetParam().note, screen.Row(0));
@@ -249,6 +255,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"NODELIST.AUT", "QVNL.AUT"},
                      "--- NOTE: NODELIST.AUT should be deleted",
                      {"NODELIST.AUT", "QVNL.AUT"}},
+        // The rename fails: the note must not claim it happened.
+        NodelistCase{"read_only",
+                     {"NODELIST.AUT"},
+                     "--- NOTE: NODELIST.AUT should be deleted",
+                     {"NODELIST.AUT"},
+                     {"NODELIST.AUT"}},
+        NodelistCase{"new_name_taken_by_a_directory",
+                     {"NODELIST.AUT", "QVNL.AUT"},
+                     "--- NOTE: NODELIST.AUT should be deleted",
+                     {"NODELIST.AUT", "QVNL.AUT"},
+                     {},
+                     {"QVNL.AUT"}},
         NodelistCase{"absent", {"QVNL.AUT"}, "", {"QVNL.AUT"}},
         NodelistCase{"none", {}, "", {}}),
     [](const auto& info) { return std::string(info.param.what); });
