@@ -17,6 +17,7 @@ const uint16_t kDosInvalidHandle = 6;
 const uint16_t kDosInvalidDrive = 15;
 const uint16_t kDosNotSameDevice = 17;
 const uint16_t kDosNoMoreFiles = 18;
+const uint16_t kDosWriteFault = 29;
 
 // File attribute bits.
 const uint8_t kAttrReadOnly = 0x01;

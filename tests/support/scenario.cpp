@@ -231,6 +231,10 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
         argv.push_back(std::string(1, free.first) + "=" + std::to_string(free.second));
     }
     if (options.mono) argv.push_back("--mono");
+    if (!options.failWrite.empty()) {
+        argv.push_back("--fail-write");
+        argv.push_back(options.failWrite);
+    }
     if (!options.args.empty()) {
         argv.push_back("--");
         argv.insert(argv.end(), options.args.begin(), options.args.end());

@@ -73,6 +73,7 @@ struct SimOptions {
     std::string keys;                                  // the key script
     std::vector<std::pair<char, uint64_t>> freeBytes;
     bool mono = false;
+    std::string failWrite;                             // --fail-write N,ERROR,BYTES[,lasting]
     std::vector<std::string> args;                     // the installer's command line
     std::vector<std::string> environment;              // NAME=VALUE added; COMSPEC is unset unless given
 };

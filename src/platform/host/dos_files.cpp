@@ -136,6 +136,54 @@ DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
     return Success(done);
 }
 
+// A write fault a test asked for: which write it hits, and how.
+struct WriteFault {
+    int countdown;  // writes until it hits (1 = the next); 0 when none is set
+    int hostErrno;
+    uint16_t written;
+    bool lasting;
+    bool hit;       // it has hit and lasts: every later write gets nothing written
+};
+
+static WriteFault writeFault;
+
+void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
+    writeFault = {nth > 0 ? nth : 0, hostErrno, written, lasting, false};
+}
+
+void DosClearWriteFault() { DosWorldSetWriteFault(0, 0, 0, false); }
+
+// How many of count bytes the fault lets through this write, or -1 when it does not touch
+// this write.
+static int FaultedCount(uint16_t count) {
+    if (writeFault.hit) return 0;
+    if (writeFault.countdown == 0 || --writeFault.countdown > 0) return -1;
+    writeFault.hit = writeFault.lasting;
+    return writeFault.written < count ? writeFault.written : count;
+}
+
+// The bytes written before the host stopped with error (0 when it did not), as DOS says it:
+// a full disk or a file-size limit is a short count, 0 included; an I/O error is a write fault.
+static DosResult ReportedWrite(uint16_t done, int error) {
+    if (error == 0 || error == ENOSPC || error == EFBIG) return Success(done);
+    if (error == EIO) return Failure(kDosWriteFault);
+    if (done > 0) return Success(done);
+    return Failure(DosErrorOfErrno(error));
+}
+
+// Writes up to count bytes; the errno that stopped it short, or 0.
+static int WriteAll(int fd, const void* buffer, uint16_t count, uint16_t* done) {
+    *done = 0;
+    while (*done < count) {
+        ssize_t n = write(fd, static_cast<const char*>(buffer) + *done, count - *done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        *done = uint16_t(*done + n);
+    }
+    return 0;
+}
+
 DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
@@ -147,14 +195,13 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
         return Success(0);
     }
     uint16_t done = 0;
-    while (done < count) {
-        ssize_t n = write(file->fd, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done = uint16_t(done + n);
+    int faulted = FaultedCount(count);
+    if (faulted >= 0) {
+        int error = WriteAll(file->fd, buffer, uint16_t(faulted), &done);
+        return ReportedWrite(done, error != 0 ? error : writeFault.hostErrno);
     }
-    if (done == 0) return Failure(DosErrorOfErrno(errno));
-    return Success(done);
+    int error = WriteAll(file->fd, buffer, count, &done);
+    return ReportedWrite(done, error);
 }
 
 DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) {

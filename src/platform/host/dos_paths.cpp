@@ -1,6 +1,7 @@
 #include "platform/host/dos_paths.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -89,6 +90,9 @@ void DosWorldInit(const char* driveMap) {
     DosResetEnvironment();
     DosCloseAllHandles();
     DosForgetSearches();
+    DosClearWriteFault();
+    // A file-size limit then fails the write, which DOS reports, instead of ending us.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 static void EnsureWorld() {

@@ -19,6 +19,12 @@ void DosWorldSetProgramFile(const char* hostPath);
 void DosWorldSetCommandLine(int count, char** words);
 // The host path of a DOS path (for tools and tests); false when no drive maps it.
 bool DosWorldHostPath(const char* dosPath, char* hostPath, int size);
+// Test hook: the write to a file numbered nth from now on (1 = the next) goes wrong: only
+// `written` of its bytes reach the file, and hostErrno (ENOSPC, EIO, EFBIG; 0 for a plain
+// short count) is what stopped it. With lasting, every later write fails the same way with
+// nothing written (a full disk stays full). nth 0 turns it off. Writes of 0 bytes, which
+// set the end of the file, are not counted.
+void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting);
 
 // ---- The PC -------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // zu154-sim: the installer over the host DOS world with a scripted keyboard and screen.
 //   zu154-sim --release FILE [--drive L=DIR]... [--cd 'C:\DIR'] [--keys FILE|-]
-//             [--out DIR] [--free L=BYTES]... [--mono] [-- ARG...]
+//             [--out DIR] [--free L=BYTES]... [--mono]
+//             [--fail-write N,ERROR,BYTES[,lasting]] [-- ARG...]
 #include <ctype.h>
 #include <errno.h>
 #include <limits.h>
@@ -30,6 +31,11 @@ struct Options {
     std::string outDir = ".";
     std::vector<std::pair<char, uint32_t>> freeBytes;
     bool mono = false;
+    // --fail-write: the nth write from the start goes wrong (0: none).
+    int faultedWrite = 0;
+    int faultErrno = 0;
+    uint16_t faultWritten = 0;
+    bool faultLasting = false;
     std::vector<char*> args;
 };
 
@@ -43,7 +49,10 @@ struct Options {
 [[noreturn]] void UsageError(const std::string& message) {
     fprintf(stderr, "zu154-sim: %s\n", message.c_str());
     fputs("usage: zu154-sim --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
-          "                 [--out DIR] [--free L=BYTES]... [--mono] [-- ARG...]\n",
+          "                 [--out DIR] [--free L=BYTES]... [--mono]\n"
+          "                 [--fail-write N,ERROR,BYTES[,lasting]] [-- ARG...]\n"
+          "  --fail-write: the Nth write goes wrong; BYTES of it reach the file, ERROR (ENOSPC,\n"
+          "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n",
           stderr);
     exit(kExitUsage);
 }
@@ -77,13 +86,45 @@ std::pair<char, std::string> DriveSetting(const char* value, const char* option)
     return {static_cast<char>(toupper(static_cast<unsigned char>(value[0]))), value + 2};
 }
 
-uint32_t ByteCount(const std::string& text) {
+// A decimal number from min to max, the whole text; -1 when it is not one.
+long long DecimalIn(const std::string& text, long long min, long long max) {
     char* end = nullptr;
     errno = 0;
-    unsigned long long value = strtoull(text.c_str(), &end, 10);
+    long long value = strtoll(text.c_str(), &end, 10);
     if (text.empty() || !isdigit(static_cast<unsigned char>(text[0])) || *end != 0 ||
-        errno != 0 || value > 0xFFFFFFFFull)
-        UsageError("--free wants a byte count up to 4294967295, not " + text);
+        errno != 0 || value < min || value > max)
+        return -1;
+    return value;
+}
+
+// "N,ERROR,BYTES[,lasting]" into the options' write fault.
+void WriteFaultSetting(const std::string& value, Options* options) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(value.substr(start, comma - start));
+    fields.push_back(value.substr(start));
+    const std::pair<const char*, int> errors[] = {
+        {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"0", 0}};
+    int error = -1;
+    for (const auto& known : errors)
+        if (fields.size() >= 2 && fields[1] == known.first) error = known.second;
+    long long nth = fields.size() >= 3 ? DecimalIn(fields[0], 1, INT_MAX) : -1;
+    long long written = fields.size() >= 3 ? DecimalIn(fields[2], 0, 0xFFFF) : -1;
+    bool lasting = fields.size() == 4 && fields[3] == "lasting";
+    if (error < 0 || nth < 0 || written < 0 || (fields.size() == 4 && !lasting) ||
+        fields.size() > 4)
+        UsageError("--fail-write wants N,ERROR,BYTES[,lasting] (ERROR: ENOSPC, EIO, EFBIG or 0), "
+                   "not " + value);
+    options->faultedWrite = static_cast<int>(nth);
+    options->faultErrno = error;
+    options->faultWritten = static_cast<uint16_t>(written);
+    options->faultLasting = lasting;
+}
+
+uint32_t ByteCount(const std::string& text) {
+    long long value = DecimalIn(text, 0, 0xFFFFFFFFll);
+    if (value < 0) UsageError("--free wants a byte count up to 4294967295, not " + text);
     return static_cast<uint32_t>(value);
 }
 
@@ -100,7 +141,8 @@ Options ParseOptions(int argc, char** argv) {
             continue;
         }
         if (option != "--release" && option != "--drive" && option != "--cd" &&
-            option != "--keys" && option != "--out" && option != "--free")
+            option != "--keys" && option != "--out" && option != "--free" &&
+            option != "--fail-write")
             UsageError("unknown option " + option);
         if (i + 1 >= argc) UsageError(option + " wants a value");
         const char* value = argv[++i];
@@ -118,6 +160,8 @@ Options ParseOptions(int argc, char** argv) {
             options.keysFile = value;
         } else if (option == "--out") {
             options.outDir = value;
+        } else if (option == "--fail-write") {
+            WriteFaultSetting(value, &options);
         } else {
             std::pair<char, std::string> free = DriveSetting(value, "--free");
             options.freeBytes.push_back({free.first, ByteCount(free.second)});
@@ -162,6 +206,8 @@ int main(int argc, char** argv) {
     if (!options.cd.empty() && !DosWorldSetCurrent(options.cd.c_str()))
         SetupError("--cd: no such DOS directory: " + options.cd);
     for (const auto& free : options.freeBytes) DosWorldSetFreeBytes(free.first, free.second);
+    DosWorldSetWriteFault(options.faultedWrite, options.faultErrno, options.faultWritten,
+                          options.faultLasting);
     DosWorldSetProgramFile(options.release.c_str());
     DosWorldSetCommandLine(static_cast<int>(options.args.size()), options.args.data());
     PcMachineInit(options.mono);

@@ -1,5 +1,7 @@
 // Handles, the DOS refusals (as root too), attributes and file date and time.
 #include <dirent.h>
+#include <errno.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -267,6 +269,79 @@ TEST_F(DosFiles, AFreshWorldClosesEveryHandleLeftOpen) {
     std::vector<uint16_t> fresh = FillHandleTable("C:\\ONE.TXT");
     EXPECT_EQ(leaked.size(), fresh.size()) << "the whole table is free again";
     for (uint16_t h : fresh) DosClose(h);
+}
+
+// A write fault set for a test hits the nth write from then on and is reported as DOS
+// reports it: a full disk or a size limit as a short count, an I/O error as a write fault.
+TEST_F(DosFiles, AWriteFaultHitsTheNthWriteAndIsReportedTheDosWay) {
+    struct Case {
+        const char* what;
+        int hostErrno;
+        uint16_t written;
+        bool lasting;
+        DosResult second;  // the faulted write of "BBBBBB"
+        DosResult third;   // the write of "CC" after it
+        const char* content;
+    } cases[] = {
+        {"full disk", ENOSPC, 2, false, {false, 2}, {false, 2}, "AAAABBCC"},
+        {"file-size limit, nothing written", EFBIG, 0, false, {false, 0}, {false, 2}, "AAAACC"},
+        {"I/O error", EIO, 3, false, {true, kDosWriteFault}, {false, 2}, "AAAABBBCC"},
+        {"plain short count", 0, 5, false, {false, 5}, {false, 2}, "AAAABBBBBCC"},
+        {"disk stays full", ENOSPC, 1, true, {false, 1}, {false, 0}, "AAAAB"},
+        {"lasting I/O error", EIO, 0, true, {true, kDosWriteFault}, {true, kDosWriteFault}, "AAAA"},
+    };
+    for (const Case& k : cases) {
+        InitWorld();
+        uint16_t h = HandleOf(DosCreate("C:\\OUT.BIN", 0));
+        DosWorldSetWriteFault(2, k.hostErrno, k.written, k.lasting);
+        DosResult first = DosWrite(h, "AAAA", 4);
+        DosResult second = DosWrite(h, "BBBBBB", 6);
+        DosResult third = DosWrite(h, "CC", 2);
+        DosClose(h);
+        EXPECT_EQ(false, first.failed) << k.what;
+        EXPECT_EQ(4, first.value) << k.what;
+        EXPECT_EQ(k.second.failed, second.failed) << k.what;
+        EXPECT_EQ(k.second.value, second.value) << k.what;
+        EXPECT_EQ(k.third.failed, third.failed) << k.what;
+        EXPECT_EQ(k.third.value, third.value) << k.what;
+        EXPECT_EQ(k.content, ReadFile(c / "OUT.BIN")) << k.what;
+    }
+}
+
+TEST_F(DosFiles, AFreshWorldAndNthZeroTurnAWriteFaultOff) {
+    for (bool byInit : {true, false}) {
+        DosWorldSetWriteFault(1, EIO, 0, true);
+        if (byInit) InitWorld(); else DosWorldSetWriteFault(0, 0, 0, false);
+        uint16_t h = HandleOf(DosCreate("C:\\OUT.BIN", 0));
+        EXPECT_EQ(4, DosWrite(h, "AAAA", 4).value) << byInit;
+        EXPECT_FALSE(DosWrite(h, "BB", 2).failed) << byInit;
+        DosClose(h);
+        EXPECT_EQ("AAAABB", ReadFile(c / "OUT.BIN")) << byInit;
+    }
+}
+
+// A real file-size limit: the write that reaches it is cut short and the next one writes
+// nothing, both reported as short counts; the process is not ended by SIGXFSZ. Run in a
+// child so that the limit and the signal disposition stay there.
+TEST_F(DosFiles, AHostFileSizeLimitIsAShortCountNotAKilledProcess) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        InitWorld();
+        struct rlimit limit = {6, 6};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DosResult h = DosCreate("C:\\BIG.BIN", 0);
+        DosResult cut = DosWrite(h.value, "0123456789", 10);
+        DosResult none = DosWrite(h.value, "ab", 2);
+        bool right = !h.failed && !cut.failed && cut.value == 6 && !none.failed && none.value == 0;
+        _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the writes were not reported as short counts";
+    EXPECT_EQ("012345", ReadFile(c / "BIG.BIN"));
 }
 
 // A copy of a host program, started so that Linux holds its file busy.
