@@ -8,11 +8,15 @@ static int16_t HandleOrError(DosResult result) {
                          : static_cast<int16_t>(result.value);
 }
 
-int16_t HandleOpen(const Text& name) {
+static int16_t OpenWithAccess(const Text& name, uint8_t access) {
     char path[256];
     ToAsciiz(name, path);
-    return HandleOrError(DosOpen(path, kOpenReadWrite));
+    return HandleOrError(DosOpen(path, access));
 }
+
+int16_t HandleOpen(const Text& name) { return OpenWithAccess(name, kOpenReadOnly); }
+
+int16_t HandleOpenReadWrite(const Text& name) { return OpenWithAccess(name, kOpenReadWrite); }
 
 int16_t HandleCreate(const Text& name) {
     char path[256];

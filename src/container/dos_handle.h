@@ -3,8 +3,12 @@
 #include <stdint.h>
 #include "platform/runtime/text.h"
 
-// Read and write access, deny none: the handle, or the negated DOS error code.
+// Read access, deny none: the handle, or the negated DOS error code. The release file
+// and the release ZIP are only ever read, so a read-only copy (from a CD) opens too.
 int16_t HandleOpen(const Text& name);
+// Read and write access, deny none, for changing an existing file (its date and time):
+// the handle, or the negated DOS error code.
+int16_t HandleOpenReadWrite(const Text& name);
 // Created with the archive attribute, truncating an existing file: the handle, or the
 // negated DOS error code.
 int16_t HandleCreate(const Text& name);

@@ -39,7 +39,7 @@ static uint8_t FilledCells() {
 }
 
 static void StampFile(const Text& name) {
-    int16_t handle = HandleOpen(name);
+    int16_t handle = HandleOpenReadWrite(name);
     if (handle < 0) return;
     DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp),
                        PackDosDate(InstallStamp));

@@ -155,12 +155,13 @@ TEST(StampTool, AFailedWriteLeavesTheArchiveAsItWas) {
     EXPECT_TRUE(UnzipAccepts(zip));
 }
 
-TEST(VerifyTool, FailsAReadOnlyArchive) {
+// The archive is only read: a read-only copy, as any CD gives, passes.
+TEST(VerifyTool, PassesAReadOnlyArchive) {
     TempDir folder;
     std::string zip = ZipSample(folder);
     ASSERT_EQ(0, Tool("stamp", zip));
     chmod(zip.c_str(), 0444);
-    EXPECT_NE(0, Tool("verify", zip));
+    EXPECT_EQ(0, Tool("verify", zip));
 }
 
 // ---- Whole runs -----------------------------------------------------------------------------
@@ -340,6 +341,15 @@ TEST_F(IntegrityRun, AGoodArchivePassesWithoutAMessageOrAKey) {
     EXPECT_EQ(kExitScriptEnded, run.exitCode);
     Screen next = run.Snap("next");
     // The install-directory prompt follows at once.
+    EXPECT_TRUE(ShowsInstallDirScreen(next));
+    EXPECT_EQ(std::string::npos, next.raw.find("INTEGRITY TEST"));
+}
+
+TEST_F(IntegrityRun, AReadOnlyArchivePassesLikeAnyOther) {
+    chmod(zip.c_str(), 0444);
+    SimRun run = Run(kToReleaseDir + "wait <F10> wait snap next\n");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    Screen next = run.Snap("next");
     EXPECT_TRUE(ShowsInstallDirScreen(next));
     EXPECT_EQ(std::string::npos, next.raw.find("INTEGRITY TEST"));
 }

@@ -97,8 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadReleaseCase{"Missing", [](Scenario& s) { s.options.release = s.Host("INSTALL/GONE.EXE"); },
                        "Unable to open release file"},
-        BadReleaseCase{"ReadOnly", [](Scenario& s) { chmod(ReleaseOnDrive(s).c_str(), 0444); },
-                       "Unable to open release file"},
         BadReleaseCase{"BareStub", [](Scenario& s) { CopyFile(ZU_STUB_PATH, ReleaseOnDrive(s)); },
                        "Release file empty"},
         BadReleaseCase{"ByteAppended",
@@ -146,6 +144,17 @@ TEST(CompleteRunTest, ARunFromTheInstallationDirectoryUnpacksAndRemovesTheReleas
     SimRun run = scenario.Run();
     ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
     EXPECT_FALSE(FileExists(scenario.Host("QV/ZU-154.EXE")));
+    for (const std::string& name : EntryNames())
+        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+}
+
+// The release file is only read: a read-only copy, as a CD gives, installs.
+TEST(CompleteRunTest, AReadOnlyReleaseFileInstalls) {
+    Scenario scenario;
+    chmod(ReleaseOnDrive(scenario).c_str(), 0444);
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.output << run.errors;
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
     for (const std::string& name : EntryNames())
         EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
 }

@@ -311,13 +311,14 @@ TEST_F(ReleaseZipTest, ASmallArchiveWithNOfTwoOrLessChecksNothingAndComparesTheS
     }
 }
 
-TEST_F(ReleaseZipTest, AReadOnlyArchiveFails) {
+// The archive is only read: a pristine read-only copy, as any CD gives, passes.
+TEST_F(ReleaseZipTest, AReadOnlyArchivePasses) {
     std::string body = Body(5000);
     Put(Stamped(body, 5002));
     chmod((drive / "ZU-154.ZIP").c_str(), 0444);
     IntegrityReport report;
-    EXPECT_FALSE(Verify(5070, report));
-    EXPECT_FALSE(report.recordRead);
+    EXPECT_TRUE(Verify(5070, report));
+    EXPECT_TRUE(report.recordRead);
 }
 
 TEST_F(ReleaseZipTest, AMissingArchiveFails) {

@@ -68,7 +68,6 @@ TEST_F(ReleaseDirectoryTest, AlteredSizesAndOffsetsPassWhenTheTotalIsIntact) {
 struct StartUpCase {
     const char* name;
     std::function<std::string(const std::string& good)> fileOnDisk;
-    bool readOnly;
     bool open;
     int sizeFromSearchDelta;  // added to the file's real size
     const char* line;
@@ -83,7 +82,6 @@ TEST_P(StartUpCheckTest, EndsWithItsLineAndCode200) {
     std::string good = fake::Pack(fake::FakeStub(), fake::WellFormed(entries), entries);
     std::string file = c.fileOnDisk(good);
     if (!file.empty()) zu::WriteFile(Host("ZU-154.EXE"), file);
-    if (c.readOnly) chmod(Host("ZU-154.EXE").c_str(), 0444);
     if (c.open) ReleaseHandle = HandleOpen(MakeText(fake::kReleaseName));
     int32_t size = static_cast<int32_t>(file.size()) + c.sizeFromSearchDelta;
 
@@ -100,29 +98,42 @@ std::string Unchanged(const std::string& good) { return good; }
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpCheckTest,
     ::testing::Values(
-        StartUpCase{"NeverOpened", Unchanged, false, false, 0, "Unable to open release file"},
-        StartUpCase{"Missing", [](const std::string&) { return std::string(); }, false, true, 0,
+        StartUpCase{"NeverOpened", Unchanged, false, 0, "Unable to open release file"},
+        StartUpCase{"Missing", [](const std::string&) { return std::string(); }, true, 0,
                     "Unable to open release file"},
-        StartUpCase{"ReadOnly", Unchanged, true, true, 0, "Unable to open release file"},
         StartUpCase{"BareStub",
                     [](const std::string&) {
                         std::vector<uint8_t> stub = fake::FakeStub();
                         return std::string(stub.begin(), stub.end());
                     },
-                    false, true, 0, "Release file empty"},
-        StartUpCase{"OneByteShortOfTheBlock",
-                    [](const std::string& good) { return good.substr(0, kFirstEntryOffset - 1); }, false,
                     true, 0, "Release file empty"},
-        StartUpCase{"ByteAppended", [](const std::string& good) { return good + 'x'; }, false, true, 0,
+        StartUpCase{"OneByteShortOfTheBlock",
+                    [](const std::string& good) { return good.substr(0, kFirstEntryOffset - 1); }, true,
+                    0, "Release file empty"},
+        StartUpCase{"ByteAppended", [](const std::string& good) { return good + 'x'; }, true, 0,
                     "Release file invalid"},
         StartUpCase{"ByteCutOff", [](const std::string& good) { return good.substr(0, good.size() - 1); },
-                    false, true, 0, "Release file invalid"},
-        StartUpCase{"SearchReportsAnotherSize", Unchanged, false, true, 1, "Release file invalid"}),
+                    true, 0, "Release file invalid"},
+        StartUpCase{"SearchReportsAnotherSize", Unchanged, true, 1, "Release file invalid"}),
     [](const ::testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReleaseDirectoryTest, AGoodReleasePassesTheChecks) {
     std::vector<std::string> entries = fake::EntriesOfSizes(SmallSizes());
     Load(fake::Pack(fake::FakeStub(), fake::WellFormed(entries), entries));
+    EXPECT_EQ(fake::ScreenText().find("Release"), std::string::npos);
+}
+
+// The release file is only read: a read-only copy, as any CD gives, opens and loads.
+TEST_F(ReleaseDirectoryTest, AReadOnlyReleasePassesTheChecks) {
+    std::vector<std::string> entries = fake::EntriesOfSizes(SmallSizes());
+    fake::Directory directory = fake::WellFormed(entries);
+    zu::WriteFile(Host("ZU-154.EXE"), fake::Pack(fake::FakeStub(), directory, entries));
+    chmod(Host("ZU-154.EXE").c_str(), 0444);
+    ReleaseHandle = HandleOpen(MakeText(fake::kReleaseName));
+    ASSERT_GE(ReleaseHandle, 0);
+    LoadReleaseDirectory(directory.total);
+    EXPECT_EQ(DirectoryTotal(), directory.total);
+    EXPECT_EQ(EntryOffset(20), directory.offsets[19]);
     EXPECT_EQ(fake::ScreenText().find("Release"), std::string::npos);
 }
 
@@ -161,6 +172,28 @@ TEST_F(DosHandleTest, SeekUsesBothHalvesOfThePosition) {
     }
     EXPECT_EQ(HandleRead(handle, 4, bytes), 0);  // at the end
     HandleClose(handle);
+}
+
+// HandleOpen reads only, so a read-only file opens and a write through it is refused;
+// HandleOpenReadWrite asks for writing too and is refused the read-only file.
+TEST_F(DosHandleTest, OpenReadsOnlyAndOpenReadWriteIsRefusedAReadOnlyFile) {
+    zu::WriteFile(Host("CD.DAT"), "from a CD");
+    chmod(Host("CD.DAT").c_str(), 0444);
+    int16_t handle = HandleOpen(MakeText("C:\\CD.DAT"));
+    ASSERT_GE(handle, 0);
+    uint8_t bytes[9] = {};
+    EXPECT_EQ(HandleRead(handle, 9, bytes), 9);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 9), "from a CD");
+    EXPECT_EQ(HandleWrite(handle, 1, "x"), kDosAccessDenied);
+    HandleClose(handle);
+    EXPECT_EQ(zu::ReadFile(Host("CD.DAT")), "from a CD");
+    EXPECT_EQ(HandleOpenReadWrite(MakeText("C:\\CD.DAT")), -static_cast<int16_t>(kDosAccessDenied));
+    chmod(Host("CD.DAT").c_str(), 0644);
+    handle = HandleOpenReadWrite(MakeText("C:\\CD.DAT"));
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(HandleWrite(handle, 1, "F"), 1);
+    HandleClose(handle);
+    EXPECT_EQ(zu::ReadFile(Host("CD.DAT")), "From a CD");
 }
 
 TEST_F(DosHandleTest, AFailedReadOrWriteGivesTheErrorCodeUnchanged) {
