@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
     UsageCase{"keys file missing", "--release x --keys %D/none", "", "none"},
     UsageCase{"bad token", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "line 3"},
     UsageCase{"bad token named", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "<Retrun>"},
-    UsageCase{"open quote", "--release x --keys %D/keys", "\"abc\n", "line 1"}));
+    UsageCase{"open quote", "--release x --keys %D/keys", "\"abc\n", "line 1"},
+    UsageCase{"snapshot out of the folder", "--release x --keys %D/keys", "snap ../escaped\n", "plain file name"},
+    UsageCase{"snapshot in a subfolder", "--release x --keys %D/keys", "wait snap sub/name\n", "snap sub/name"},
+    UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n", "plain file name"}));
 
 // A folder as drive C: holding the release as C:\INSTALL\ZU-154.EXE, started there.
 class SimRunTest : public ::testing::Test {
@@ -78,6 +81,17 @@ TEST_F(SimRunTest, AFatalStartUpLineAlsoGoesToStandardOutput) {
     ASSERT_FALSE(final.Row(0).empty()) << "the installer wrote no line";
     EXPECT_EQ(run.output, final.Row(0) + "\n") << "the lines above the cursor, as a command-line tool";
     EXPECT_EQ(run.Keyboard(), "");
+}
+
+// Keys typed after the last one the installer reads stay in the buffer, ahead of the
+// "QV" it leaves there, and the keyboard file writes them as they were typed: characters
+// from 128 on among extended keys of the same codes.
+TEST(SimKeyboardTest, KeysLeftInTheBufferAreWrittenAsTyped) {
+    const std::string kLeft = "\"\xC3\xA9\xE2\x94\x80x\" <130> <F10> \"\xC2\xA0\" <255> \"\\\"\" <Enter>";
+    Scenario scenario;
+    SimRun run = scenario.Run(scenario.options.keys + kLeft + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.Keyboard(), kLeft + " \"QV\" <Enter>");
 }
 
 TEST_F(SimRunTest, SnapshotsFollowTheScriptAndItsEndWhileWaitingExitsThree) {

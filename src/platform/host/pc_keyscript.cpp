@@ -1,5 +1,7 @@
 // Key script tokens: "text" with \" and \\, <Name> and <NNN> keys, wait, snap NAME,
-// '#' comments. Text outside ASCII is UTF-8 and types its code page 437 code.
+// '#' comments. Text outside ASCII is UTF-8 and types its code page 437 code, so the
+// notation writes a typed character 128 to 255 as its glyph inside quotes: <NNN> from
+// 128 on is an extended key.
 #include "platform/host/pc_keyscript.h"
 
 #include <string.h>
@@ -174,6 +176,21 @@ KeyScriptStep BracketKey(KeyScriptReader* r, const char* inner, size_t length, s
     return KeyStep(r, KeystrokeOfKeyCode(static_cast<uint8_t>(code)));
 }
 
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+// A snapshot name becomes NAME.screen in the output folder, so it is a plain file name
+// there: no separator, drive or other special character. A leading '.' is refused too,
+// which covers "." and "..".
+bool IsPlainFileName(const char* name, size_t length) {
+    if (name[0] == '.') return false;
+    for (size_t i = 0; i < length; i++)
+        if (!IsNameCharacter(name[i])) return false;
+    return true;
+}
+
 KeyScriptStep SnapName(KeyScriptReader* r) {
     size_t snapEnd = r->pos;
     SkipBlanksAndComments(r);
@@ -181,6 +198,8 @@ KeyScriptStep SnapName(KeyScriptReader* r) {
     size_t end = WordEnd(r, r->pos);
     if (end - r->pos >= static_cast<size_t>(kKeyScriptNameMax))
         return Fail(r, end, "snapshot name too long");
+    if (!IsPlainFileName(r->text + r->pos, end - r->pos))
+        return Fail(r, end, "snapshot name not a plain file name (letters, digits, - _ and . not first)");
     KeyScriptStep step = Step(kStepSnap, r->tokenLine);
     CopyCut(r->text + r->pos, end - r->pos, step.text);
     r->pos = end;
@@ -199,10 +218,11 @@ KeyScriptStep Word(KeyScriptReader* r) {
     return Fail(r, end, "unknown token");
 }
 
-// Printable characters that the notation groups into one quoted token.
+// Characters that the notation groups into one quoted token: the printable ASCII ones,
+// and from 128 on the code page 437 ones, which the quotes hold as UTF-8.
 bool IsQuotable(uint16_t keystroke) {
     uint8_t character = keystroke & 0xFF;
-    return character >= kFirstPrintable && character < kDeleteCode;
+    return character >= kFirstPrintable && character != kDeleteCode;
 }
 
 int KeyCodeOf(uint16_t keystroke) {
@@ -239,9 +259,7 @@ void PutChar(Output* o, char c) {
 
 void PutNamedOrCode(Output* o, uint16_t keystroke) {
     int code = KeyCodeOf(keystroke);
-    bool character = (keystroke & 0xFF) != 0;
-    // A character of 128 or more is no extended key, whatever shares its code.
-    const char* name = character && code >= kFirstExtendedCode ? nullptr : NameOfKeyCode(code);
+    const char* name = NameOfKeyCode(code);
     PutChar(o, '<');
     if (name != nullptr) {
         Put(o, name);
@@ -304,9 +322,10 @@ int KeyScriptNotation(const uint16_t* keystrokes, int count, char* out, int size
         if (IsQuotable(keystrokes[i])) {
             PutChar(&o, '"');
             for (; i < count && IsQuotable(keystrokes[i]); i++) {
-                char c = static_cast<char>(keystrokes[i] & 0xFF);
+                uint8_t c = keystrokes[i] & 0xFF;
                 if (c == '"' || c == '\\') PutChar(&o, '\\');
-                PutChar(&o, c);
+                if (c < kFirstExtendedCode) PutChar(&o, static_cast<char>(c));
+                else Put(&o, Cp437Glyph(c));
             }
             PutChar(&o, '"');
         } else {

@@ -38,4 +38,6 @@ uint16_t KeystrokeOfKeyCode(uint8_t code);
 
 // The keystrokes in the script's notation, tokens separated by blanks, ending in a
 // newline unless there are none; NUL-terminated, cut to fit size. Returns the length.
+// A character from 128 on is written as its code page 437 glyph inside quotes, since
+// <NNN> from 128 on is an extended key; read back, every keystroke is the same again.
 int KeyScriptNotation(const uint16_t* keystrokes, int count, char* out, int size);

@@ -74,7 +74,19 @@ INSTANTIATE_TEST_SUITE_P(Tokens, KeyScriptTest, ::testing::Values(
     ScriptCase{"\"\xFF\"", "E1:\"\xFF"},
     ScriptCase{"\"tab\there\"", "K0074 K0061 K0062 E1:\"tab\t"},
     ScriptCase{"snap", "E1:snap"},
-    ScriptCase{"snap # no name\n", "E1:snap"}));
+    ScriptCase{"snap # no name\n", "E1:snap"},
+    // A snapshot name is a plain file name in the output folder.
+    ScriptCase{"snap release_dir.2 snap A-1", "Srelease_dir.2 SA-1 "},
+    ScriptCase{"snap ../escaped", "E1:snap ../escaped"},
+    ScriptCase{"snap ..", "E1:snap .."},
+    ScriptCase{"snap .", "E1:snap ."},
+    ScriptCase{"snap .hidden", "E1:snap .hidden"},
+    ScriptCase{"snap sub/name", "E1:snap sub/name"},
+    ScriptCase{"snap /tmp/name", "E1:snap /tmp/name"},
+    ScriptCase{"snap sub\\name", "E1:snap sub\\name"},
+    ScriptCase{"snap C:name", "E1:snap C:name"},
+    ScriptCase{"wait\nsnap \"quoted\"", "W E2:snap \"quoted\""},
+    ScriptCase{"snap na\xC3\xAFve", "E1:snap na\xC3\xAFve"}));
 
 TEST(KeyScriptReaderTest, StaysStoppedAfterABadToken) {
     std::string script = "<Bad> \"x\"";
@@ -116,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Buffers, KeyNotationTest, ::testing::Values(
     NotationCase{{'a', ' ', '"', '\\', 'b'}, "\"a \\\"\\\\b\"\n"},
     NotationCase{{'x', 0x4400, 'y', 27, 8, 9, 14, 25}, "\"x\" <F10> \"y\" <Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>\n"},
     NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
-    NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<1> <127> <173> <196> <233>\n"}));
+    NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<1> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
+    // Characters from 128 on are quoted as their glyphs, with the ASCII ones around them.
+    NotationCase{{'a', 0x0082, 'b', 0x00FF, 0x4400, 0x00B3}, "\"a\xC3\xA9" "b\xC2\xA0\" <F10> \"\xE2\x94\x82\"\n"}));
 
 TEST(KeyNotationTest, ReadsBackAsTheSameKeyCodes) {
     const std::vector<uint16_t> keys = {'C', 'D', ' ', '\\', 'Q', 'V', 13, 0x4400, 0x2D00, 7, '"'};
@@ -129,6 +143,42 @@ TEST(KeyNotationTest, ReadsBackAsTheSameKeyCodes) {
         EXPECT_EQ(step.keystroke, key) << script;
     }
     EXPECT_EQ(KeyScriptNext(&reader).kind, kStepEnd);
+}
+
+// Every keystroke the notation can name: the typed characters 1 to 255 (scan code 0)
+// and the extended keys, key codes 128 to 255 (character 0, scan code 0 to 127).
+std::vector<uint16_t> EveryKeystroke() {
+    std::vector<uint16_t> keys;
+    for (int code = 1; code <= 255; code++) keys.push_back(static_cast<uint16_t>(code));
+    for (int scan = 0; scan < 128; scan++) keys.push_back(static_cast<uint16_t>(scan << 8));
+    return keys;
+}
+
+std::vector<uint16_t> KeystrokesRead(const std::string& script) {
+    KeyScriptReader reader;
+    KeyScriptStart(&reader, script.data(), script.size());
+    std::vector<uint16_t> keys;
+    for (;;) {
+        KeyScriptStep step = KeyScriptNext(&reader);
+        if (step.kind != kStepKey) {
+            EXPECT_EQ(step.kind, kStepEnd) << "at '" << step.text << "': " << (step.problem ? step.problem : "");
+            return keys;
+        }
+        keys.push_back(step.keystroke);
+    }
+}
+
+TEST(KeyNotationTest, EveryKeystrokeReadsBackAsItself) {
+    std::vector<uint16_t> keys = EveryKeystroke();
+    // Each alone, as the only key left in the buffer.
+    for (uint16_t key : keys) {
+        std::string script = Notation({key});
+        EXPECT_EQ(KeystrokesRead(script), std::vector<uint16_t>{key}) << std::hex << key << ": " << script;
+    }
+    // All together, so that characters share quotes and keys stand between them.
+    char out[8192];
+    KeyScriptNotation(keys.data(), static_cast<int>(keys.size()), out, sizeof out);
+    EXPECT_EQ(KeystrokesRead(out), keys) << out;
 }
 
 TEST(KeyNotationTest, CutsToTheRoomGiven) {
