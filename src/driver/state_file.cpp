@@ -79,6 +79,11 @@ Text DirectoryPart(const Text& path) {
     return Copy(path, 1, length);
 }
 
+Text InDirectory(const Text& directory, const Text& name) {
+    bool endsInBackslash = directory.length > 0 && directory.chars[directory.length - 1] == kBackslash;
+    return Concat(endsInBackslash ? directory : AppendChar(directory, kBackslash), name);
+}
+
 void RemoveOldProgramFiles() {
     for (const char* name : kOldProgramFiles) EraseQuietly(MakeText(name));
     for (const char* pattern : kOldVersionPatterns) DeleteMatching(MakeText(pattern));

@@ -1,6 +1,7 @@
 #include "integrity/integrity_screen.h"
 
 #include "driver/installer_main.h"
+#include "driver/state_file.h"
 #include "integrity/integrity_record.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
@@ -8,7 +9,6 @@
 #include "screen/screen_services.h"
 
 static const uint8_t kTextColumn = 5;
-static const uint8_t kBackslash = '\\';
 
 static const char kTestLine3Start[] = "to discourage modifications or additions to ";
 static const uint8_t kTestLine3Row = 7;
@@ -67,7 +67,7 @@ static void AskInstallAnyway() {
     if (key == KeyEsc) CancelInstallation();
 }
 
-Text InReleaseDir(const Text& name) { return Concat(AppendChar(ReleaseDir, kBackslash), name); }
+Text InReleaseDir(const Text& name) { return InDirectory(ReleaseDir, name); }
 
 void RunIntegrityTest(const Text& name, int32_t size) {
     DrawIntegrityTestScreen();

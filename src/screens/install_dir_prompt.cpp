@@ -14,7 +14,7 @@
 static const char kLegend[] = "\001INSTALLATION: F10\001-Continue, \001ESC\001-Cancel";
 static const char kBoxCaption[] = "DIRECTORY TO INSTALL Q'VARLIN";
 static const char kExplanation[] = "Q'Varlin will be installed in the specified directory.";
-static const char kProbeName[] = "\\TE$T.$$$";
+static const char kProbeName[] = "TE$T.$$$";
 static const char kRefusalEnd[] = " cannot be created";
 static const char kUpgradeMarker[] = "QV.EXE";
 
@@ -26,7 +26,7 @@ static const uint8_t kColon = ':';
 static const KeyCode kNoKey = 0;
 
 bool DirWritable(const Text& directory) {
-    Text probe = Concat(directory, MakeText(kProbeName));
+    Text probe = InDirectory(directory, MakeText(kProbeName));
     int16_t handle = HandleCreate(probe);
     if (handle < 0) return false;
     HandleClose(handle);
@@ -46,11 +46,17 @@ static void ShowInstallDir() {
     ShowInputField(InstallDir);
 }
 
+// "\" or a drive letter, a colon and a backslash: the root of the current or that drive.
+static bool NamesRoot(const Text& directory) {
+    if (directory.length == 1) return directory.chars[0] == kBackslash;
+    return directory.length == 3 && directory.chars[1] == kColon && directory.chars[2] == kBackslash;
+}
+
 Text NormaliseDirectory(Text directory) {
     directory = UpperCase(TrimTrailing(directory));
-    if (directory.length > 0 && directory.chars[directory.length - 1] == kBackslash)
+    if (directory.length > 0 && directory.chars[directory.length - 1] == kBackslash && !NamesRoot(directory))
         directory.length--;
-    return directory;
+    return TrimTrailing(directory);  // what stood before the backslash may end in padding
 }
 
 bool PrepareInstallDir() {

@@ -7,7 +7,8 @@
 char AskInstallDir();
 // True when a file can be created in the directory; leaves nothing behind.
 bool DirWritable(const Text& directory);
-// Upper case, without trailing blanks and underscores, and without one trailing backslash.
+// Upper case, without trailing blanks and underscores, and without one trailing backslash
+// unless the text is a root ("\", "C:\"), which keeps its backslash; both prompts use it.
 Text NormaliseDirectory(Text directory);
 // Makes the directory current: a leading "X:" selects drive X (and a bare "X:" stops
 // there), then the directory changes to the text. Failures change nothing further.

@@ -104,23 +104,32 @@ struct TypedCase {
     std::string shown;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.what; }
+
 class TypedDirectoryTest : public InstallDirTest, public ::testing::WithParamInterface<TypedCase> {};
 
-TEST_P(TypedDirectoryTest, EnterOnlyNormalisesTheField) {
-    SimRun run = s.Run(ToPrompt() + TypeInField(GetParam().typed, "<Enter>") + "wait snap after");
+// The release-directory field sits where the install-directory field does, and both
+// prompts clean up a typed directory the same way.
+TEST_P(TypedDirectoryTest, EnterOnlyNormalisesTheFieldInBothPrompts) {
+    std::string keys = std::string(kPassAttract) + kAgreeTerms + TypeInField(GetParam().typed, "<Enter>") +
+                       "wait snap release <Esc>\n" + TypeInField(GetParam().typed, "<Enter>") + "wait snap install";
+    SimRun run = s.Run(keys);
     EXPECT_EQ(kExitScriptEnded, run.exitCode) << "Enter must not accept the directory";
-    EXPECT_EQ(Padded(GetParam().shown, kFieldWidth), FieldText(run.Snap("after")));
+    EXPECT_EQ(Padded(GetParam().shown, kFieldWidth), FieldText(run.Snap("release")));
+    EXPECT_EQ(Padded(GetParam().shown, kFieldWidth), FieldText(run.Snap("install")));
     EXPECT_FALSE(FileExists(s.Host("INSTALL/QVARLIN.INS")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TypedDirectoryTest,
     ::testing::Values(TypedCase{"upper_case_without_backslash", "c:\\qv\\", "C:\\QV"},
-                      TypedCase{"root_becomes_drive", "c:\\", "C:"},
+                      TypedCase{"root_keeps_its_backslash", "c:\\", "C:\\"},
+                      TypedCase{"lone_backslash_is_the_root", "\\", "\\"},
+                      TypedCase{"two_backslashes_after_a_drive_leave_its_root", "c:\\\\", "C:\\"},
                       TypedCase{"two_backslashes_keep_one", "C:\\QV\\\\", "C:\\QV\\"},
-                      TypedCase{"leading_blanks_stay", "  c:\\qv", "  C:\\QV"},
-                      TypedCase{"trailing_underscores_go", "c:\\qv__ _", "C:\\QV"},
-                      TypedCase{"lone_backslash_is_empty", "\\", ""}),
+                      TypedCase{"padding_before_the_backslash_goes", "C:\\QV_ \\", "C:\\QV"},
+                      TypedCase{"leading_blanks_stay", "  c:\\qv\\", "  C:\\QV"},
+                      TypedCase{"trailing_underscores_go", "c:\\qv__ _", "C:\\QV"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- Accepting a directory -----------------------------------------------------------------
@@ -174,16 +183,34 @@ TEST_F(InstallDirTest, HiddenQvExeIsNoUpgradeMarker) {
     EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
 }
 
-TEST_F(InstallDirTest, RootBecomesTheDriveAndInstallsIntoItsCurrentDirectory) {
-    SimRun run = s.Run(ToPrompt() + TypeInField("C:\\", "<F10>"));
+struct RootCase {
+    const char* what;
+    std::string typed;
+    std::string remembered;  // the second line of the state file
+};
+
+void PrintTo(const RootCase& c, std::ostream* os) { *os << c.what; }
+
+class RootTest : public InstallDirTest, public ::testing::WithParamInterface<RootCase> {};
+
+// A root means that root, not the drive's current directory (the starting one, which
+// holds the release executable that the end of an installation there would delete).
+TEST_P(RootTest, InstallsIntoTheRootOfTheDrive) {
+    SimRun run = s.Run(ToPrompt() + TypeInField(GetParam().typed, "<F10>"));
     EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
-    // Selecting drive C: keeps its current directory, the starting one.
-    EXPECT_TRUE(FileExists(s.Host("INSTALL/QV.EXE")));
-    EXPECT_FALSE(FileExists(s.Host("QV.EXE")));
-    EXPECT_FALSE(FileExists(s.Host("INSTALL/ZU-154.EXE"))) << "the release executable goes at the end";
-    EXPECT_EQ("C:\\INSTALL\r\nC:\r\n", StateFile("INSTALL"));
+    EXPECT_TRUE(FileExists(s.Host("QV.EXE")));
+    EXPECT_FALSE(FileExists(s.Host("INSTALL/QV.EXE")));
+    EXPECT_TRUE(FileExists(s.Host("INSTALL/ZU-154.EXE"))) << "the release executable outside the root stays";
+    std::string state = "C:\\INSTALL\r\n" + GetParam().remembered + "\r\n";
+    EXPECT_EQ(state, StateFile("INSTALL"));
+    EXPECT_EQ(state, StateFile(""));
     EXPECT_FALSE(FileExists(s.Host("TE$T.$$$")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roots, RootTest,
+                         ::testing::Values(RootCase{"drive_root", "c:\\", "C:\\"},
+                                           RootCase{"current_drive_root", "\\", "\\"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(InstallDirTest, ProbeForADriveGoesToItsRoot) {
     // A read-only probe file in the root of C: makes the root unwritable for the probe only.
@@ -191,7 +218,7 @@ TEST_F(InstallDirTest, ProbeForADriveGoesToItsRoot) {
     chmod(s.Host("TE$T.$$$").c_str(), 0444);
     SimRun run = s.Run(ToPrompt() + TypeInField("C:\\", "<F10>") + "wait snap refused");
     EXPECT_EQ(kExitScriptEnded, run.exitCode);
-    EXPECT_EQ(Refusal("C:"), MessageText(run.Snap("refused")));
+    EXPECT_EQ(Refusal("C:\\"), MessageText(run.Snap("refused")));
     EXPECT_EQ("kept", ReadFile(s.Host("TE$T.$$$")));
 }
 

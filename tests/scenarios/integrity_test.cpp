@@ -292,9 +292,39 @@ TEST_P(MissingArchive, F10NormalisesSearchesAndKeepsThePromptOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, MissingArchive, ::testing::Values(
     EntryCase{"c:\\dl\\   ", "C:\\DL", "C:\\DL\\ZU-154.ZIP"},
-    EntryCase{"C:\\", "C:", "C:\\ZU-154.ZIP"},
-    EntryCase{"C:\\DL\\\\", "C:\\DL\\", "C:\\DL\\\\ZU-154.ZIP"},
+    EntryCase{"C:\\", "C:\\", "C:\\ZU-154.ZIP"},
+    EntryCase{"\\", "\\", "\\ZU-154.ZIP"},
+    EntryCase{"C:\\DL\\\\", "C:\\DL\\", "C:\\DL\\ZU-154.ZIP"},
     EntryCase{"  c:\\a_b__", "  C:\\A_B", "  C:\\A_B\\ZU-154.ZIP"}));
+
+struct FoundCase {
+    const char* what;
+    std::string folder;  // below C:, where the archive lies
+    std::string typed;
+    std::string remembered;  // the first line of the state file
+};
+
+void PrintTo(const FoundCase& c, std::ostream* os) { *os << c.what; }
+
+class FoundArchive : public IntegrityRun, public ::testing::WithParamInterface<FoundCase> {};
+
+// The archive is looked for with one backslash between the directory and its name, in a
+// root as in a directory typed with a backslash too many.
+TEST_P(FoundArchive, F10FindsAndTestsItAndTheEntryIsRemembered) {
+    MakeDirs(scenario.Host(GetParam().folder));
+    CopyFile(zip, scenario.Host(GetParam().folder + "/ZU-154.ZIP"));
+    SimRun run = Run(kToReleaseDir + TypeDir(GetParam().typed, "<F10>") + "wait snap next\n" + InstallInto("C:\\QV"));
+    EXPECT_EQ(0, run.exitCode) << run.errors;
+    Screen next = run.Snap("next");
+    EXPECT_TRUE(ShowsInstallDirScreen(next)) << next.raw;
+    EXPECT_EQ(GetParam().remembered + "\r\nC:\\QV\r\n", ReadFile(scenario.Host("QV/QVARLIN.INS")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FoundArchive, ::testing::Values(
+    FoundCase{"root", "", "c:\\", "C:\\"},
+    FoundCase{"root_of_the_current_drive", "", "\\", "\\"},
+    FoundCase{"two_backslashes", "DL", "c:\\dl\\\\", "C:\\DL\\"}),
+    [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.what); });
 
 TEST_F(IntegrityRun, EnterOnlyNormalisesWithoutSearchingOrClearingTheMessage) {
     SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install\\  ", "<Enter>") +

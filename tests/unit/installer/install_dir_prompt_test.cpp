@@ -57,16 +57,20 @@ TEST_F(InstallDirTest, ExistingProbeFileIsOverwrittenAndDeleted) {
 }
 
 TEST_F(InstallDirTest, ProbeOfADriveOrOfNothingGoesToARoot) {
-    // "C:" + "\TE$T.$$$" is the root of C:, and an empty text the root of the current drive.
+    // "C:", "C:\" and "\" give the probe C:\TE$T.$$$ or \TE$T.$$$, a root, and so does an
+    // empty text (the root of the current drive).
     // A read-only probe file refuses exactly the probes that land on it.
     zu::WriteFile(c / "TE$T.$$$", "kept");
     chmod((c / "TE$T.$$$").c_str(), 0444);
     zu::WriteFile(d / "WORK/TE$T.$$$", "kept");
     chmod((d / "WORK/TE$T.$$$").c_str(), 0444);
     EXPECT_FALSE(DirWritable(MakeText("C:")));
+    EXPECT_FALSE(DirWritable(MakeText("C:\\")));
+    EXPECT_FALSE(DirWritable(MakeText("\\")));
     EXPECT_FALSE(DirWritable(MakeText("")));
     EXPECT_TRUE(DirWritable(MakeText("C:\\START")));
     EXPECT_TRUE(DirWritable(MakeText("D:"))) << "the root of D:, not its current directory";
+    EXPECT_TRUE(DirWritable(MakeText("D:\\")));
     EXPECT_FALSE(zu::FileExists(d / "TE$T.$$$"));
     EXPECT_EQ("kept", zu::ReadFile(c / "TE$T.$$$"));
     EXPECT_EQ("kept", zu::ReadFile(d / "WORK/TE$T.$$$"));
@@ -83,18 +87,23 @@ TEST_F(InstallDirTest, ProbeFailsWhereNoFileCanBeCreated) {
 
 // ---- Clean-up of the typed text ----------------------------------------------------------
 
-TEST(NormaliseDirectoryTest, TrimsUpperCasesAndDropsOneBackslash) {
+TEST(NormaliseDirectoryTest, TrimsUpperCasesAndDropsOneBackslashButKeepsARoot) {
     struct Case {
         const char* typed;
         const char* normalised;
     } cases[] = {
         {"c:\\qv\\", "C:\\QV"},
-        {"C:\\", "C:"},
+        {"C:\\", "C:\\"},             // a root keeps its backslash
+        {"\\", "\\"},
+        {"c:\\  _", "C:\\"},
+        {"c:\\\\", "C:\\"},          // one backslash goes, and a root remains
+        {"\\\\", "\\"},
+        {"C:", "C:"},
         {"C:\\QV\\\\", "C:\\QV\\"},
-        {"  c:\\qv", "  C:\\QV"},
+        {"C:\\QV_ \\", "C:\\QV"},     // no name ends in padding once the backslash is gone
+        {"  c:\\qv\\", "  C:\\QV"},
         {"c:\\qv__  _ ", "C:\\QV"},
         {"c:\\qv\\_ ", "C:\\QV"},
-        {"\\", ""},
         {"", ""},
         {"d:\\\xe4\xfc-x", "D:\\\xe4\xfc-X"},  // only a to z change case
     };
@@ -112,6 +121,7 @@ TEST_F(InstallDirTest, EnterDirectoryChangesDriveAndDirectory) {
         {"C:\\QV", "C:\\QV"},
         {"D:", "D:\\WORK"},           // the drive alone: its own current directory
         {"D:\\", "D:\\"},
+        {"\\", "C:\\"},
         {"\\QV", "C:\\QV"},
         {"", "C:\\START"},
         {"C:\\NOPE", "C:\\START"},    // a failed change leaves the directory as it was

@@ -162,6 +162,18 @@ TEST(DirectoryPartTest, KeepsThePathUpToItsLastBackslash) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, S(DirectoryPart(MakeText(c.path)))) << c.path;
 }
 
+TEST(InDirectoryTest, JoinsWithOneBackslash) {
+    struct Case {
+        const char* directory;
+        const char* expected;
+    } cases[] = {
+        {"C:\\QV", "C:\\QV\\NAME.EXT"}, {"C:\\QV\\", "C:\\QV\\NAME.EXT"}, {"C:\\", "C:\\NAME.EXT"},
+        {"\\", "\\NAME.EXT"},           {"C:", "C:\\NAME.EXT"},           {"", "\\NAME.EXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, S(InDirectory(MakeText(c.directory), MakeText("NAME.EXT")))) << c.directory;
+}
+
 TEST_F(DriveTest, UpgradeRemovesOldProgramFilesAndVersionFamilies) {
     for (const char* name : {"QV.EXE", "VEVIDAVA.EXE", "VEVIDAVA.OVR", "VOVAZE.EXE", "VOVAZE.OVR",
                              "ROROVE.EXE", "QV00.153", "QV01.154", "QV01AB.123", "QV03.1", "QV05.199"})
