@@ -1,5 +1,5 @@
-// How the release file behaves in a real terminal: resizing, signals, NO_COLOR, and input
-// and output that are not a terminal.
+// How the release file behaves in a real terminal: resizing, signals, Alt keys, NO_COLOR,
+// and input and output that are not a terminal.
 #include <signal.h>
 
 #include <algorithm>
@@ -12,21 +12,26 @@ namespace zu {
 namespace {
 
 const char* const kToTerms = "wait snap attract <Enter> wait snap terms";
+const char* const kToInstallDir =
+    "wait snap attract <Enter> wait snap terms \"AGREE\" <Enter> wait snap releasedir <Esc> wait snap installdir";
 
 class TerminalE2e : public ::testing::Test {
 protected:
     E2eDrive simDrive, terminalDrive;
     TempDir out;
 
-    // The scripted console's screens of the way to the terms prompt, then Esc.
-    SimRun SimToTerms() {
+    // The scripted console's screens of a key script.
+    SimRun SimWithKeys(const std::string& keys) {
         SimOptions sim;
         sim.release = simDrive.Host("INSTALL/ZU-154.EXE");
         sim.drives = {{'C', simDrive.drive.path()}};
         sim.cd = "C:\\INSTALL";
-        sim.keys = std::string(kToTerms) + " <Esc>";
+        sim.keys = keys;
         return RunSim(sim, out.path());
     }
+
+    // The scripted console's screens of the way to the terms prompt, then Esc.
+    SimRun SimToTerms() { return SimWithKeys(std::string(kToTerms) + " <Esc>"); }
 
     std::vector<std::string> Environment() const {
         return {"DOS_DRIVES=C=" + terminalDrive.drive.path(), "PATH=" + terminalDrive.bin.path() + ":/usr/bin:/bin"};
@@ -76,6 +81,17 @@ TEST_F(TerminalE2e, TheSpeakersBeepRingsTheTerminalsBell) {
     ASSERT_TRUE(terminal.WaitForShell());
     std::string bytes = ReadFile(received);
     EXPECT_EQ(1, std::count(bytes.begin(), bytes.end(), '\a')) << "bells in what the terminal received";
+}
+
+// Alt+X arrives as Esc and X: a key the prompt ignores, not the Esc that cancels.
+TEST_F(TerminalE2e, AltXAtTheInstallDirectoryPromptIsIgnored) {
+    SimRun sim = SimWithKeys(std::string(kToInstallDir) + " \"Z\" wait snap typed <Esc>");
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    terminal.TypeLine("./ZU-154.EXE");
+    for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
+    terminal.SendTmuxKey("M-x");
+    terminal.SendKeys("\"Z\"");
+    EXPECT_EQ("", terminal.WaitForScreen(sim.Snap("typed"), false));
 }
 
 class SignalE2e : public TerminalE2e, public ::testing::WithParamInterface<int> {};

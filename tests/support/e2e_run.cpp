@@ -56,6 +56,17 @@ std::vector<std::pair<std::string, std::string>> SplitAtSnaps(const std::string&
     return groups;
 }
 
+std::vector<std::string> PlayToSnaps(TmuxTerminal& terminal, const SimRun& sim, const std::string& keys,
+                                     bool mono) {
+    std::vector<std::string> stops;
+    for (const auto& group : SplitAtSnaps(keys)) {
+        terminal.SendKeys(group.first);
+        if (group.second.empty()) break;
+        stops.push_back(terminal.WaitForScreen(sim.Snap(group.second), mono));
+    }
+    return stops;
+}
+
 E2eResult RunInBoth(const E2eOptions& options, E2eDrive& simDrive, E2eDrive& terminalDrive, TempDir& out) {
     E2eResult result;
     if (options.prepare != nullptr) {
@@ -90,11 +101,7 @@ E2eResult RunInBoth(const E2eOptions& options, E2eDrive& simDrive, E2eDrive& ter
     std::string command = "./ZU-154.EXE";
     for (const auto& a : options.args) command += " " + a;
     terminal.TypeLine(command);
-    for (const auto& group : SplitAtSnaps(options.keys)) {
-        terminal.SendKeys(group.first);
-        if (group.second.empty()) break;
-        result.stops.push_back(terminal.WaitForScreen(result.sim.Snap(group.second), options.mono));
-    }
+    result.stops = PlayToSnaps(terminal, result.sim, options.keys, options.mono);
     if (!terminal.WaitForShell()) ADD_FAILURE() << "the program did not end:\n" << terminal.Text();
     if (!options.finalText.empty() && !terminal.WaitForText(options.finalText))
         ADD_FAILURE() << "the terminal never showed " << options.finalText << ":\n" << terminal.Text();

@@ -25,6 +25,12 @@ struct E2eDrive {
 // ends a group; keys after the last snap form a group with an empty name.
 std::vector<std::pair<std::string, std::string>> SplitAtSnaps(const std::string& script);
 
+// Types the key groups of a script into the terminal, waiting at each `snap` until the
+// terminal shows the scripted console's snapshot of that name; keys after the last snap
+// are typed too. One report per snap: empty when the terminal matched.
+std::vector<std::string> PlayToSnaps(TmuxTerminal& terminal, const SimRun& sim, const std::string& keys,
+                                     bool mono);
+
 struct E2eResult {
     SimRun sim;                     // the scripted console's run
     std::vector<std::string> stops; // one report per snap: empty when the terminal matched

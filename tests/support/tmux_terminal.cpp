@@ -72,9 +72,11 @@ void TmuxTerminal::SendKeys(const std::string& scriptTokens) {
         if (key.first)
             Tmux("send-keys -t " + session_ + " -l " + ShellQuote(key.second));
         else
-            Tmux("send-keys -t " + session_ + " " + key.second);
+            SendTmuxKey(key.second);
     }
 }
+
+void TmuxTerminal::SendTmuxKey(const std::string& name) { Tmux("send-keys -t " + session_ + " " + name); }
 
 void TmuxTerminal::Resize(int width, int height) {
     Tmux("resize-window -t " + session_ + " -x " + std::to_string(width) + " -y " + std::to_string(height));

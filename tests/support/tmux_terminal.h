@@ -27,6 +27,8 @@ public:
     // Sends the keys of a script in the scripted console's notation; `wait` and `snap` are
     // not keys and must not be passed here.
     void SendKeys(const std::string& scriptTokens);
+    // Sends one key by its tmux name, for keys the notation lacks ("M-x" is Alt+X).
+    void SendTmuxKey(const std::string& name);
     void Resize(int width, int height);
     // From now on, every byte the terminal receives is also appended to the file.
     void RecordOutput(const std::string& file);

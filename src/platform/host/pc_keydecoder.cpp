@@ -1,5 +1,7 @@
 // Key decoding as a small state machine over the held bytes: held[0] is Esc for an escape
 // sequence or a UTF-8 lead byte for a character still missing continuation bytes.
+// A terminal sends Alt and a key as Esc and the key; only a byte that cannot follow an
+// Alt (Esc again, a control byte) leaves the Esc on its own as the Esc key.
 #include "platform/host/pc_keydecoder.h"
 
 #include "platform/host/pc_cp437.h"
@@ -34,6 +36,8 @@ bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsParameterByte(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 bool IsContinuationByte(uint8_t b) { return (b & 0xC0) == 0x80; }
+// Printable ASCII, and DEL for Alt+Backspace.
+bool IsAltAscii(uint8_t b) { return b >= 0x20 && b <= kDelete; }
 
 void EmitCharacter(KeyDecoder* d, uint8_t character) { d->sink(character); }
 void EmitExtended(KeyDecoder* d, uint8_t scan) {
@@ -98,6 +102,7 @@ void Hold(KeyDecoder* d, uint8_t b) {
 void Release(KeyDecoder* d) {
     d->heldCount = 0;
     d->overlong = false;
+    d->altCharacter = false;
 }
 
 void DecodeByte(KeyDecoder* d, uint8_t b);
@@ -114,10 +119,17 @@ void ContinueEscape(KeyDecoder* d, uint8_t b) {
             Hold(d, b);
             return;
         }
-        // Esc followed by anything else: the Esc key, then that byte on its own.
         Release(d);
-        EmitCharacter(d, kEsc);
-        DecodeByte(d, b);
+        if (IsAltAscii(b)) {
+            d->sink(kAltKeystroke);
+        } else if (Utf8Length(b) > 0) {
+            d->altCharacter = true;  // the character that follows is the Alt key's
+            Hold(d, b);
+        } else {
+            // Esc followed by a byte no Alt key sends: the Esc key, then that byte on its own.
+            EmitCharacter(d, kEsc);
+            DecodeByte(d, b);
+        }
         return;
     }
     if (d->held[1] == 'O') {
@@ -166,8 +178,13 @@ void ContinueUtf8(KeyDecoder* d, uint8_t b) {
     if (d->heldCount < length) return;
     uint32_t codepoint = d->held[0] & (0x7F >> length);
     for (int i = 1; i < length; i++) codepoint = codepoint << 6 | (d->held[i] & 0x3F);
+    bool alt = d->altCharacter;
     Release(d);
     if (codepoint < kUtf8Smallest[length]) return;  // an overlong form
+    if (alt) {
+        d->sink(kAltKeystroke);
+        return;
+    }
     int code = Utf8ToCp437(codepoint);
     if (code > 0) EmitCharacter(d, static_cast<uint8_t>(code));
 }
@@ -199,21 +216,39 @@ void DecodeByte(KeyDecoder* d, uint8_t b) {
 
 }  // namespace
 
-void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnter) {
+void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnter,
+                    DecoderClock clock) {
     decoder->sink = sink;
+    decoder->clock = clock;
+    decoder->lastByteMs = 0;
     decoder->lineFeedIsEnter = lineFeedIsEnter;
     decoder->afterCarriageReturn = false;
     Release(decoder);
 }
 
 void KeyDecoderFeed(KeyDecoder* decoder, const uint8_t* bytes, int count) {
+    if (count > 0) decoder->lastByteMs = decoder->clock();
     for (int i = 0; i < count; i++) DecodeByte(decoder, bytes[i]);
 }
 
 bool KeyDecoderHolding(const KeyDecoder* decoder) { return decoder->heldCount > 0; }
 
+int KeyDecoderGapLeftMs(const KeyDecoder* decoder) {
+    if (decoder->heldCount == 0) return -1;
+    int64_t left = kKeySequenceGapMs - (decoder->clock() - decoder->lastByteMs);
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+void KeyDecoderEndQuietSequence(KeyDecoder* decoder) {
+    if (KeyDecoderGapLeftMs(decoder) == 0) KeyDecoderQuietGap(decoder);
+}
+
 void KeyDecoderQuietGap(KeyDecoder* decoder) {
-    bool loneEsc = decoder->heldCount == 1 && decoder->held[0] == kEsc;
+    const uint8_t* held = decoder->held;
+    bool loneEsc = decoder->heldCount == 1 && held[0] == kEsc;
+    // Alt+[ and Alt+O look like the start of a sequence until the gap tells them apart.
+    bool altOfIntroducer = decoder->heldCount == 2 && held[0] == kEsc && (held[1] == '[' || held[1] == 'O');
     Release(decoder);
     if (loneEsc) EmitCharacter(decoder, kEsc);
+    if (altOfIntroducer) decoder->sink(kAltKeystroke);
 }

@@ -14,8 +14,7 @@
 namespace {
 
 const int kScreenIntervalMs = 20;  // the screen follows the program's work at most this often
-const int kAwaitSliceMs = 50;      // one wait for input, so resizes and the Esc gap get seen
-const int kEscapeGapMs = 25;       // quiet time that tells a lone Esc from a sequence
+const int kAwaitSliceMs = 50;      // one wait for input, so resizes get seen
 const int kReadChunk = 256;
 const int kBufferCapacity = 16;
 const uint8_t kExitInputEnded = 3;
@@ -32,7 +31,6 @@ bool screenDirty;
 bool inputEnded;
 bool finished;
 int64_t lastShownMs;
-int64_t lastInputMs;
 int beepsRung;
 
 void TypeKeystroke(uint16_t keystroke) { PcMachineType(keystroke); }
@@ -107,20 +105,14 @@ void ReadInput() {
             return;
         }
         if (got == 0) return;
-        lastInputMs = TtyNowMs();
         KeyDecoderFeed(&decoder, bytes, got);
     } while (!TtyInputIsTerminal() && PcMachinePendingCount() == 0);
 }
 
-void ReleaseLoneEscWhenQuiet() {
-    if (KeyDecoderHolding(&decoder) && TtyNowMs() - lastInputMs >= kEscapeGapMs)
-        KeyDecoderQuietGap(&decoder);
-}
-
+// The wait ends in time for a held Esc or sequence to end at its gap.
 int AwaitTimeoutMs() {
-    if (!KeyDecoderHolding(&decoder)) return kAwaitSliceMs;
-    int64_t left = kEscapeGapMs - (TtyNowMs() - lastInputMs);
-    return left < 0 ? 0 : static_cast<int>(left);
+    int gapLeft = KeyDecoderGapLeftMs(&decoder);
+    return gapLeft < 0 || gapLeft > kAwaitSliceMs ? kAwaitSliceMs : gapLeft;
 }
 
 void WriteString(const char* s) {
@@ -187,7 +179,7 @@ void TerminalStart() {
     PcMachineInit(monochrome);
     TtyStart();
     TtyAtExit(Finish);
-    KeyDecoderInit(&decoder, TypeKeystroke, !TtyInputIsTerminal());
+    KeyDecoderInit(&decoder, TypeKeystroke, !TtyInputIsTerminal(), TtyNowMs);
     RenderShadowInit(&shadow, monochrome);
     RenderOutputInit(&output, TtyWrite);
     ReadWindowSize();
@@ -198,13 +190,13 @@ void BackendAwaitInput() {
     ShowScreen();
     if (inputEnded) EndForEndedInput();
     if (TtyWaitForInput(AwaitTimeoutMs())) ReadInput();
-    ReleaseLoneEscWhenQuiet();
+    KeyDecoderEndQuietSequence(&decoder);
     if (inputEnded && PcMachinePendingCount() == 0) EndForEndedInput();
 }
 
 void BackendPollInput() {
     if (TtyInputIsTerminal()) ReadInput();
-    ReleaseLoneEscWhenQuiet();
+    KeyDecoderEndQuietSequence(&decoder);
     ShowScreenWhenDue();
 }
 

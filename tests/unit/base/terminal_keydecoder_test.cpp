@@ -1,5 +1,5 @@
 // The terminal key decoder: byte sequences as terminals send them, in pieces and with
-// quiet gaps, against the PC keystrokes they must give.
+// time passing between them on the decoder's clock, against the PC keystrokes they must give.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +12,21 @@ namespace {
 std::vector<uint16_t> typed;
 void Collect(uint16_t keystroke) { typed.push_back(keystroke); }
 
-// An input piece, or the quiet gap that tells a lone Esc from a sequence.
-const char* const kGap = "<gap>";
+int64_t nowMs;
+int64_t FakeClock() { return nowMs; }
+
+// Besides input pieces: time passing with nothing typed ("<40ms>"), after which the
+// decoder is asked to end what the quiet has ended, as the backend asks while it waits;
+// the whole quiet gap; and the end of the input.
+std::string After(int ms) { return "<" + std::to_string(ms) + "ms>"; }
+const std::string kGap = After(kKeySequenceGapMs);
+const char* const kInputEnd = "<end>";
+
+// The milliseconds of a pause piece; -1 for any other piece.
+int PauseMs(const std::string& piece) {
+    bool pause = piece.size() > 3 && piece[0] == '<' && piece.compare(piece.size() - 3, 3, "ms>") == 0;
+    return pause ? std::stoi(piece.substr(1)) : -1;
+}
 
 uint16_t Ch(uint8_t c) { return c; }
 uint16_t Ext(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
@@ -23,10 +36,11 @@ const uint16_t kHome = Ext(71), kEnd = Ext(79), kPgUp = Ext(73), kPgDn = Ext(81)
 const uint16_t kIns = Ext(82), kDel = Ext(83);
 uint16_t F(int n) { return Ext(static_cast<uint8_t>(58 + n)); }
 const uint16_t kEscKey = Ch(27), kEnter = Ch(13), kBack = Ch(8);
+const uint16_t kAlt = kAltKeystroke;
 
 struct DecodeCase {
     const char* name;
-    std::vector<std::string> pieces;  // fed one call each; kGap is a quiet gap
+    std::vector<std::string> pieces;  // fed one call each, or pauses and the end
     std::vector<uint16_t> expected;
     bool lineFeedIsEnter;
 };
@@ -35,10 +49,14 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint16_t> Decode(const DecodeCase& c) {
     typed.clear();
+    nowMs = 1000;
     KeyDecoder decoder;
-    KeyDecoderInit(&decoder, Collect, c.lineFeedIsEnter);
+    KeyDecoderInit(&decoder, Collect, c.lineFeedIsEnter, FakeClock);
     for (const std::string& piece : c.pieces) {
-        if (piece == kGap) {
+        if (PauseMs(piece) >= 0) {
+            nowMs += PauseMs(piece);
+            KeyDecoderEndQuietSequence(&decoder);
+        } else if (piece == kInputEnd) {
             KeyDecoderQuietGap(&decoder);
         } else {
             KeyDecoderFeed(&decoder, reinterpret_cast<const uint8_t*>(piece.data()),
@@ -85,9 +103,37 @@ INSTANTIATE_TEST_SUITE_P(
                    {kEscKey, Ch('['), Ch('A')}},
         DecodeCase{"Esc then a sequence", {"\x1b\x1b[A"}, {kEscKey, kUp}},
         DecodeCase{"two Escs", {"\x1b\x1b", kGap}, {kEscKey, kEscKey}},
-        DecodeCase{"Esc then a letter", {"\x1bx"}, {kEscKey, Ch('x')}},
         DecodeCase{"incomplete sequence at the gap is dropped", {"\x1b[1;", kGap, "x"}, {Ch('x')}},
-        DecodeCase{"gap with nothing held", {kGap, "a", kGap}, {Ch('a')}}));
+        DecodeCase{"gap with nothing held", {kGap, "a", kGap}, {Ch('a')}},
+        DecodeCase{"sequence split by 40 ms", {"\x1b", After(40), "[A"}, {kUp}},
+        DecodeCase{"sequence split by 90 ms", {"\x1b[", After(90), "B"}, {kDown}},
+        DecodeCase{"each byte 90 ms after the last", {"\x1b", After(90), "[", After(90), "2", After(90), "1~"},
+                   {F(10)}},
+        DecodeCase{"no Esc just short of the gap", {"\x1b", After(kKeySequenceGapMs - 1)}, {}},
+        DecodeCase{"the gap counts from the last byte", {"\x1b", After(60), After(40)}, {kEscKey}},
+        DecodeCase{"sequence cut off by the gap", {"\x1b[2", kGap, "1~"}, {Ch('1'), Ch('~')}},
+        DecodeCase{"lone Esc when the input ends", {"\x1b", kInputEnd}, {kEscKey}}));
+
+// Alt and a key arrive as Esc and the key: an ignored key, never the Esc key.
+INSTANTIATE_TEST_SUITE_P(
+    AltKeys, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"Alt+letter in one read", {"\x1bx"}, {kAlt}},
+        DecodeCase{"Alt+letter split within the gap", {"\x1b", After(40), "x"}, {kAlt}},
+        DecodeCase{"Alt+letter split by 90 ms", {"\x1b", After(90), "X"}, {kAlt}},
+        DecodeCase{"Alt with capitals, digits, blank and punctuation", {"\x1bQ\x1b" "1\x1b \x1b.\x1b~"},
+                   {kAlt, kAlt, kAlt, kAlt, kAlt}},
+        DecodeCase{"Alt keys among typed text", {"a\x1bxb"}, {Ch('a'), kAlt, Ch('b')}},
+        DecodeCase{"Alt+Backspace", {"\x1b\x7f"}, {kAlt}},
+        DecodeCase{"Alt+UTF-8 letter", {"\x1b\xc3\xa9" "a"}, {kAlt, Ch('a')}},
+        DecodeCase{"Alt+UTF-8 letter split", {"\x1b", After(40), "\xc3", "\xa9"}, {kAlt}},
+        DecodeCase{"Alt+[ and Alt+O told from a sequence by the gap", {"\x1b[", kGap, "\x1bO", kGap},
+                   {kAlt, kAlt}},
+        DecodeCase{"Alt+O when the input ends", {"\x1bO", kInputEnd}, {kAlt}},
+        DecodeCase{"Esc then a letter after the gap", {"\x1b", kGap, "x"}, {kEscKey, Ch('x')}},
+        DecodeCase{"Esc then a control key", {"\x1b\r"}, {kEscKey, kEnter}},
+        DecodeCase{"Alt keys from input that is not a terminal", {"\x1bx\x1b\n"}, {kAlt, kEscKey, kEnter},
+                   true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Unknown, KeyDecoderTest,
@@ -125,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"broken UTF-8 keeps the next character", {"\xc3" "A"}, {Ch('A')}},
         DecodeCase{"stray and invalid bytes are dropped", {"\xa9\xff\xc0\xa9" "c"}, {Ch('c')}},
         DecodeCase{"overlong form is dropped", {"\xe0\x83\xa9" "d"}, {Ch('d')}},
-        DecodeCase{"incomplete UTF-8 at the gap", {"\xe2\x95", kGap, "e"}, {Ch('e')}}));
+        DecodeCase{"incomplete UTF-8 at the gap", {"\xe2\x95", kGap, "e"}, {Ch('e')}},
+        DecodeCase{"incomplete UTF-8 split within the gap", {"\xe2", After(90), "\x95\x90"}, {Ch(205)}}));
 
 INSTANTIATE_TEST_SUITE_P(
     InputNotATerminal, KeyDecoderTest,
@@ -139,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyDecoderHoldingTest, TellsWhenASequenceWaitsForMoreBytes) {
     typed.clear();
     KeyDecoder decoder;
-    KeyDecoderInit(&decoder, Collect, false);
+    KeyDecoderInit(&decoder, Collect, false, FakeClock);
     EXPECT_FALSE(KeyDecoderHolding(&decoder));
     KeyDecoderFeed(&decoder, reinterpret_cast<const uint8_t*>("\x1b["), 2);
     EXPECT_TRUE(KeyDecoderHolding(&decoder));
