@@ -81,15 +81,24 @@ INSTANTIATE_TEST_SUITE_P(Adapters, AttractRun,
 
 // ---- The serial driver warning ------------------------------------------------------------
 
-TEST_F(ScreensRun, SeveralDriverLinesGiveOneWarningThatOneKeyDismisses) {
+// CONFIG.SYS as DOS editors write it, and as Unix and old Mac editors do.
+class WarningRun : public ScreensRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WarningRun, SeveralDriverLinesGiveOneWarningThatOneKeyDismisses) {
+    std::string end = GetParam();
     WriteFile(scenario.Host("CONFIG.SYS"),
-              "FILES=30\r\ndevice = c:\\x00\\x00.sys /c1\r\nDEVICE=C:\\X00TOOLS\\ANSI.SYS\r\n");
+              "FILES=30" + end + "device = c:\\x00\\x00.sys /c1" + end + "DEVICE=C:\\X00TOOLS\\ANSI.SYS" + end);
     SimRun run = scenario.Run(std::string(kPassAttract) + "wait snap warning <Enter> wait snap next\n" +
                               kRestAfterAttract);
     ASSERT_EQ(kExitDone, run.exitCode) << run.errors;
     ExpectGolden(run.Snap("warning"), "serial_driver_warning");
     EXPECT_EQ(std::string::npos, run.Snap("next").raw.find("WARNING: Using X00.SYS")) << run.Snap("next").raw;
 }
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, WarningRun, ::testing::Values("\r\n", "\n", "\r"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "\r\n" ? "crlf" : info.param[0] == '\n' ? "lf" : "cr";
+                         });
 
 TEST_F(ScreensRun, NoWarningWithoutTheDriverInConfigSys) {
     WriteFile(scenario.Host("CONFIG.SYS"), "DEVICEHIGH=C:\\X00\\X00.SYS\r\nREM DEVICE=X00.SYS\r\n");

@@ -14,17 +14,28 @@ bool OpenTextFile(TextFile& file, const Text& path) {
     file.handle = r.value;
     file.position = 0;
     file.filled = 0;
+    file.consumed = 0;
     file.physicalEnd = false;
     return true;
+}
+
+// The next chunk of the file into the buffer, no further than the read limit: its
+// length, 0 at the end, at the limit or when the read fails.
+static uint16_t ReadChunk(TextFile& file) {
+    uint32_t left = kTextFileReadLimit - file.consumed;
+    uint16_t wanted = left < sizeof file.buffer ? static_cast<uint16_t>(left) : sizeof file.buffer;
+    if (wanted == 0) return 0;
+    DosResult r = DosRead(file.handle, file.buffer, wanted);
+    return r.failed ? 0 : r.value;
 }
 
 // True when a byte is ready at file.position, refilling the buffer as needed.
 static bool ByteReady(TextFile& file) {
     if (file.position < file.filled) return true;
     if (file.physicalEnd) return false;
-    DosResult r = DosRead(file.handle, file.buffer, sizeof file.buffer);
     file.position = 0;
-    file.filled = r.failed ? 0 : r.value;
+    file.filled = ReadChunk(file);
+    file.consumed += file.filled;
     if (file.filled == 0) file.physicalEnd = true;
     return file.filled > 0;
 }
@@ -40,6 +51,7 @@ Text ReadTextLine(TextFile& file) {
         uint8_t c = file.buffer[file.position];
         if (c == kEndOfFileMark) return line;  // the mark stays: the end is reached
         file.position++;
+        if (c == kLineFeed) return line;
         if (c == kCarriageReturn) {
             if (ByteReady(file) && file.buffer[file.position] == kLineFeed) file.position++;
             return line;

@@ -1,6 +1,6 @@
 // The language runtime stand-in over the DOS world: text files read line by line (line
-// ends, the end-of-file mark, long lines, lines across the reader's 128-byte buffer) and
-// environment variables looked up by name.
+// ends, the end-of-file mark, long lines, lines across the reader's 128-byte buffer, the
+// read limit and failed reads) and environment variables looked up by name.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -25,14 +25,21 @@ struct LinesCase {
 };
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
+// The lines a text file yields until its end counts as reached, at most most + 1 of
+// them, so that a reader that never reaches the end shows as a line too many.
+std::vector<std::string> AllLines(TextFile& file, size_t most) {
+    std::vector<std::string> lines;
+    while (!TextFileAtEnd(file) && lines.size() <= most) lines.push_back(S(ReadTextLine(file)));
+    return lines;
+}
+
 class TextFileTest : public RuntimeTest, public ::testing::WithParamInterface<LinesCase> {};
 
 TEST_P(TextFileTest, ReadsLinesUpToTheEnd) {
     MakeFile("LINES.TXT", GetParam().content);
     TextFile file;
     ASSERT_TRUE(OpenTextFile(file, MakeText("C:\\LINES.TXT")));
-    std::vector<std::string> lines;
-    while (!TextFileAtEnd(file) && lines.size() <= GetParam().lines.size()) lines.push_back(S(ReadTextLine(file)));
+    std::vector<std::string> lines = AllLines(file, GetParam().lines.size());
     CloseTextFile(file);
     EXPECT_EQ(lines, GetParam().lines);
 }
@@ -47,15 +54,45 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LastLineWithoutEnd", "A\r\nB", {"A", "B"}},
         LinesCase{"CarriageReturnAlone", "A\rB\r", {"A", "B"}},
         LinesCase{"EmptyLines", "\r\n\r\nC", {"", "", "C"}},
-        LinesCase{"LineFeedAloneIsACharacter", "A\nB\r\n", {"A\nB"}},
-        LinesCase{"OnlyOneLineFeedSkipped", "A\r\n\nB\r\n", {"A", "\nB"}},
+        LinesCase{"LineFeedAlone", "A\nB\n", {"A", "B"}},
+        LinesCase{"LineEndsMixed", "A\nB\r\nC\rD", {"A", "B", "C", "D"}},
+        LinesCase{"LineFeedAfterCrLfIsAnEmptyLine", "A\r\n\nB\r\n", {"A", "", "B"}},
+        LinesCase{"LineFeedThenCarriageReturnAreTwoEnds", "A\n\rB", {"A", "", "B"}},
         LinesCase{"EndMarkEndsTheLineAndTheFile", "AB\x1a" "CD\r\nEF\r\n", {"AB"}},
         LinesCase{"EndMarkAfterALineEnd", "AB\r\n\x1a" "CD\r\n", {"AB"}},
         LinesCase{"LongLineCutAndTheRestSkipped", std::string(300, 'L') + "\r\nN\r\n", {std::string(255, 'L'), "N"}},
         LinesCase{"LineFeedInTheNextBuffer", kBufferMinusOne + "\r\nB\r\n", {kBufferMinusOne, "B"}},
+        LinesCase{"LineFeedAloneAtTheBufferEnd", kBufferMinusOne + "\nB", {kBufferMinusOne, "B"}},
         LinesCase{"CarriageReturnEndsTheFile", kBufferMinusOne + "\r", {kBufferMinusOne}},
         LinesCase{"EndMarkInTheNextBuffer", kBufferMinusOne + "\r\x1a" "B", {kBufferMinusOne}}),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RuntimeTest, ReadingStopsAtTheReadLimit) {
+    // Lines of 8 bytes up to the limit exactly, then lines the reader must not reach.
+    const std::string line = "ABCDEF\r\n";
+    const size_t withinLimit = kTextFileReadLimit / line.size();
+    std::string content;
+    for (size_t i = 0; i < withinLimit; i++) content += line;
+    for (int i = 0; i < 100; i++) content += "BEYOND\r\n";
+    MakeFile("ENDLESS.TXT", content);
+    TextFile file;
+    ASSERT_TRUE(OpenTextFile(file, MakeText("C:\\ENDLESS.TXT")));
+    std::vector<std::string> lines = AllLines(file, withinLimit + 100);
+    EXPECT_TRUE(TextFileAtEnd(file));
+    EXPECT_EQ("", S(ReadTextLine(file)));
+    CloseTextFile(file);
+    EXPECT_EQ(std::vector<std::string>(withinLimit, "ABCDEF"), lines);
+}
+
+TEST_F(RuntimeTest, AFailedReadIsTheEnd) {
+    MakeFile("LINES.TXT", "A\r\nB\r\n");
+    TextFile file;
+    ASSERT_TRUE(OpenTextFile(file, MakeText("C:\\LINES.TXT")));
+    ASSERT_FALSE(DosClose(file.handle).failed);  // every read from now on fails
+    EXPECT_TRUE(AllLines(file, 0).empty());
+    EXPECT_TRUE(TextFileAtEnd(file));
+    EXPECT_EQ("", S(ReadTextLine(file)));
+}
 
 TEST_F(RuntimeTest, OpeningAMissingTextFileFails) {
     TextFile file;

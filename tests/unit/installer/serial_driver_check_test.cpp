@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"after_the_end_mark", "FILES=30\r\n\x1a" "DEVICE=X00.SYS\r\n", false},
         ConfigCase{"match_after_a_long_line", std::string(300, 'A') + "\r\nDEVICE=X00.SYS\r\n", true},
         ConfigCase{"name_past_255_characters", "DEVICE=" + std::string(260, 'A') + "X00\r\n", false},
+        ConfigCase{"line_feed_line_ends", "FILES=30\nDEVICE=C:\\X00\\X00.SYS\nBUFFERS=20\n", true},
+        ConfigCase{"line_feed_ends_a_remark", "REM SERIAL\ndevice=x00.sys\n", true},
+        ConfigCase{"carriage_return_line_ends", "FILES=30\rDEVICE=X00.SYS\r", true},
         ConfigCase{"empty_file", "", false}),
     [](const auto& info) { return std::string(info.param.what); });
 

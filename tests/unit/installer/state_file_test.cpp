@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"end_mark_stops_reading", "D:\\REL\x1a" "C:\\QV\r\n", "D:\\REL", ""},
         ReadCase{"end_mark_after_first_line", "D:\\REL\r\n\x1a" "C:\\QV\r\n", "D:\\REL", ""},
         ReadCase{"third_line_ignored", "A\r\nB\r\nC\r\n", "A", "B"},
-        ReadCase{"line_feed_alone_ends_no_line", "D:\\REL\nC:\\QV\r\n", "D:\\REL\nC:\\QV", ""},
+        ReadCase{"line_feed_alone", "D:\\REL\nC:\\QV\n", "D:\\REL", "C:\\QV"},
         ReadCase{"end_mark_first", "\x1a" "D:\\REL\r\n", "C:\\DEFAULT", ""},
         ReadCase{"line_end_at_byte_128", std::string(127, 'B') + "\r\nC:\\QV\r\n", std::string(127, 'B'),
                  "C:\\QV"}),
