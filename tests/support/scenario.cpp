@@ -77,6 +77,16 @@ std::vector<std::string> ListDir(const std::string& path) {
     return names;
 }
 
+// The exit status the sanitize preset gives a process that a sanitizer stopped
+// (ASAN_OPTIONS and UBSAN_OPTIONS in CMakePresets.json). A child stopped so fails the
+// test that ran it, also when that test expects some failure of the child.
+static const int kSanitizerExitCode = 86;
+
+static void FailOnSanitizerReport(int status, const std::string& what, const std::string& report) {
+    if (status == kSanitizerExitCode)
+        ADD_FAILURE() << "a sanitizer stopped " << what << ":\n" << report;
+}
+
 int RunShell(const std::string& command, std::string* output) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -86,7 +96,9 @@ int RunShell(const std::string& command, std::string* output) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     int status = pclose(pipe);
     if (output != nullptr) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FailOnSanitizerReport(exitCode, command, text);
+    return exitCode;
 }
 
 // ---- Snapshots ----------------------------------------------------------------------------
@@ -271,6 +283,7 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = ReadFile(outPath);
     run.errors = ReadFile(errPath);
+    FailOnSanitizerReport(run.exitCode, "zu154-sim", run.errors);
     return run;
 }
 

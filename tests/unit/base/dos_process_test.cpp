@@ -114,7 +114,7 @@ TEST_F(DosProcess, ExecOfAMissingOrUnrunnableProgramFails) {
 }
 
 TEST_F(DosProcess, ExecOfAnExecutableFileInNoKnownFormatIsDenied) {
-    MakeFile("NOFORMAT.EXE", std::string("\x01\x02\x03 no program format", 24));
+    MakeFile("NOFORMAT.EXE", "\x01\x02\x03 no program format");
     chmod((c / "NOFORMAT.EXE").c_str(), 0755);
     uint8_t tail[128];
     DosResult r = DosExec("C:\\NOFORMAT.EXE", TailOf("", tail));

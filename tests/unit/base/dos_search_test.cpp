@@ -75,7 +75,8 @@ TEST_F(DosSearch, AnExactNameIsFoundWhateverItsLength) {
     DosResult r = DosFindFirst("C:\\INSTALL\\ZU-154-RENAMED.EXE", kAttrArchive, &dta);
     ASSERT_FALSE(r.failed);
     EXPECT_STREQ("ZU-154-RENAM", dta.name);  // upper case, cut to the DTA's 12 characters
-    EXPECT_EQ(5u, dta.size);
+    uint32_t size = dta.size;  // a packed field: EXPECT_EQ would bind a misaligned reference
+    EXPECT_EQ(5u, size);
     EXPECT_EQ(kAttrArchive, dta.attribute);
     EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&dta).value);
     EXPECT_EQ(Names{}, FindAll("C:\\INSTALL\\*.*", kAttrArchive));
@@ -148,9 +149,11 @@ TEST_F(DosSearch, ADtaReportsSizeDateAndTimeAndRelativePatternsUseTheCurrentDire
         DosFindData dta;
         ASSERT_FALSE(DosFindFirst(pattern, kAttrArchive, &dta).failed) << pattern;
         EXPECT_STREQ("DATA.BIN", dta.name) << pattern;
-        EXPECT_EQ(70000u, dta.size) << pattern;
-        EXPECT_EQ(0x5C20, dta.time) << pattern;
-        EXPECT_EQ(0x1C6F, dta.date) << pattern;
+        uint32_t size = dta.size;  // packed fields, copied before EXPECT_EQ takes references
+        uint16_t time = dta.time, date = dta.date;
+        EXPECT_EQ(70000u, size) << pattern;
+        EXPECT_EQ(0x5C20, time) << pattern;
+        EXPECT_EQ(0x1C6F, date) << pattern;
     }
 }
 
@@ -161,7 +164,8 @@ TEST_F(DosSearch, EachFoundNameComesWithItsOwnSize) {
     Names found;
     for (DosResult r = DosFindFirst("C:\\*.DAT", kAttrArchive, &dta); !r.failed; r = DosFindNext(&dta)) {
         found.push_back(dta.name);
-        EXPECT_EQ(uint32_t(dta.name[0] - 'A' + 1), dta.size) << dta.name;
+        uint32_t size = dta.size;  // a packed field, copied before EXPECT_EQ takes a reference
+        EXPECT_EQ(uint32_t(dta.name[0] - 'A' + 1), size) << dta.name;
     }
     EXPECT_EQ((Names{"A.DAT", "B.DAT", "C.DAT", "D.DAT"}), found);
 }
