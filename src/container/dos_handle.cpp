@@ -39,3 +39,8 @@ uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer) {
 uint16_t HandleWrite(int16_t handle, uint16_t count, const void* buffer) {
     return DosWrite(static_cast<uint16_t>(handle), buffer, count).value;
 }
+
+bool HandleWriteAll(int16_t handle, uint16_t count, const void* buffer) {
+    DosResult result = DosWrite(static_cast<uint16_t>(handle), buffer, count);
+    return !result.failed && result.value == count;
+}

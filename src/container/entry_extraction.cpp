@@ -11,6 +11,10 @@ uint8_t ChunkBuffer[kChunkBytes];
 
 const DateTimeRecord InstallStamp = {1993, 8, 26, 8, 0, 0};
 
+// The fatal lines of the unpacking; the entry's name follows.
+static const char kCreateFailed[] = "Unable to create ";
+static const char kWriteFailed[] = "Unable to write ";
+
 uint16_t PackDosDate(DateTimeRecord stamp) {
     return static_cast<uint16_t>((stamp.year - 1980) * 512 + stamp.month * 32 + stamp.day);
 }
@@ -46,9 +50,27 @@ static void StampFile(const Text& name) {
     HandleClose(handle);
 }
 
+// Ends the installation with the line that names the entry it could not unpack.
+[[noreturn]] static void FailUnpacking(const char* lineStart, const Text& name) {
+    FailWithLine(Concat(MakeText(lineStart), name));
+}
+
+// An old file of the entry's name that is read-only (files copied from a CD keep the
+// attribute) is replaced like any other: DOS refuses to create over it, so the attribute
+// goes first. A failure here shows as the failed create.
+static void ClearReadOnly(const Text& name) {
+    char path[256];
+    ToAsciiz(name, path);
+    DosResult attributes = DosGetAttributes(path);
+    if (attributes.failed || (attributes.value & (kAttrReadOnly | kAttrDirectory)) != kAttrReadOnly) return;
+    DosSetAttributes(path, static_cast<uint16_t>(attributes.value & ~kAttrReadOnly));
+}
+
 void ExtractEntry(int k) {
     Text name = EntryName(k);
+    ClearReadOnly(name);
     int16_t output = HandleCreate(name);
+    if (output < 0) FailUnpacking(kCreateFailed, name);
     int32_t offset = EntryOffset(k);
     HandleSeek(ReleaseHandle, offset);
     int32_t left = ReadableSize(offset, EntrySize(k));
@@ -59,8 +81,11 @@ void ExtractEntry(int k) {
         uint16_t n = HandleRead(ReleaseHandle, chunk, ChunkBuffer);
         if (n > chunk) n = chunk;  // an error code, never a count beyond what was asked
         for (uint16_t i = 0; i < n; i++) ChunkBuffer[i] = static_cast<uint8_t>(ChunkBuffer[i] ^ key);
-        uint16_t written = HandleWrite(output, n, ChunkBuffer);
-        RemainingBytes -= written;
+        if (!HandleWriteAll(output, n, ChunkBuffer)) {
+            HandleClose(output);
+            FailUnpacking(kWriteFailed, name);
+        }
+        RemainingBytes -= n;
         RestyleCells(FilledCells(), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
     HandleClose(output);

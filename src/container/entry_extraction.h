@@ -18,5 +18,7 @@ uint16_t PackDosDate(DateTimeRecord stamp);
 uint16_t PackDosTime(DateTimeRecord stamp);
 
 // Creates EntryName(k) in the current directory from entry k (1 to 20) of the release,
-// advancing the progress bar after every chunk, and stamps it with InstallStamp.
+// advancing the progress bar after every chunk, and stamps it with InstallStamp. A file
+// that cannot be created or written in full ends the installation with a line naming it
+// and exit code 200.
 void ExtractEntry(int k);

@@ -207,10 +207,13 @@ TEST(CleanUpRunTest, ANewInstallationKeepsOldProgramFilesAndRemovesObsoleteOnes)
     EXPECT_EQ(NoteRow(run.Final(), kRenamedNote), kRenamedNote);
 }
 
-TEST(CleanUpRunTest, AnUpgradeRemovesTheOldProgramFilesAndFamiliesButNoReadOnlyProgramFile) {
+TEST(CleanUpRunTest, AnUpgradeRemovesTheOldProgramFilesAndFamiliesAndReplacesReadOnlyOnes) {
     Scenario scenario;
     PutOld(scenario, {"QV.EXE", "VOVAZE.OVR", "ROROVE.EXE", "QV02.153", "QV00.153", "QV05.150",
                       "DATABASE.IX", "NODELIST.AUT", "QVNL.AUT", "KEEP.TXT"});
+    // Copied from a CD: read-only, so the removal before the unpacking leaves the two
+    // program files, and the unpacking replaces them.
+    chmod(scenario.Host("QV/QV.EXE").c_str(), 0444);
     chmod(scenario.Host("QV/ROROVE.EXE").c_str(), 0444);
     chmod(scenario.Host("QV/QV02.153").c_str(), 0444);
     SimRun run = scenario.Run();
@@ -218,11 +221,16 @@ TEST(CleanUpRunTest, AnUpgradeRemovesTheOldProgramFilesAndFamiliesButNoReadOnlyP
     Screen final = run.Final();
     EXPECT_EQ(final.Row(21), kUpgradeLine);
 
-    EXPECT_TRUE(ReadFile(scenario.Host("QV/QV.EXE")) == ReadFile(SampleDir() + "/QV.EXE"));
+    for (const char* replaced : {"QV.EXE", "ROROVE.EXE"}) {
+        std::string path = scenario.Host(std::string("QV/") + replaced);
+        EXPECT_TRUE(ReadFile(path) == ReadFile(SampleDir() + "/" + replaced)) << replaced;
+        EXPECT_EQ(FileStamp(path), kStamp) << replaced;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_TRUE(st.st_mode & S_IWUSR) << replaced << " is no longer read-only";
+    }
     for (const char* gone : {"VOVAZE.OVR", "QV02.153", "QV00.153", "QV05.150", "DATABASE.IX"})
         EXPECT_FALSE(FileExists(scenario.Host(std::string("QV/") + gone))) << gone;
-    // Read-only: neither removed nor replaced by the unpacking.
-    EXPECT_EQ(ReadFile(scenario.Host("QV/ROROVE.EXE")), "ROROVE.EXE");
     EXPECT_EQ(ReadFile(scenario.Host("QV/NODELIST.AUT")), "NODELIST.AUT");
     EXPECT_EQ(ReadFile(scenario.Host("QV/QVNL.AUT")), "QVNL.AUT");
     EXPECT_EQ(ReadFile(scenario.Host("QV/KEEP.TXT")), "KEEP.TXT");
@@ -251,6 +259,70 @@ TEST(CleanUpRunTest, AShortageBeforeTheOldFilesGoEndsTheUpgradeOverItsScreen) {
     EXPECT_FALSE(final.cursorShown);
     EXPECT_EQ(ReadFile(scenario.Host("QV/QV.EXE")), "QV.EXE");
     EXPECT_FALSE(FileExists(scenario.Host("QV/QV01.154")));
+}
+
+// ---- Unpacking that cannot go on -------------------------------------------------------
+
+// What goes wrong while C:\QV is unpacked, and the line the run ends with. A write fault
+// counts writes from the start of the run: the state file written on F10 takes the first
+// four, QV.EXE the 5th, ROROVE.EXE the 6th to 8th, QV01.154 the 9th to 15th.
+struct UnpackFaultRunCase {
+    const char* name;
+    const char* failWrite;  // --fail-write, or empty
+    const char* directoryInThePlaceOf;
+    const char* line;
+};
+void PrintTo(const UnpackFaultRunCase& c, std::ostream* os) { *os << c.name; }
+
+class UnpackFaultRunTest : public ::testing::TestWithParam<UnpackFaultRunCase> {};
+
+// The run ends at the line: no completion, no start command, and neither the clean-up
+// after the unpacking nor the closing state file happen, so the release file in the
+// installation directory stays.
+TEST_P(UnpackFaultRunTest, EndsAtTheLineWithCode200AndNoCleanUp) {
+    const UnpackFaultRunCase& c = GetParam();
+    Scenario scenario;
+    PutOld(scenario, {"DATABASE.DAT", "NODELIST.AUT"});
+    CopyFile(ReleaseOnDrive(scenario), scenario.Host("QV/ZU-154.EXE"));
+    scenario.options.failWrite = c.failWrite;
+    if (*c.directoryInThePlaceOf) MakeDirs(scenario.Host(std::string("QV/") + c.directoryInThePlaceOf));
+    SimRun run = scenario.Run();
+
+    EXPECT_EQ(run.exitCode, kExitFatal) << run.errors;
+    Screen final = run.Final();
+    const std::string line = c.line;
+    // At the cursor: the line after the empty one written before the unpacking.
+    EXPECT_EQ(final.Text(1, 0, static_cast<int>(line.size()) + 1), line + " ");
+    EXPECT_EQ(final.cursorRow, 2);
+    EXPECT_EQ(final.cursorColumn, 0);
+    EXPECT_EQ(final.Text(2, 0, 22), "\u250cSOFTWARE INSTALLATION");
+    EXPECT_EQ(final.raw.find("complete"), std::string::npos);
+    EXPECT_EQ(run.Keyboard(), "");
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QVARLIN.INS")));
+    EXPECT_TRUE(ReadFile(scenario.Host("QV/ZU-154.EXE")) == ReadFile(ReleaseOnDrive(scenario)));
+    EXPECT_EQ(ReadFile(scenario.Host("QV/DATABASE.DAT")), "DATABASE.DAT");
+    EXPECT_EQ(ReadFile(scenario.Host("QV/NODELIST.AUT")), "NODELIST.AUT");
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QVNL.AUT")));
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QVHELP.IDX")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpackFaultRunTest,
+    ::testing::Values(
+        UnpackFaultRunCase{"DiskFull", "9,ENOSPC,0,lasting", "", "Unable to write QV01.154"},
+        UnpackFaultRunCase{"IoErrorOnce", "6,EIO,0", "", "Unable to write ROROVE.EXE"},
+        UnpackFaultRunCase{"ShortCount", "5,0,100", "", "Unable to write QV.EXE"},
+        UnpackFaultRunCase{"DirectoryInItsPlace", "", "QV02.154", "Unable to create QV02.154"}),
+    [](const ::testing::TestParamInfo<UnpackFaultRunCase>& info) { return std::string(info.param.name); });
+
+TEST(UnpackFaultRunTest, AFullDiskScreen) {
+    Scenario scenario;
+    scenario.options.failWrite = "10,ENOSPC,0,lasting";  // the disk is full after one chunk of QV01.154
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitFatal) << run.errors;
+    ExpectGolden(run.Final(), "unpacking_failed");
+    EXPECT_EQ(ReadFile(scenario.Host("QV/ROROVE.EXE")), ReadFile(SampleDir() + "/ROROVE.EXE"));
+    EXPECT_EQ(ReadFile(scenario.Host("QV/QV01.154")).size(), 16384u);
 }
 
 // A stored directory byte is the plain byte XOR a mask byte, so XOR-ing a stored byte

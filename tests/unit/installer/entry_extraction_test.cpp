@@ -1,5 +1,7 @@
 // Unpacking entries: content, chunk passes, the progress bar, the fixed date and time,
 // existing files, and directory blocks whose sizes or offsets are damaged.
+#include <errno.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -129,41 +131,45 @@ TEST_F(ExtractionTest, TheBarCountsTheStubAsDoneAndGrowsWithTheBytesWritten) {
     }
 }
 
-// A read-only file of the entry's name cannot be created: every write then goes to an
-// invalid handle and its error code comes off RemainingBytes, once per pass.
+// Each pass writes its chunk once: with a fault set on write passes + 1, entry 2 comes
+// out whole and the very next write is the one that fails. (A write of 0 bytes is not
+// counted, so an empty entry makes no counted write.)
 TEST_F(ExtractionTest, PassesAreTheWholeOrPartialChunksOfTheSize) {
     struct Case {
         int32_t size;
-        int32_t passes;
+        int passes;
     };
-    const Case cases[] = {{0, 1}, {1, 1}, {16383, 1}, {16384, 1}, {16385, 2}, {32768, 2}, {49153, 4}};
+    const Case cases[] = {{0, 0}, {1, 1}, {16383, 1}, {16384, 1}, {16385, 2}, {32768, 2}, {49153, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         PackAndLoad(Sizes({{2, c.size}}));
-        zu::WriteFile(OutputPath(2), "old");
-        chmod(OutputPath(2).c_str(), 0444);
-        int32_t before = RemainingBytes;
+        DosWorldSetWriteFault(c.passes + 1, EIO, 0, false);
         ExtractEntry(2);
-        EXPECT_EQ(before - RemainingBytes, c.passes * kDosInvalidHandle);
-        EXPECT_EQ(Output(2), "old");
-        chmod(OutputPath(2).c_str(), 0644);
+        EXPECT_EQ(Output(2), entries[1]);
+        int16_t probe = HandleCreate(MakeText("C:\\PROBE.DAT"));
+        ASSERT_GE(probe, 0);
+        EXPECT_FALSE(HandleWriteAll(probe, 1, "x"));
+        HandleClose(probe);
+        DosWorldSetWriteFault(0, 0, 0, false);
         HandleClose(ReleaseHandle);
         ReleaseHandle = -1;
     }
 }
 
-TEST_F(ExtractionTest, AReadOnlyFileIsLeftAloneAndTheBarEndsShort) {
+// An old file that is read-only, as files copied from a CD are, is replaced like any
+// other and no longer read-only.
+TEST_F(ExtractionTest, AReadOnlyOldFileIsReplaced) {
     PackAndLoad(Sizes({{7, 30000}}));
-    zu::WriteFile(OutputPath(7), "keep me");
+    zu::WriteFile(OutputPath(7), "old version");
     chmod(OutputPath(7).c_str(), 0444);
-    std::string stampBefore = zu::FileStamp(OutputPath(7));
     for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
 
-    EXPECT_EQ(Output(7), "keep me");
-    EXPECT_EQ(zu::FileStamp(OutputPath(7)), stampBefore);
-    EXPECT_EQ(Output(8), entries[7]);
-    EXPECT_LT(InverseCells(), kProgressCells);
-    chmod(OutputPath(7).c_str(), 0644);
+    EXPECT_EQ(Output(7), entries[6]);
+    EXPECT_EQ(zu::FileStamp(OutputPath(7)), kInstallStampText);
+    DosResult attributes = DosGetAttributes("C:\\QV05.154");
+    ASSERT_FALSE(attributes.failed);
+    EXPECT_EQ(attributes.value & kAttrReadOnly, 0);
+    EXPECT_EQ(InverseCells(), kProgressCells);
 }
 
 TEST_F(ExtractionTest, AnExistingFileIsTruncatedAndOverwritten) {
@@ -187,6 +193,77 @@ TEST_F(ExtractionTest, AFailedReadWritesNoMoreThanTheChunkAskedFor) {
     ReleaseHandle = release;
     EXPECT_LE(Output(12).size(), 2u);
 }
+
+// ---- Unpacking that cannot go on ------------------------------------------------------
+
+// What stands in the way of entry 3 (QV01.154: 40,000 bytes, three chunks, the 3rd to 5th
+// writes; entries 1 and 2 take one write each), the line the installation ends with, and
+// what stands in entry 3's place afterwards.
+struct UnpackFaultCase {
+    const char* name;
+    std::function<void(const std::string& hostPath)> arrange;  // in the child, before unpacking
+    const char* line;
+    std::function<void(const std::string& hostPath, const std::string& entry)> check;
+};
+void PrintTo(const UnpackFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class UnpackFaultTest : public ExtractionTest, public ::testing::WithParamInterface<UnpackFaultCase> {};
+
+// The line stands at the cursor, the entries before are whole, none after is begun.
+TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
+    const UnpackFaultCase& c = GetParam();
+    PackAndLoad(Sizes({{3, 40000}}));
+    MoveCursorAbs(1, 2);  // where the empty line before the unpacking leaves it
+    EXPECT_EXIT(
+        {
+            fake::ShowScreenAtExit();
+            c.arrange(OutputPath(3));
+            for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+        },
+        ::testing::ExitedWithCode(kExitFatal),
+        std::string("row 1: ") + c.line + "\n(.*\n)*cursor 2 0\n");
+
+    EXPECT_EQ(Output(1), entries[0]);
+    EXPECT_EQ(Output(2), entries[1]);
+    c.check(OutputPath(3), entries[2]);
+    for (int k = 4; k <= kEntryCount; k++) EXPECT_FALSE(zu::FileExists(OutputPath(k))) << k;
+}
+
+// The write faults: what reached the file is the start of the entry.
+std::function<void(const std::string&, const std::string&)> Holds(size_t bytes) {
+    return [bytes](const std::string& path, const std::string& entry) {
+        EXPECT_TRUE(zu::ReadFile(path) == entry.substr(0, bytes)) << zu::ReadFile(path).size();
+    };
+}
+
+std::function<void(const std::string&)> WriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
+    return [=](const std::string&) { DosWorldSetWriteFault(nth, hostErrno, written, lasting); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpackFaultTest,
+    ::testing::Values(
+        UnpackFaultCase{"DiskFull", WriteFault(4, ENOSPC, 0, true), "Unable to write QV01\\.154",
+                        Holds(16384)},
+        UnpackFaultCase{"DiskFullPartway", WriteFault(4, ENOSPC, 1000, true), "Unable to write QV01\\.154",
+                        Holds(16384 + 1000)},
+        UnpackFaultCase{"IoErrorOnce", WriteFault(3, EIO, 0, false), "Unable to write QV01\\.154", Holds(0)},
+        UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154",
+                        Holds(32768 + 100)},
+        UnpackFaultCase{"FileSizeLimit",
+                        [](const std::string&) {
+                            struct rlimit limit = {20000, 20000};
+                            setrlimit(RLIMIT_FSIZE, &limit);
+                        },
+                        "Unable to write QV01\\.154", Holds(20000)},
+        UnpackFaultCase{"DirectoryInItsPlace", [](const std::string& path) { mkdir(path.c_str(), 0755); },
+                        "Unable to create QV01\\.154",
+                        [](const std::string& path, const std::string&) {
+                            struct stat st;
+                            ASSERT_EQ(stat(path.c_str(), &st), 0);
+                            EXPECT_TRUE(S_ISDIR(st.st_mode));
+                        }}),
+    [](const ::testing::TestParamInfo<UnpackFaultCase>& info) { return std::string(info.param.name); });
 
 // A damaged directory block never makes a read or write pass the buffer nor the loop run
 // on: the entry comes out short or empty, limited to the bytes the file has.

@@ -101,10 +101,15 @@ inline std::string ScreenText() {
     return text;
 }
 
-// For death tests: the child shows its screen on standard error as it ends, so the
-// line the installer wrote can be matched.
+// For death tests: the child shows its screen on standard error as it ends, each row as
+// "row N: text", then "cursor ROW COLUMN", so that a test can match the line the
+// installer wrote and where it stands.
 inline void ShowScreenAtExit() {
-    atexit([] { fputs(ScreenText().c_str(), stderr); });
+    atexit([] {
+        zu::Screen screen = zu::CurrentScreen();
+        for (int row = 0; row < 25; row++) fprintf(stderr, "row %d: %s\n", row, screen.Row(row).c_str());
+        fprintf(stderr, "cursor %d %d\n", screen.cursorRow, screen.cursorColumn);
+    });
 }
 
 const char* const kReleaseName = "C:\\ZU-154.EXE";

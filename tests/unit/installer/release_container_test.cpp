@@ -1,5 +1,6 @@
 // The release file's directory block read back at start-up, its three checks, and the
 // handle operations underneath.
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -194,6 +195,38 @@ TEST_F(DosHandleTest, OpenReadsOnlyAndOpenReadWriteIsRefusedAReadOnlyFile) {
     EXPECT_EQ(HandleWrite(handle, 1, "F"), 1);
     HandleClose(handle);
     EXPECT_EQ(zu::ReadFile(Host("CD.DAT")), "From a CD");
+}
+
+// A write counts only when DOS wrote every byte asked for: a failure and the short count
+// DOS gives for a full disk or a size limit are both false.
+TEST_F(DosHandleTest, WriteAllIsTrueOnlyWhenEveryByteIsWritten) {
+    struct Case {
+        const char* what;
+        int nth;  // 0: no fault
+        int hostErrno;
+        uint16_t written;
+        bool wrote;
+    };
+    const Case cases[] = {
+        {"no fault", 0, 0, 0, true},         {"full disk", 1, ENOSPC, 0, false},
+        {"full disk partway", 1, ENOSPC, 3, false}, {"size limit", 1, EFBIG, 5, false},
+        {"I/O error", 1, EIO, 0, false},     {"short count", 1, 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int16_t handle = HandleCreate(MakeText("C:\\OUT.DAT"));
+        ASSERT_GE(handle, 0);
+        DosWorldSetWriteFault(c.nth, c.hostErrno, c.written, false);
+        EXPECT_EQ(HandleWriteAll(handle, 8, "12345678"), c.wrote);
+        HandleClose(handle);
+        DosWorldSetWriteFault(0, 0, 0, false);
+    }
+    const int16_t kNotAHandle = -5;
+    EXPECT_FALSE(HandleWriteAll(kNotAHandle, 1, "x"));
+    int16_t handle = HandleCreate(MakeText("C:\\OUT.DAT"));
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(HandleWriteAll(handle, 0, ""));  // sets the end of the file
+    HandleClose(handle);
 }
 
 TEST_F(DosHandleTest, AFailedReadOrWriteGivesTheErrorCodeUnchanged) {
