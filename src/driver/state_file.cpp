@@ -89,15 +89,17 @@ void RemoveOldProgramFiles() {
     for (const char* pattern : kOldVersionPatterns) DeleteMatching(MakeText(pattern));
 }
 
-static bool FileFound(const char* name) {
+bool FileFound(const Text& name) {
+    char path[256];
+    ToAsciiz(name, path);
     DosFindData found;
-    return !DosFindFirst(name, kAttrArchive, &found).failed;
+    return !DosFindFirst(path, kAttrArchive, &found).failed;
 }
 
 // The note says what happened: renamed only when the rename went through.
 void ApplyNodelistRule() {
-    if (!FileFound(kOldNodelist)) return;
-    bool renamed = !FileFound(kNewNodelist) && !DosRename(kOldNodelist, kNewNodelist).failed;
+    if (!FileFound(MakeText(kOldNodelist))) return;
+    bool renamed = !FileFound(MakeText(kNewNodelist)) && !DosRename(kOldNodelist, kNewNodelist).failed;
     WriteLine(MakeText(renamed ? kNodelistRenamed : kNodelistToDelete));
 }
 

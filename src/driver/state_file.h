@@ -7,6 +7,9 @@ void ReadStateFile();
 void WriteStateFile();
 // Deletes one file; every failure is ignored.
 void EraseQuietly(const Text& name);
+// True when the directory search (archive attribute) finds the file: a normal or
+// read-only file, not a hidden or system file and not a directory.
+bool FileFound(const Text& name);
 // Deletes every normal or read-only file matching the pattern; failures are ignored.
 void DeleteMatching(const Text& pattern);
 // The path up to and including its last backslash, or the empty text.

@@ -1,6 +1,7 @@
 #include "screens/config_export.h"
 
 #include "driver/installer_main.h"
+#include "driver/state_file.h"
 #include "platform/dos.h"
 #include "platform/runtime/environment.h"
 #include "screen/cell_writer.h"
@@ -11,6 +12,7 @@ static const uint8_t kModeLineRow = 5;
 static const uint8_t kModeLineColumn = 5;
 
 static const uint8_t kCarriageReturn = 13;
+static const char kAsideExtension[] = ".$$$";
 static const int kLongestCommandTail = 126;
 
 // Runs the command interpreter named by COMSPEC with a command tail and waits for it.
@@ -28,13 +30,38 @@ static void RunCommandInterpreter(Text tail) {
     DosExec(program, commandTail);
 }
 
+// The name the earlier archive waits under while the backup runs: its own with the
+// extension $$$, which no list of configuration files matches.
+static Text AsideName(const Text& archive) {
+    int nameLength = TextPos(MakeText("."), archive);
+    if (nameLength == 0) nameLength = archive.length + 1;
+    return Concat(Copy(archive, 1, nameLength - 1), MakeText(kAsideExtension));
+}
+
+static void RenameQuietly(const Text& from, const Text& to) {
+    char fromPath[256], toPath[256];
+    ToAsciiz(from, fromPath);
+    ToAsciiz(to, toPath);
+    DosRename(fromPath, toPath);
+}
+
+// The backup program finds no archive, as if the earlier one were deleted; that one is
+// kept aside until a new archive exists, and comes back when the backup made none. An
+// aside copy left by an interrupted run stays aside when no archive is there; beside
+// an archive it is the older one and goes, so that the archive can take its name.
 void BackupFiles(const Text& archive, const Text& fileList) {
-    char name[256];
-    ToAsciiz(archive, name);
-    DosDelete(name);
+    Text aside = AsideName(archive);
+    if (FileFound(archive)) {
+        EraseQuietly(aside);
+        RenameQuietly(archive, aside);
+    }
     Text tail = Concat(MakeText("/c PKZIP "), archive);
     tail = Concat(AppendChar(tail, ' '), fileList);
     RunCommandInterpreter(Concat(tail, MakeText(" >NUL")));
+    if (FileFound(archive))
+        EraseQuietly(aside);
+    else
+        RenameQuietly(aside, archive);
 }
 
 static void WriteModeLine(const char* text) {

@@ -4,5 +4,6 @@
 #include "platform/runtime/text.h"
 
 void ShowInstallScreen();
-// Deletes the archive, then runs the backup command through the command interpreter.
+// Runs the backup command through the command interpreter with no archive of that name
+// present; an earlier archive is kept unless the backup made a new one.
 void BackupFiles(const Text& archive, const Text& fileList);

@@ -95,11 +95,6 @@ static bool AcceptInstallDir() {
     return true;
 }
 
-static bool UpgradeMarkerFound() {
-    DosFindData found;
-    return !DosFindFirst(kUpgradeMarker, kAttrArchive, &found).failed;
-}
-
 char AskInstallDir() {
     DrawPromptScreen();
     ShowInstallDir();
@@ -111,5 +106,5 @@ char AskInstallDir() {
         if (key == KeyF10 && !AcceptInstallDir()) key = kNoKey;
     } while (key != KeyEsc && key != KeyF10);
     if (key == KeyEsc) CancelInstallation();
-    return UpgradeMarkerFound() ? kModeUpgrade : kModeNew;
+    return FileFound(MakeText(kUpgradeMarker)) ? kModeUpgrade : kModeNew;
 }

@@ -146,7 +146,51 @@ TEST_F(InstallScreenTest, OlderArchiveIsDeletedBeforeTheBackupNotMergedWithIt) {
     EXPECT_TRUE(moments[0].oldArchivePresent) << "the export runs before the old archive goes";
     EXPECT_FALSE(moments[1].oldArchivePresent) << "the old archive is gone when the backup starts";
     EXPECT_EQ((std::vector<std::string>{"KEPT.DSI", "QVARLIN.AUT"}), ArchiveMembers());
+    EXPECT_EQ((std::vector<std::string>{"KEPT.DSI", "OLD-CFG.ZIP", "QV.EXE", "QVARLIN.AUT"}), zu::ListDir(drive / "QV"))
+        << "nothing of the older archive is left";
 }
+
+struct KeepCase {
+    const char* what;
+    const char* comspec;  // nullptr: unset
+    bool configuration;   // a file that the backup's list matches is there
+    std::string archive;  // OLD-CFG.ZIP before the backup, "" none
+    std::string aside;    // OLD-CFG.$$$ left by an interrupted run, "" none
+    std::string kept;     // OLD-CFG.ZIP after the backup; "" a new archive
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.what; }
+
+class ArchiveKeptTest : public InstallScreenTest, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(ArchiveKeptTest, EarlierArchiveStaysUnlessANewOneIsMade) {
+    StartWorld(GetParam().comspec);
+    if (GetParam().configuration) Put("USERS.AUT");
+    if (!GetParam().archive.empty()) Put("OLD-CFG.ZIP", GetParam().archive);
+    if (!GetParam().aside.empty()) Put("OLD-CFG.$$$", GetParam().aside);
+    BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
+    for (const ExecMoment& moment : moments) EXPECT_FALSE(moment.oldArchivePresent) << "the backup saw an archive";
+    EXPECT_FALSE(zu::FileExists(drive / "QV/OLD-CFG.$$$"));
+    if (GetParam().kept.empty())
+        EXPECT_EQ((std::vector<std::string>{"USERS.AUT"}), ArchiveMembers());
+    else
+        EXPECT_EQ(GetParam().kept, zu::ReadFile(drive / "QV/OLD-CFG.ZIP"));
+}
+
+const char* const kInterpreter = "C:\\COMMAND.COM";
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, ArchiveKeptTest,
+    ::testing::Values(
+        KeepCase{"no_interpreter", nullptr, true, "earlier", "", "earlier"},
+        KeepCase{"interpreter_missing", "C:\\DOS\\COMMAND.COM", true, "earlier", "", "earlier"},
+        KeepCase{"backup_fails", kInterpreter, false, "earlier", "", "earlier"},
+        KeepCase{"new_archive_replaces_it", kInterpreter, true, "earlier", "", ""},
+        KeepCase{"interrupted_aside_comes_back", kInterpreter, false, "", "interrupted", "interrupted"},
+        KeepCase{"interrupted_aside_replaced", kInterpreter, true, "", "interrupted", ""},
+        KeepCase{"interrupted_aside_beside_an_archive_goes", kInterpreter, false, "earlier", "interrupted", "earlier"},
+        KeepCase{"interrupted_aside_and_archive_replaced", kInterpreter, true, "earlier", "interrupted", ""}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(InstallScreenTest, BackupFilesNamesTheArchiveAndTheListInItsTail) {
     Put("A.CFG");
