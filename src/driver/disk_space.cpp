@@ -12,7 +12,7 @@ static const char* const kReclaimList[] = {
 };
 
 static const int32_t kMarginBytes = 65536;
-static const int32_t kBytesPerK = 1024;
+static const uint32_t kBytesPerK = 1024;
 static const uint16_t kInvalidDrive = 0xFFFF;
 static const uint8_t kDefaultDrive = 0;
 
@@ -27,19 +27,32 @@ static int32_t SaturatingAdd(int32_t a, int32_t b) {
     return a + b;
 }
 
+// A byte count that DOS gives unsigned, held at INT32_MAX: a file or a free space of
+// 2 GB or more is then as large as the check can count, never a negative figure.
+static int32_t AsByteCount(uint64_t bytes) {
+    return bytes > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
 // Free bytes of the current drive, -1 when DOS calls the drive invalid.
 static int32_t FreeSpace() {
     DosDiskFree disk = DosGetDiskFree(kDefaultDrive);
     if (disk.sectorsPerCluster == kInvalidDrive) return -1;
-    uint32_t bytes = static_cast<uint32_t>(disk.freeClusters) * disk.sectorsPerCluster * disk.bytesPerSector;
-    return static_cast<int32_t>(bytes);
+    return AsByteCount(static_cast<uint64_t>(disk.freeClusters) * disk.sectorsPerCluster * disk.bytesPerSector);
 }
 
 // Size of the first file DOS finds for the name, 0 when there is none.
 static int32_t FirstMatchSize(const char* name) {
     DosFindData found;
     if (DosFindFirst(name, kAttrArchive, &found).failed) return 0;
-    return static_cast<int32_t>(found.size);
+    return AsByteCount(found.size);
+}
+
+// The shortage in whole kilobytes, rounded up so that a few bytes short still ask for
+// 1k. At least 1: the check has failed even if a second look finds the space there.
+static int32_t MissingKilobytes(int32_t needed, int32_t available) {
+    if (available >= needed) return 1;
+    uint32_t shortage = static_cast<uint32_t>(needed) - static_cast<uint32_t>(available);
+    return static_cast<int32_t>(shortage / kBytesPerK + (shortage % kBytesPerK != 0 ? 1 : 0));
 }
 
 // The number in decimal, without leading blanks or zeros.
@@ -77,6 +90,6 @@ void CheckDiskSpace(bool clearFirst) {
         ShowCursor();
     }
     available = SaturatingAdd(FreeSpace(), ReclaimableBytes);
-    int32_t missingK = needed / kBytesPerK - available / kBytesPerK;
+    int32_t missingK = MissingKilobytes(needed, available);
     FailWithLine(Concat(Concat(MakeText(kShortageStart), DecimalText(missingK)), MakeText(kShortageEnd)));
 }

@@ -8,6 +8,6 @@ void CountReclaimable();
 // Returns when there is room; otherwise writes the shortage line and ends with exit
 // code 200, first clearing the window and showing the cursor when clearFirst is true.
 void CheckDiskSpace(bool clearFirst);
-// The size of the installer's own file as the directory search reports it, 0 when the
-// search finds nothing.
+// The size of the installer's own file as the directory search reports it, held at
+// INT32_MAX for a file of 2 GB or more; 0 when the search finds nothing.
 int32_t ReleaseFileSize();

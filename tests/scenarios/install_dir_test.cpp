@@ -309,7 +309,7 @@ protected:
 TEST_F(DiskSpaceRunTest, ShortageAtStartUpIsALineAtTheCursor) {
     SimRun run = s.Run(ToPrompt());
     EXPECT_EQ(kExitFatal, run.exitCode);
-    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.\n", run.output);
+    EXPECT_EQ("Insufficient disk space, an additional 1103k is required.\n", run.output);
     EXPECT_FALSE(FileExists(s.Host("QV")));
 }
 
@@ -319,7 +319,7 @@ TEST_F(DiskSpaceRunTest, ShortageOnF10StandsAtTheTopOfAClearedScreen) {
     SimRun run = s.Run();
     EXPECT_EQ(kExitFatal, run.exitCode);
     Screen final = run.Final();
-    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.", final.Row(0));
+    EXPECT_EQ("Insufficient disk space, an additional 1103k is required.", final.Row(0));
     for (int row = 1; row < 25; row++) EXPECT_EQ("", final.Row(row)) << "row " << row;
     EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ("C:\\INSTALL\r\nC:\\QV\r\n", StateFile("INSTALL")) << "written before the check";
@@ -332,7 +332,7 @@ TEST_F(DiskSpaceRunTest, OnlyTheFirstFileOfAPatternIsCredited) {
     MakeSized(s.Host("INSTALL/QV01B.154"), 600000);
     SimRun run = s.Run(ToPrompt());
     EXPECT_EQ(kExitFatal, run.exitCode);
-    EXPECT_EQ("Insufficient disk space, an additional 516k is required.\n", run.output);
+    EXPECT_EQ("Insufficient disk space, an additional 517k is required.\n", run.output);
 }
 
 TEST_F(DiskSpaceRunTest, RefusedDirectoryIsNeitherEnteredNorCheckedForSpace) {
@@ -360,11 +360,12 @@ TEST_F(DiskSpaceRunTest, FreeSpaceAndCreditEqualToTheNeedPassEveryCheck) {
     EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", run.Final().Row(21));
 }
 
-TEST_F(DiskSpaceRunTest, OneByteShortIsReportedAsZeroK) {
+// The shortage is rounded up to whole kilobytes, so a single byte short asks for 1k.
+TEST_F(DiskSpaceRunTest, OneByteShortAsksFor1k) {
     MakeSized(s.Host("INSTALL/QV.EXE"), kNeeded - 1000000 - 1);
     SimRun run = s.Run(ToPrompt());
     EXPECT_EQ(kExitFatal, run.exitCode);
-    EXPECT_EQ("Insufficient disk space, an additional 0k is required.\n", run.output);
+    EXPECT_EQ("Insufficient disk space, an additional 1k is required.\n", run.output);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(DiskSpaceTest, ShortageWritesTheLineAtTheCursorAndEndsWith200) {
         },
         ::testing::ExitedWithCode(200),
         "row 0: earlier output\n.*row 3: \n"
-        "row 4: Insufficient disk space, an additional 1102k is required\\.\n");
+        "row 4: Insufficient disk space, an additional 1103k is required\\.\n");
 }
 
 TEST_F(DiskSpaceTest, ShortageAfterAPromptClearsTheScreenFirst) {
@@ -169,7 +169,7 @@ TEST_F(DiskSpaceTest, ShortageAfterAPromptClearsTheScreenFirst) {
             CheckDiskSpace(true);
         },
         ::testing::ExitedWithCode(200),
-        "row 0: Insufficient disk space, an additional 1102k is required\\.\n"
+        "row 0: Insufficient disk space, an additional 1103k is required\\.\n"
         "(row [0-9]+: \n){24}cursor shown\n");
 }
 
@@ -182,16 +182,28 @@ TEST_F(DiskSpaceTest, FreeSpaceAndCreditEqualToTheNeedPass) {
     ExpectRoom(true);
 }
 
-TEST_F(DiskSpaceTest, OneByteShortFailsWithAZeroShortage) {
+// The shortage is rounded up to whole kilobytes: a few bytes short ask for 1k, never 0k.
+// With 1,000,000 bytes free, the credit of an old QV.EXE leaves the shortage wanted.
+TEST_F(DiskSpaceTest, ShortageIsRoundedUpToWholeKilobytes) {
+    struct Case {
+        int32_t shortage;
+        const char* k;
+    };
+    const Case cases[] = {{1, "1"}, {1023, "1"}, {1024, "1"}, {1025, "2"}, {kNeeded - 1000000, "1103"}};
     DosWorldSetFreeBytes('C', 1000000);
-    PutSized("QV/QV.EXE", kNeeded - ReportedFree() - 1);
-    CountReclaimable();
-    EXPECT_EXIT(
-        {
-            atexit(DumpScreenAtExit);
-            CheckDiskSpace(false);
-        },
-        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 0k is required\\.\n");
+    ASSERT_EQ(ReportedFree(), 1000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortage);
+        PutSized("QV/QV.EXE", kNeeded - 1000000 - c.shortage);
+        CountReclaimable();
+        EXPECT_EXIT(
+            {
+                atexit(DumpScreenAtExit);
+                CheckDiskSpace(false);
+            },
+            ::testing::ExitedWithCode(200),
+            std::string("row 0: Insufficient disk space, an additional ") + c.k + "k is required\\.\n");
+    }
 }
 
 TEST_F(DiskSpaceTest, ShortageCountsTheCreditInTheMessage) {
@@ -203,7 +215,7 @@ TEST_F(DiskSpaceTest, ShortageCountsTheCreditInTheMessage) {
             atexit(DumpScreenAtExit);
             CheckDiskSpace(false);
         },
-        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 1002k is required\\.\n");
+        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 1003k is required\\.\n");
 }
 
 TEST_F(DiskSpaceTest, CreditOnTheLargestFreeSpaceDoesNotWrapRound) {
@@ -212,6 +224,34 @@ TEST_F(DiskSpaceTest, CreditOnTheLargestFreeSpaceDoesNotWrapRound) {
     PutSized("QV/QV.EXE", 400000);
     CountReclaimable();
     ExpectRoom(false);
+}
+
+// A find-first reports sizes up to 4 GB - 1; from 2 GB on they count as the most the
+// check can hold: an old file that large is all the credit there can be, and a release
+// that large never fits.
+TEST_F(DiskSpaceTest, OldFilesOf2GbOrMoreAreCreditedAsTheMostThereIs) {
+    const off_t kGb = off_t(1) << 30;
+    for (off_t size : {2 * kGb, 3 * kGb, 4 * kGb - 1, 5 * kGb}) {
+        SCOPED_TRACE(size);
+        PutSized("QV/QV.EXE", size);
+        PutSized("QV/VEVIDAVA.EXE", size);
+        CountReclaimable();
+        EXPECT_EQ(ReclaimableBytes, INT32_MAX);
+    }
+    DosWorldSetFreeBytes('C', 1000000);
+    ExpectRoom(false);
+}
+
+TEST_F(DiskSpaceTest, AReleaseOf2GbOrMoreNeverFits) {
+    PutSized("INSTALL/ZU-154.EXE", off_t(3) << 30);
+    EXPECT_EQ(ReleaseFileSize(), INT32_MAX);
+    DosWorldSetFreeBytes('C', 2147450880u);  // the most DOS can report
+    EXPECT_EXIT(
+        {
+            atexit(DumpScreenAtExit);
+            CheckDiskSpace(false);
+        },
+        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 32k is required\\.\n");
 }
 
 }  // namespace
