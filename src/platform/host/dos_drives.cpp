@@ -1,11 +1,14 @@
 #include "platform/host/dos_drives.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/host_world.h"
@@ -90,9 +93,11 @@ DosDiskFree DosGetDiskFree(uint8_t drive) {
     int index = DriveOfNumber(drive);
     if (index < 0) return result;
     if (freeBytesSet[index]) return freeBytesFigure[index];
-    char root[kHostPathMax];
+    int root = DosConfinedOpen(index, "", O_PATH | O_DIRECTORY, 0);
     struct statvfs vfs;
-    if (!DosJoinHostPath(index, "", root) || statvfs(root, &vfs) != 0) return result;
+    bool known = root >= 0 && fstatvfs(root, &vfs) == 0;
+    if (root >= 0) close(root);
+    if (!known) return result;
     result.sectorsPerCluster = kClusterSectors;
     result.bytesPerSector = kSectorBytes;
     result.freeClusters = ClustersOf((unsigned long long)vfs.f_bavail * vfs.f_frsize);
@@ -122,7 +127,12 @@ DosResult DosMakeDirectory(const char* path) {
     uint16_t error = DosResolvePath(path, &p);
     if (error != 0) return {true, error};
     if (!p.named || p.exists) return {true, kDosAccessDenied};
-    if (mkdir(p.host, 0777) != 0) return {true, DosErrorOfErrno(errno)};
+    const char* name;
+    int parent = DosConfinedOpenParent(p.drive, p.relative, &name);
+    int result = parent >= 0 ? mkdirat(parent, name, 0777) : -1;
+    int failure = errno;
+    if (parent >= 0) close(parent);
+    if (result != 0) return {true, DosErrorOfErrno(failure)};
     return {false, 0};
 }
 

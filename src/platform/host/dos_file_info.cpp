@@ -1,10 +1,13 @@
 #include "platform/host/dos_file_info.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_confined.h"
 #include "platform/host/dos_paths.h"
 
 static const char kDosAttributeName[] = "user.DOSATTRIB";
@@ -20,9 +23,9 @@ static int HexDigit(char c) {
 
 // The hidden and system bits of the "0x.." text (anything after the digits is ignored,
 // as Samba appends binary data after a NUL).
-static uint8_t StoredHiddenAndSystem(const char* hostPath) {
+static uint8_t StoredHiddenAndSystem(int fd) {
     char text[16];
-    ssize_t n = getxattr(hostPath, kDosAttributeName, text, sizeof text - 1);
+    ssize_t n = getxattr(DosFdPathOf(fd).text, kDosAttributeName, text, sizeof text - 1);
     if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
     text[n] = 0;
     unsigned value = 0;
@@ -34,12 +37,21 @@ bool DosIsReadOnly(const struct stat* st) {
     return S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0;
 }
 
-uint8_t DosAttributesOf(const char* hostPath, const struct stat* st) {
-    uint8_t attributes = StoredHiddenAndSystem(hostPath);
+uint8_t DosAttributesOf(int fd, const struct stat* st) {
+    uint8_t attributes = StoredHiddenAndSystem(fd);
     if (S_ISDIR(st->st_mode)) return attributes | kAttrDirectory;
     attributes |= kAttrArchive;
     if (DosIsReadOnly(st)) attributes |= kAttrReadOnly;
     return attributes;
+}
+
+int DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
+    int fd = DosConfinedOpen(drive, relative, O_PATH, 0);
+    if (fd < 0) return errno;
+    int error = fstat(fd, st) == 0 ? 0 : errno;
+    if (error == 0) *attributes = DosAttributesOf(fd, st);
+    close(fd);
+    return error;
 }
 
 static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
@@ -54,7 +66,9 @@ static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
     return 0;
 }
 
-uint16_t DosApplyAttributes(const char* hostPath, const struct stat* st, uint8_t attributes) {
+uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes) {
+    DosFdPath path = DosFdPathOf(fd);
+    const char* hostPath = path.text;
     if (S_ISREG(st->st_mode)) {
         mode_t mode = st->st_mode & 07777;
         mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
@@ -101,22 +115,38 @@ uint16_t DosErrorOfErrno(int error) {
     }
 }
 
+// The file a path names, opened O_PATH inside its drive, and fstat of it; or the DOS error.
+static uint16_t OpenNamedFile(const char* path, int* fd, struct stat* st) {
+    DosPath p;
+    uint16_t error = DosResolveExisting(path, &p);
+    if (error != 0) return error;
+    *fd = DosConfinedOpen(p.drive, p.relative, O_PATH, 0);
+    if (*fd < 0) return DosErrorOfErrno(errno);
+    if (fstat(*fd, st) == 0) return 0;
+    error = DosErrorOfErrno(errno);
+    close(*fd);
+    return error;
+}
+
 DosResult DosGetAttributes(const char* path) {
     DosPath p;
-    uint16_t error = DosResolvePath(path, &p);
-    if (error == 0 && !p.named) error = kDosPathNotFound;
-    if (error == 0 && !p.exists) error = kDosFileNotFound;
+    uint16_t error = DosResolveExisting(path, &p);
+    struct stat st;
+    uint8_t attributes = 0;
+    int failure = error == 0 ? DosAttributesAt(p.drive, p.relative, &st, &attributes) : 0;
+    if (failure != 0) error = DosErrorOfErrno(failure);
     if (error != 0) return {true, error};
-    return {false, DosAttributesOf(p.host, &p.st)};
+    return {false, attributes};
 }
 
 DosResult DosSetAttributes(const char* path, uint16_t attributes) {
-    DosPath p;
-    uint16_t error = DosResolvePath(path, &p);
-    if (error == 0 && !p.named) error = kDosPathNotFound;
-    if (error == 0 && !p.exists) error = kDosFileNotFound;
-    if (error == 0 && (attributes & (kAttrVolume | kAttrDirectory)) != 0) error = kDosAccessDenied;
-    if (error == 0) error = DosApplyAttributes(p.host, &p.st, uint8_t(attributes));
+    int fd;
+    struct stat st;
+    uint16_t error = OpenNamedFile(path, &fd, &st);
+    if (error != 0) return {true, error};
+    if ((attributes & (kAttrVolume | kAttrDirectory)) != 0) error = kDosAccessDenied;
+    if (error == 0) error = DosApplyAttributes(fd, &st, uint8_t(attributes));
+    close(fd);
     if (error != 0) return {true, error};
     return {false, 0};
 }

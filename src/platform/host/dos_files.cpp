@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_paths.h"
@@ -57,28 +58,36 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
     return Success(uint16_t(kFirstHandle + slot));
 }
 
-// Resolves a path that must name an existing file: 0 or the DOS error.
-static uint16_t ResolveExistingFile(const char* path, DosPath* p) {
-    uint16_t error = DosResolvePath(path, p);
-    if (error != 0) return error;
-    if (!p->named) return kDosPathNotFound;
-    if (!p->exists) return kDosFileNotFound;
-    return 0;
+// Only a regular file opens as a file: a directory, and a FIFO, a device or a socket (none
+// of which a DOS disk holds), is refused before it is opened, so that nothing blocks or acts
+// on the open. The file p names, opened with flags inside its drive without blocking, is
+// kept only when it is a regular file (the name may have changed since it was looked at),
+// then blocks as usual. -1 with errno otherwise.
+static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
+    int fd = DosConfinedOpen(p->drive, p->relative, flags | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
 }
 
 DosResult DosCreate(const char* path, uint16_t attributes) {
     DosPath p;
     uint16_t error = DosResolvePath(path, &p);
     if (error != 0) return Failure(error);
-    if (!p.named || (p.exists && (S_ISDIR(p.st.st_mode) || DosIsReadOnly(&p.st))))
+    if (!p.named || (p.exists && (!S_ISREG(p.st.st_mode) || DosIsReadOnly(&p.st))))
         return Failure(kDosAccessDenied);
     int slot = FreeSlot();
     if (slot < 0) return Failure(kDosTooManyOpenFiles);
-    int fd = open(p.host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Failure(DosErrorOfErrno(errno));
     struct stat st;
+    int fd = OpenRegularFile(&p, O_RDWR | O_CREAT | O_TRUNC, &st);
+    if (fd < 0) return Failure(DosErrorOfErrno(errno));
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
-    if (wanted != 0 && fstat(fd, &st) == 0) DosApplyAttributes(p.host, &st, wanted);
+    if (wanted != 0) DosApplyAttributes(fd, &st, wanted);
     return AttachHandle(slot, fd, true, true);
 }
 
@@ -87,18 +96,19 @@ DosResult DosOpen(const char* path, uint8_t access) {
     if (mode != kAccessRead && mode != kAccessWrite && mode != kAccessReadWrite)
         return Failure(kDosInvalidAccess);
     DosPath p;
-    uint16_t error = ResolveExistingFile(path, &p);
+    uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return Failure(error);
     bool mayRead = mode != kAccessWrite;
     bool mayWrite = mode != kAccessRead;
-    if (S_ISDIR(p.st.st_mode) || (mayWrite && DosIsReadOnly(&p.st))) return Failure(kDosAccessDenied);
+    if (!S_ISREG(p.st.st_mode) || (mayWrite && DosIsReadOnly(&p.st))) return Failure(kDosAccessDenied);
     int slot = FreeSlot();
     if (slot < 0) return Failure(kDosTooManyOpenFiles);
     int flags = mode == kAccessRead ? O_RDONLY : mode == kAccessWrite ? O_WRONLY : O_RDWR;
-    int fd = open(p.host, flags | O_CLOEXEC);
+    struct stat st;
+    int fd = OpenRegularFile(&p, flags, &st);
     if (fd < 0 && errno == ETXTBSY && mode == kAccessReadWrite) {
         // A running program's file: readable, and a write to it is refused.
-        fd = open(p.host, O_RDONLY | O_CLOEXEC);
+        fd = OpenRegularFile(&p, O_RDONLY, &st);
         mayWrite = false;
     }
     if (fd < 0) return Failure(DosErrorOfErrno(errno));
@@ -240,22 +250,37 @@ DosResult DosSetFileDateTime(uint16_t handle, uint16_t time, uint16_t date) {
 
 DosResult DosDelete(const char* path) {
     DosPath p;
-    uint16_t error = ResolveExistingFile(path, &p);
+    uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return Failure(error);
     if (S_ISDIR(p.st.st_mode) || DosIsReadOnly(&p.st)) return Failure(kDosAccessDenied);
-    if (unlink(p.host) != 0) return Failure(DosErrorOfErrno(errno));
+    const char* name;
+    int parent = DosConfinedOpenParent(p.drive, p.relative, &name);
+    if (parent < 0) return Failure(DosErrorOfErrno(errno));
+    int result = unlinkat(parent, name, 0);
+    int failure = errno;
+    close(parent);
+    if (result != 0) return Failure(DosErrorOfErrno(failure));
     return Success(0);
 }
 
 DosResult DosRename(const char* from, const char* to) {
     DosPath source;
-    uint16_t error = ResolveExistingFile(from, &source);
+    uint16_t error = DosResolveExisting(from, &source);
     if (error != 0) return Failure(error);
     DosPath target;
     error = DosResolvePath(to, &target);
     if (error != 0) return Failure(error);
     if (target.drive != source.drive) return Failure(kDosNotSameDevice);
     if (!target.named || target.exists || DosIsReadOnly(&source.st)) return Failure(kDosAccessDenied);
-    if (rename(source.host, target.host) != 0) return Failure(DosErrorOfErrno(errno));
+    const char* sourceName;
+    const char* targetName;
+    int sourceParent = DosConfinedOpenParent(source.drive, source.relative, &sourceName);
+    int targetParent = DosConfinedOpenParent(target.drive, target.relative, &targetName);
+    int result = sourceParent >= 0 && targetParent >= 0
+                     ? renameat(sourceParent, sourceName, targetParent, targetName) : -1;
+    int failure = errno;
+    if (sourceParent >= 0) close(sourceParent);
+    if (targetParent >= 0) close(targetParent);
+    if (result != 0) return Failure(DosErrorOfErrno(failure));
     return Success(0);
 }

@@ -1,12 +1,15 @@
 #include "platform/host/dos_paths.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_confined.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_process.h"
@@ -85,6 +88,7 @@ void DosWorldInit(const char* driveMap) {
     bool any = false;
     for (int d = 0; d < kDriveCount; d++) any = any || driveMapped[d];
     if (!any) MapDrive(kDriveC, "/", 1);
+    DosConfinedOpenRoots();
     StartFromHostDirectory();
     DosResetFreeSpace();
     DosResetEnvironment();
@@ -158,17 +162,19 @@ bool DosJoinHostPath(int drive, const char* relative, char* out) {
     return true;
 }
 
-// The host name in directory dirHost that the DOS name stands for: the exact name when
-// it exists, else the first (by byte order) that equals it ignoring case, else the name
-// as given.
-static void HostNameOf(const char* dirHost, const char* name, char* found) {
+// The host name in the directory `relative` of the drive that the DOS name stands for:
+// the exact name when there is an entry of that name, else the first (by byte order)
+// that equals it ignoring case, else the name as given.
+static void HostNameOf(int drive, const char* relative, const char* name, char* found) {
     CopyString(found, name);
-    char path[kHostPathMax];
+    int fd = DosConfinedOpen(drive, relative, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return;
     struct stat st;
-    if (JoinHostName(path, sizeof path, dirHost, name) && stat(path, &st) == 0)
+    DIR* dir = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        close(fd);
         return;
-    DIR* dir = opendir(dirHost);
-    if (dir == nullptr) return;
+    }
     bool any = false;
     while (struct dirent* entry = readdir(dir)) {
         if (!EqualsIgnoringCase(entry->d_name, name)) continue;
@@ -183,7 +189,7 @@ static void DropLastComponent(char* relative) {
     relative[slash != nullptr ? slash - relative : 0] = 0;
 }
 
-static bool AppendComponent(char* relative, const char* name) {
+bool DosAppendComponent(char* relative, const char* name) {
     size_t n = strlen(relative);
     size_t add = strlen(name);
     if (n + add + 2 > size_t(kHostPathMax)) return false;
@@ -192,11 +198,13 @@ static bool AppendComponent(char* relative, const char* name) {
     return true;
 }
 
-// Joins and looks at what the path names so far; false when the host path is too long.
-static bool LookAt(DosPath* out) {
-    if (!DosJoinHostPath(out->drive, out->relative, out->host)) return false;
-    out->exists = stat(out->host, &out->st) == 0;
-    return true;
+// Joins and looks at what the path names so far: 0, kDosPathNotFound when the host path
+// is too long, kDosAccessDenied when it leads outside the drive.
+static uint16_t LookAt(DosPath* out) {
+    if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
+    int error = DosConfinedStat(out->drive, out->relative, &out->st);
+    out->exists = error == 0;
+    return error == EACCES ? kDosAccessDenied : 0;
 }
 
 // The characters of the path component at s, up to the next separator or the end.
@@ -219,7 +227,8 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     CopyString(out->relative, IsSeparator(*p) ? "" : driveDirectory[out->drive]);
     out->named = false;
     // The starting directory may have gone since it was entered.
-    if (!LookAt(out)) return kDosPathNotFound;
+    uint16_t error = LookAt(out);
+    if (error != 0) return error;
     for (;;) {
         while (IsSeparator(*p)) p++;
         if (*p == 0) break;
@@ -235,13 +244,22 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
             DropLastComponent(out->relative);
         } else if (CompareStrings(name, ".") != 0) {
             char found[256];
-            HostNameOf(out->host, name, found);
-            if (!AppendComponent(out->relative, found)) return kDosPathNotFound;
+            HostNameOf(out->drive, out->relative, name, found);
+            if (!DosAppendComponent(out->relative, found)) return kDosPathNotFound;
             out->named = true;
         }
-        if (!LookAt(out)) return kDosPathNotFound;
+        error = LookAt(out);
+        if (error != 0) return error;
     }
     return out->exists || out->named ? 0 : kDosPathNotFound;
+}
+
+uint16_t DosResolveExisting(const char* dosPath, DosPath* out) {
+    uint16_t error = DosResolvePath(dosPath, out);
+    if (error != 0) return error;
+    if (!out->named) return kDosPathNotFound;
+    if (!out->exists) return kDosFileNotFound;
+    return 0;
 }
 
 bool DosWorldSetCurrent(const char* dosPath) {

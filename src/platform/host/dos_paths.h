@@ -11,7 +11,7 @@ const int kHostPathMax = PATH_MAX;
 
 struct DosPath {
     int drive;                     // 0 = A:
-    char host[kHostPathMax];       // the host path
+    char host[kHostPathMax];       // the host path, to show; access goes by relative
     char relative[kHostPathMax];   // the same under the drive's root: host names, '/' between
     bool named;    // ends in a name (false for a root, a drive alone, '.' or '..')
     bool exists;   // the thing named exists; st describes it
@@ -19,8 +19,15 @@ struct DosPath {
 };
 
 // 0 when every directory on the way exists (the last component need not), else
-// kDosPathNotFound (also for an unmapped drive). Initialises the world when nobody did.
+// kDosPathNotFound (also for an unmapped drive), or kDosAccessDenied when the path or the
+// name it ends in leads outside the drive. Initialises the world when nobody did.
 uint16_t DosResolvePath(const char* dosPath, DosPath* out);
+// As DosResolvePath, for a path that must name something that exists: kDosPathNotFound
+// when it names no file (a root, '.'), kDosFileNotFound when the name is not there.
+uint16_t DosResolveExisting(const char* dosPath, DosPath* out);
+// Appends '/' and name to a DosPath::relative path ("" gets no '/'); false when it would
+// not fit in kHostPathMax.
+bool DosAppendComponent(char* relative, const char* name);
 
 bool DosDriveMapped(int drive);
 int DosCurrentDriveIndex();

@@ -1,12 +1,14 @@
 #include "platform/host/dos_process.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/host_world.h"
@@ -102,14 +104,18 @@ static int EnvironmentList(char** list, int capacity) {
 // change to the directory or start the program it leaves the reason here.
 static volatile int childStartErrno;
 
-// Runs the program in the directory and waits for it to end; gives the DOS
-// error when the program could not be started, otherwise 0.
-static uint16_t StartAndWait(const char* directory, const char* program, char** arguments,
-                             char** environment) {
+// Runs the program (a descriptor of its file) in the directory (a descriptor too) and waits
+// for it to end; gives the DOS error when the program could not be started, otherwise 0.
+static uint16_t StartAndWait(int directory, int program, char** arguments, char** environment) {
     childStartErrno = 0;
     pid_t child = vfork();
     if (child == 0) {
-        if (chdir(directory) == 0) execve(program, arguments, environment);
+        if (fchdir(directory) == 0) {
+            fexecve(program, arguments, environment);
+            // A script's interpreter reads it through /dev/fd: that descriptor must stay open.
+            if (errno == ENOENT && fcntl(program, F_SETFD, 0) == 0)
+                fexecve(program, arguments, environment);
+        }
         childStartErrno = errno;
         _exit(127);
     }
@@ -125,11 +131,16 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
     uint16_t error = DosResolvePath(program, &p);
     if (error == 0 && (!p.named || !p.exists)) error = kDosFileNotFound;
     if (error == 0 && S_ISDIR(p.st.st_mode)) error = kDosAccessDenied;
-    char directory[kHostPathMax];
-    int current = DosCurrentDriveIndex();
-    if (error == 0 && !DosJoinHostPath(current, DosDriveDirectory(current), directory))
-        error = kDosPathNotFound;
     if (error != 0) return {true, error};
+    int current = DosCurrentDriveIndex();
+    int directory = DosConfinedOpen(current, DosDriveDirectory(current), O_PATH | O_DIRECTORY, 0);
+    if (directory < 0) return {true, DosErrorOfErrno(errno)};
+    int file = DosConfinedOpen(p.drive, p.relative, O_PATH, 0);
+    if (file < 0) {
+        error = DosErrorOfErrno(errno);
+        close(directory);
+        return {true, error};
+    }
     char words[kTailLength + 2];
     char* arguments[kMaxArguments + 1];
     SplitTail(tail, words, arguments, p.host);
@@ -137,8 +148,10 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
     EnvironmentList(environment, kEnvironmentSize / 2 - 1);
 
     BackendExecBegin();
-    uint16_t startError = StartAndWait(directory, p.host, arguments, environment);
+    uint16_t startError = StartAndWait(directory, file, arguments, environment);
     BackendExecEnd();
+    close(file);
+    close(directory);
     return {startError != 0, startError};
 }
 

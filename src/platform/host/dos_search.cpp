@@ -1,11 +1,16 @@
 // The directory search of the DOS world (4Eh, 4Fh). A pattern with wildcards lists the
 // valid 8.3 names of a directory in host-name order, matched the DOS way; one without
-// finds the file of that name whatever its length. The search state lives in the DTA's
+// finds the file of that name whatever its length. Only regular files and directories are
+// found, and no name that leads outside the drive. The search state lives in the DTA's
 // reserved bytes: a slot of a small table and that slot's serial number.
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_paths.h"
@@ -20,12 +25,16 @@ static const uint8_t kExcludingAttributes = kAttrHidden | kAttrSystem | kAttrVol
 static const uint8_t kDtaMarker = 0xD5;
 static const uint8_t kNoSlot = 0xFF;
 
+// The directory is read once, at find-first: find-next walks the names that matched then
+// and looks at each as it returns it.
 struct Search {
     uint32_t serial;
-    char directory[kHostPathMax];
-    char mask[kMaskLength];
+    int drive;
+    char directory[kHostPathMax];  // below the drive's root, as DosPath::relative
     uint8_t attributes;
-    char lastName[256];  // the host name returned last; the next is the least one above it
+    struct dirent** names;  // the matching names in host-name order (from scandirat)
+    int count;
+    int next;               // the next of them to return
 };
 
 static Search searches[kSearchSlots];
@@ -113,31 +122,59 @@ static Search* SearchOfDta(const DosFindData* dta) {
     return search->serial == serial ? search : nullptr;
 }
 
-// The least matching, allowed host name above the last one returned, into the DTA. Each
-// better entry found on the way is written there, so the last one written is the least.
+static void ReleaseNames(Search* search) {
+    for (int i = 0; i < search->count; i++) free(search->names[i]);
+    free(search->names);
+    search->names = nullptr;
+    search->count = 0;
+    search->next = 0;
+}
+
+// What scandirat's filter and order see: the mask of the search being started.
+static const char* listingMask;
+static int MatchesListingMask(const struct dirent* entry) {
+    // "." and ".." are no valid short names, so the mask never lets them through.
+    return MaskMatches(listingMask, entry->d_name);
+}
+static int ByHostName(const struct dirent** a, const struct dirent** b) {
+    return CompareStrings((*a)->d_name, (*b)->d_name);
+}
+
+// The names of the search's directory that match the mask, in host-name order.
+static void ListMatchingNames(Search* search, const char* mask) {
+    int fd = DosConfinedOpen(search->drive, search->directory, O_PATH | O_DIRECTORY, 0);
+    if (fd < 0) return;
+    listingMask = mask;
+    int count = scandirat(fd, ".", &search->names, MatchesListingMask, ByHostName);
+    close(fd);
+    search->count = count > 0 ? count : 0;
+    if (count < 0) search->names = nullptr;
+}
+
+// The file or directory the name stands for now, with its attributes: false when it has
+// gone, is something else or leads outside the drive.
+static bool LookAtEntry(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
+    return DosAttributesAt(drive, relative, st, attributes) == 0 &&
+           (S_ISREG(st->st_mode) || S_ISDIR(st->st_mode));
+}
+
+// The next listed name that is still there and allowed, into the DTA.
 static bool FindNextEntry(Search* search, DosFindData* dta) {
-    DIR* dir = opendir(search->directory);
-    if (dir == nullptr) return false;
-    char best[256] = "";
-    char path[kHostPathMax];
-    while (struct dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        // "." and ".." are no valid short names, so the mask never lets them through.
-        if (CompareStrings(name, search->lastName) <= 0) continue;
-        if (best[0] != 0 && CompareStrings(name, best) >= 0) continue;
-        if (!MaskMatches(search->mask, name)) continue;
+    while (search->next < search->count) {
+        const char* name = search->names[search->next++]->d_name;
+        char relative[kHostPathMax];
+        CopyString(relative, search->directory);
+        bool joined = DosAppendComponent(relative, name);
         struct stat st;
-        if (!JoinHostName(path, sizeof path, search->directory, name) || stat(path, &st) != 0)
+        uint8_t attributes;
+        if (!joined || !LookAtEntry(search->drive, relative, &st, &attributes) ||
+            !AttributesAllowed(attributes, search->attributes))
             continue;
-        uint8_t attributes = DosAttributesOf(path, &st);
-        if (!AttributesAllowed(attributes, search->attributes)) continue;
-        CopyString(best, name);
-        FillDta(dta, best, attributes, &st);
+        FillDta(dta, name, attributes, &st);
+        return true;
     }
-    closedir(dir);
-    if (best[0] == 0) return false;
-    CopyString(search->lastName, best);
-    return true;
+    ReleaseNames(search);
+    return false;
 }
 
 // The pattern's directory part ("" or a drive alone for the current directory) and its
@@ -156,13 +193,16 @@ static const char* SplitPattern(const char* pattern, char* directory) {
 static DosResult FindExactName(const char* pattern, uint8_t attributes, DosFindData* dta) {
     DosPath p;
     uint16_t error = DosResolvePath(pattern, &p);
-    if (error != 0) return {true, error};
     MarkDta(dta, kNoSlot, 0);
-    if (!p.named || !p.exists) return {true, kDosNoMoreFiles};
-    uint8_t fileAttributes = DosAttributesOf(p.host, &p.st);
-    if (!AttributesAllowed(fileAttributes, attributes)) return {true, kDosNoMoreFiles};
+    if (error == kDosAccessDenied) return {true, kDosNoMoreFiles};  // it leads outside the drive
+    if (error != 0) return {true, error};
+    struct stat st;
+    uint8_t fileAttributes;
+    if (!p.named || !LookAtEntry(p.drive, p.relative, &st, &fileAttributes) ||
+        !AttributesAllowed(fileAttributes, attributes))
+        return {true, kDosNoMoreFiles};
     const char* slash = LastSlash(p.relative);
-    FillDta(dta, slash != nullptr ? slash + 1 : p.relative, fileAttributes, &p.st);
+    FillDta(dta, slash != nullptr ? slash + 1 : p.relative, fileAttributes, &st);
     return {false, 0};
 }
 
@@ -177,11 +217,14 @@ DosResult DosFindFirst(const char* pattern, uint16_t attributes, DosFindData* dt
     int slot = nextSlot;
     nextSlot = (nextSlot + 1) % kSearchSlots;
     Search* search = &searches[slot];
+    ReleaseNames(search);
     search->serial = nextSerial++;
-    CopyString(search->directory, directory.host);
-    ExpandToMask(name, search->mask);
+    search->drive = directory.drive;
+    CopyString(search->directory, directory.relative);
     search->attributes = uint8_t(attributes);
-    search->lastName[0] = 0;
+    char mask[kMaskLength];
+    ExpandToMask(name, mask);
+    ListMatchingNames(search, mask);
     MarkDta(dta, uint8_t(slot), search->serial);
     return DosFindNext(dta);
 }
@@ -193,5 +236,8 @@ DosResult DosFindNext(DosFindData* dta) {
 }
 
 void DosForgetSearches() {
-    for (Search& search : searches) search.serial = kNoSerial;
+    for (Search& search : searches) {
+        search.serial = kNoSerial;
+        ReleaseNames(&search);
+    }
 }

@@ -25,6 +25,9 @@ bool DosWorldHostPath(const char* dosPath, char* hostPath, int size);
 // nothing written (a full disk stays full). nth 0 turns it off. Writes of 0 bytes, which
 // set the end of the file, are not counted.
 void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting);
+// Test hook: names are resolved as on a kernel without openat2, one component at a time
+// with every symbolic link refused. DosWorldInit turns it off.
+void DosWorldResolveWithoutOpenat2(bool on);
 
 // ---- The PC -------------------------------------------------------------------------
 

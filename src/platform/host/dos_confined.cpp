@@ -1,0 +1,150 @@
+#include "platform/host/dos_confined.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/host/dos_paths.h"
+#include "platform/host/dos_strings.h"
+#include "platform/host/host_world.h"
+
+static int rootFd[kDriveCount];
+static bool rootIsHostRoot[kDriveCount];  // nothing lies outside it: links are followed freely
+static bool rootsOpened = false;
+static bool stepwise = false;  // openat2 is missing (or a test said so)
+
+static const int kNameMax = 256;
+
+void DosWorldResolveWithoutOpenat2(bool on) { stepwise = on; }
+
+void DosConfinedOpenRoots() {
+    for (int d = 0; d < kDriveCount; d++) {
+        if (rootsOpened && rootFd[d] >= 0) close(rootFd[d]);
+        rootFd[d] = -1;
+        char root[kHostPathMax];
+        if (!DosDriveMapped(d) || !DosJoinHostPath(d, "", root)) continue;
+        rootFd[d] = open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        rootIsHostRoot[d] = root[0] == '/' && root[1] == 0;
+    }
+    rootsOpened = true;
+    stepwise = false;
+}
+
+// A link that would leave the drive, as every caller sees it.
+static int Refused() {
+    errno = EACCES;
+    return -1;
+}
+
+static bool IsSymbolicLink(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The component at *p (up to the next '/') into name, *p moved past it; false when it
+// is too long or would climb (relative paths here never hold "..").
+static bool NextComponent(const char** p, char* name) {
+    int n = 0;
+    while (**p != 0 && **p != '/') {
+        if (n == kNameMax - 1) return false;
+        name[n++] = *(*p)++;
+    }
+    name[n] = 0;
+    while (**p == '/') (*p)++;
+    return !(n == 2 && name[0] == '.' && name[1] == '.');
+}
+
+// For kernels without openat2: from the root one component at a time, each directory on
+// the way and the last name opened without following a link, and any link refused.
+static int OpenStepwise(int root, const char* relative, int flags, int mode) {
+    if (relative[0] == 0) return openat(root, ".", flags | O_CLOEXEC, mode);
+    int at = root;
+    const char* p = relative;
+    char name[kNameMax];
+    for (;;) {
+        if (!NextComponent(&p, name)) {
+            if (at != root) close(at);
+            return Refused();
+        }
+        bool last = *p == 0;
+        int next = last ? openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                        : openat(at, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        int error = errno;
+        if (at != root) close(at);
+        if (next < 0 && error == ELOOP) return Refused();  // O_NOFOLLOW met a link
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        // O_PATH with O_NOFOLLOW opens a link itself instead of failing.
+        if (IsSymbolicLink(next)) {
+            close(next);
+            return Refused();
+        }
+        if (last) return next;
+        at = next;
+    }
+}
+
+static int OpenBeneath(int root, const char* relative, int flags, int mode) {
+    struct open_how how = {};
+    how.flags = uint64_t(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? uint64_t(mode) : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = int(syscall(SYS_openat2, root, relative[0] != 0 ? relative : ".", &how, sizeof how));
+    if (fd >= 0) return fd;
+    if (errno == ENOSYS) {
+        stepwise = true;
+        return OpenStepwise(root, relative, flags, mode);
+    }
+    // EXDEV: the resolution left the root (or met an absolute link); ELOOP: a magic link.
+    return errno == EXDEV || errno == ELOOP ? Refused() : -1;
+}
+
+int DosConfinedOpen(int drive, const char* relative, int flags, int mode) {
+    if (!rootsOpened) DosConfinedOpenRoots();
+    if (drive < 0 || drive >= kDriveCount || rootFd[drive] < 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    int root = rootFd[drive];
+    if (rootIsHostRoot[drive])
+        return openat(root, relative[0] != 0 ? relative : ".", flags | O_CLOEXEC, mode);
+    return stepwise ? OpenStepwise(root, relative, flags, mode)
+                    : OpenBeneath(root, relative, flags, mode);
+}
+
+int DosConfinedStat(int drive, const char* relative, struct stat* st) {
+    int fd = DosConfinedOpen(drive, relative, O_PATH, 0);
+    if (fd < 0) return errno;
+    int error = fstat(fd, st) == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
+
+int DosConfinedOpenParent(int drive, const char* relative, const char** name) {
+    const char* slash = LastSlash(relative);
+    size_t cut = slash != nullptr ? size_t(slash - relative) : 0;
+    char parent[kHostPathMax];
+    for (size_t i = 0; i < cut; i++) parent[i] = relative[i];
+    parent[cut] = 0;
+    *name = slash != nullptr ? slash + 1 : relative;
+    return DosConfinedOpen(drive, parent, O_PATH | O_DIRECTORY, 0);
+}
+
+DosFdPath DosFdPathOf(int fd) {
+    DosFdPath path = {"/proc/self/fd/"};
+    char digits[12];
+    int n = 0;
+    unsigned value = unsigned(fd);
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    int at = 14;
+    while (n > 0) path.text[at++] = digits[--n];
+    path.text[at] = 0;
+    return path;
+}

@@ -1,0 +1,25 @@
+// Host access that stays inside a drive's folder. Every name below a drive's root is
+// opened from a descriptor of that root taken at DosWorldInit, symbolic links followed
+// only while they stay below it (openat2 with RESOLVE_BENEATH; where the kernel lacks
+// openat2, one component at a time with every link refused). A name that leads outside
+// is refused with EACCES, whatever the operation.
+#pragma once
+#include <sys/stat.h>
+
+// Opens the root of each mapped drive; closes the ones opened before (at DosWorldInit).
+void DosConfinedOpenRoots();
+// relative (host names below the drive's root, '/' between; "" is the root) opened with
+// flags and O_CLOEXEC; -1 with errno when it cannot be, EACCES when it leads outside.
+int DosConfinedOpen(int drive, const char* relative, int flags, int mode);
+// What relative names, links inside the drive followed: 0, or the errno.
+int DosConfinedStat(int drive, const char* relative, struct stat* st);
+// The directory holding relative's last name (an O_PATH descriptor for the *at() calls),
+// and that name; -1 with errno when it cannot be opened.
+int DosConfinedOpenParent(int drive, const char* relative, const char** name);
+
+// The path through which a call that takes a path reaches what fd is (/proc/self/fd/N),
+// for the calls that have no descriptor form for an O_PATH descriptor (chmod, xattrs).
+struct DosFdPath {
+    char text[32];
+};
+DosFdPath DosFdPathOf(int fd);
