@@ -1,12 +1,13 @@
 #include "driver/state_file.h"
 
-#include "container/dos_handle.h"
 #include "driver/installer_main.h"
 #include "platform/dos.h"
 #include "platform/runtime/text_file.h"
 #include "platform/toolkit/screen_toolkit.h"
 
 static const char kStateFileName[] = "QVARLIN.INS";
+// Where the new state file is written before it takes the name.
+static const char kStateFileTemporary[] = "QVARLIN.$$$";
 static const uint8_t kCarriageReturn = 13;
 static const uint8_t kLineFeed = 10;
 static const uint8_t kBackslash = '\\';
@@ -38,19 +39,39 @@ void ReadStateFile() {
     CloseTextFile(file);
 }
 
-// One line of the state file: the text, then CR LF.
-static void WriteStateLine(int16_t handle, const Text& line) {
-    static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
-    if (line.length > 0) HandleWrite(handle, line.length, line.chars);  // a DOS write of 0 truncates
-    HandleWrite(handle, sizeof lineEnd, lineEnd);
+// True when DOS took every byte: a full disk reports a short count, not a failure.
+static bool WriteInFull(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+    if (count == 0) return true;  // a DOS write of 0 bytes would truncate the file there
+    DosResult written = DosWrite(handle, bytes, count);
+    return !written.failed && written.value == count;
 }
 
+// One line of the state file: the text, then CR LF.
+static bool WriteStateLine(uint16_t handle, const Text& line) {
+    static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
+    return WriteInFull(handle, line.chars, line.length) && WriteInFull(handle, lineEnd, sizeof lineEnd);
+}
+
+// Both directories into a new file of that name: true when all of it was written.
+static bool WriteStateLines(const char* path) {
+    DosResult created = DosCreate(path, kAttrArchive);
+    if (created.failed) return false;
+    bool written = WriteStateLine(created.value, ReleaseDir) && WriteStateLine(created.value, InstallDir);
+    return !DosClose(created.value).failed && written;
+}
+
+// The new file is written in full under a temporary name before it replaces the old one,
+// so that a full disk or an interruption never leaves an empty or partial state file.
+// DOS renames onto no existing file: the old one goes just before the rename. A failure
+// leaves the old file as it was (a read-only one cannot be deleted) and removes the
+// temporary one.
 void WriteStateFile() {
-    int16_t handle = HandleCreate(MakeText(kStateFileName));
-    if (handle < 0) return;
-    WriteStateLine(handle, ReleaseDir);
-    WriteStateLine(handle, InstallDir);
-    HandleClose(handle);
+    if (WriteStateLines(kStateFileTemporary)) {
+        DosResult removed = DosDelete(kStateFileName);
+        bool cleared = !removed.failed || removed.value == kDosFileNotFound;
+        if (cleared && !DosRename(kStateFileTemporary, kStateFileName).failed) return;
+    }
+    DosDelete(kStateFileTemporary);
 }
 
 void EraseQuietly(const Text& name) {

@@ -1,6 +1,7 @@
 // The state file QVARLIN.INS and the clean-up of old files, on a temporary drive C:.
 #include "driver/state_file.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -110,7 +111,62 @@ TEST_F(DriveTest, WritesTwoLinesEachEndedByCrLfAndNothingElse) {
     InstallDir = MakeText("C:\\QV");
     WriteStateFile();
     EXPECT_EQ("C:\\INSTALL\r\nC:\\QV\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+    EXPECT_EQ((std::set<std::string>{"QVARLIN.INS"}), Files()) << "no temporary file is left";
 }
+
+TEST_F(DriveTest, TemporaryFileLeftByAnInterruptedRunIsReplaced) {
+    Put("QVARLIN.$$$", "C:\\PART");
+    Put("QVARLIN.INS", "OLD\r\nSTATE\r\n");
+    ReleaseDir = MakeText("C:\\INSTALL");
+    InstallDir = MakeText("C:\\QV");
+    WriteStateFile();
+    EXPECT_EQ("C:\\INSTALL\r\nC:\\QV\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+    EXPECT_EQ((std::set<std::string>{"QVARLIN.INS"}), Files());
+}
+
+// A write that goes wrong, as the DOS world's fault hook makes it: the writes are the
+// first line, its line end, the second line and its line end.
+struct WriteFaultCase {
+    const char* what;
+    int nth;
+    int hostErrno;
+    uint16_t written;
+    bool lasting;
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.what; }
+
+class StateWriteFaultTest : public DriveTest, public ::testing::WithParamInterface<WriteFaultCase> {
+protected:
+    void WriteWithFault() {
+        ReleaseDir = MakeText("C:\\INSTALL");
+        InstallDir = MakeText("C:\\QV");
+        DosWorldSetWriteFault(GetParam().nth, GetParam().hostErrno, GetParam().written, GetParam().lasting);
+        WriteStateFile();
+        DosWorldSetWriteFault(0, 0, 0, false);
+    }
+};
+
+TEST_P(StateWriteFaultTest, FailedWriteLeavesTheOldFileAsItWas) {
+    Put("QVARLIN.INS", "OLD\r\nSTATE\r\n");
+    WriteWithFault();
+    EXPECT_EQ("OLD\r\nSTATE\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+    EXPECT_EQ((std::set<std::string>{"QVARLIN.INS"}), Files()) << "the temporary file is removed";
+}
+
+TEST_P(StateWriteFaultTest, WithoutAnOldFileAFailedWriteLeavesNone) {
+    WriteWithFault();
+    EXPECT_TRUE(Files().empty()) << "neither an empty or partial state file nor the temporary one";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StateWriteFaultTest,
+    ::testing::Values(WriteFaultCase{"disk_full_from_the_start", 1, ENOSPC, 0, true},
+                      WriteFaultCase{"disk_full_in_the_first_line", 1, ENOSPC, 4, false},
+                      WriteFaultCase{"disk_full_in_the_last_line_end", 4, ENOSPC, 1, false},
+                      WriteFaultCase{"size_limit_at_the_second_line", 3, EFBIG, 0, false},
+                      WriteFaultCase{"input_output_error", 2, EIO, 0, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DriveTest, EmptyDirectoriesStillGiveTwoLineEnds) {
     ReleaseDir = MakeText("");
@@ -147,6 +203,7 @@ TEST_F(DriveTest, ReadOnlyStateFileIsLeftAlone) {
     ReleaseDir = MakeText("NEW");
     WriteStateFile();
     EXPECT_EQ("OLD\r\n", zu::ReadFile(drive / "QVARLIN.INS"));
+    EXPECT_EQ((std::set<std::string>{"QVARLIN.INS"}), Files());
 }
 
 // ---- Clean-up ---------------------------------------------------------------------------------
