@@ -1,5 +1,6 @@
 #include "driver/state_file.h"
 
+#include "container/dos_handle.h"
 #include "driver/installer_main.h"
 #include "platform/dos.h"
 #include "platform/runtime/text_file.h"
@@ -39,25 +40,20 @@ void ReadStateFile() {
     CloseTextFile(file);
 }
 
-// True when DOS took every byte: a full disk reports a short count, not a failure.
-static bool WriteInFull(uint16_t handle, const uint8_t* bytes, uint16_t count) {
-    if (count == 0) return true;  // a DOS write of 0 bytes would truncate the file there
-    DosResult written = DosWrite(handle, bytes, count);
-    return !written.failed && written.value == count;
-}
-
-// One line of the state file: the text, then CR LF.
-static bool WriteStateLine(uint16_t handle, const Text& line) {
+// One line of the state file, the text and CR LF: true when all of it was written.
+static bool WriteStateLine(int16_t handle, const Text& line) {
     static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
-    return WriteInFull(handle, line.chars, line.length) && WriteInFull(handle, lineEnd, sizeof lineEnd);
+    bool text = line.length == 0 || HandleWriteAll(handle, line.length, line.chars);  // a DOS write of 0 truncates
+    return text && HandleWriteAll(handle, sizeof lineEnd, lineEnd);
 }
 
 // Both directories into a new file of that name: true when all of it was written.
-static bool WriteStateLines(const char* path) {
-    DosResult created = DosCreate(path, kAttrArchive);
-    if (created.failed) return false;
-    bool written = WriteStateLine(created.value, ReleaseDir) && WriteStateLine(created.value, InstallDir);
-    return !DosClose(created.value).failed && written;
+static bool WriteStateLines(const char* name) {
+    int16_t handle = HandleCreate(MakeText(name));
+    if (handle < 0) return false;
+    bool written = WriteStateLine(handle, ReleaseDir) && WriteStateLine(handle, InstallDir);
+    HandleClose(handle);
+    return written;
 }
 
 // The new file is written in full under a temporary name before it replaces the old one,
