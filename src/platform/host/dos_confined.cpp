@@ -38,11 +38,6 @@ static int Refused() {
     return -1;
 }
 
-static bool IsSymbolicLink(int fd) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // The component at *p (up to the next '/') into name, *p moved past it; false when it
 // is too long or would climb (relative paths here never hold "..").
 static bool NextComponent(const char** p, char* name) {
@@ -71,17 +66,20 @@ static int OpenStepwise(int root, const char* relative, int flags, int mode) {
         bool last = *p == 0;
         int next = last ? openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC, mode)
                         : openat(at, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // O_NOFOLLOW fails on a link (ELOOP, or ENOTDIR with O_DIRECTORY), except that
+        // O_PATH opens the link itself.
         int error = errno;
+        struct stat st;
+        bool link = next >= 0 ? fstat(next, &st) == 0 && S_ISLNK(st.st_mode)
+                              : fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
         if (at != root) close(at);
-        if (next < 0 && error == ELOOP) return Refused();  // O_NOFOLLOW met a link
+        if (link) {
+            if (next >= 0) close(next);
+            return Refused();
+        }
         if (next < 0) {
             errno = error;
             return -1;
-        }
-        // O_PATH with O_NOFOLLOW opens a link itself instead of failing.
-        if (IsSymbolicLink(next)) {
-            close(next);
-            return Refused();
         }
         if (last) return next;
         at = next;

@@ -139,6 +139,7 @@ DosResult DosMakeDirectory(const char* path) {
 DosResult DosChangeDirectory(const char* path) {
     DosPath p;
     uint16_t error = DosResolvePath(path, &p);
+    if (error == kDosAccessDenied) return {true, error};  // it leads outside the drive
     if (error != 0 || !p.exists || !S_ISDIR(p.st.st_mode) || path[0] == 0)
         return {true, kDosPathNotFound};
     DosSetDriveDirectory(p.drive, p.relative);

@@ -13,20 +13,6 @@ namespace {
 using DosSearch = DosWorldTest;
 using Names = std::vector<std::string>;
 
-Names FindAll(const std::string& pattern, uint16_t attributes, uint16_t* error = nullptr) {
-    Names found;
-    DosFindData dta;
-    DosResult r = DosFindFirst(pattern.c_str(), attributes, &dta);
-    if (error != nullptr) *error = r.failed ? r.value : 0;
-    if (r.failed) return found;
-    while (!r.failed) {
-        found.push_back(dta.name);
-        r = DosFindNext(&dta);
-    }
-    EXPECT_EQ(kDosNoMoreFiles, r.value) << pattern;
-    return found;
-}
-
 TEST_F(DosSearch, WildcardsMatchTheDosWay) {
     struct Case {
         const char* pattern;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host/host_world.h"
@@ -38,6 +39,22 @@ protected:
 inline uint16_t HandleOf(DosResult r) {
     EXPECT_FALSE(r.failed) << "DOS error " << r.value;
     return r.value;
+}
+
+// The names a search finds, in order; error (when given) is find-first's error or 0.
+inline std::vector<std::string> FindAll(const std::string& pattern, uint16_t attributes,
+                                        uint16_t* error = nullptr) {
+    std::vector<std::string> found;
+    DosFindData dta;
+    DosResult r = DosFindFirst(pattern.c_str(), attributes, &dta);
+    if (error != nullptr) *error = r.failed ? r.value : 0;
+    if (r.failed) return found;
+    while (!r.failed) {
+        found.push_back(dta.name);
+        r = DosFindNext(&dta);
+    }
+    EXPECT_EQ(kDosNoMoreFiles, r.value) << pattern;
+    return found;
 }
 
 }  // namespace zu
