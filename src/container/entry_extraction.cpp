@@ -33,13 +33,28 @@ static int32_t ReadableSize(int32_t offset, int32_t size) {
     return size > available ? available : size;
 }
 
+// A counter worked out in 64 bits, held within the 32 bits it is kept in, so that the
+// values of a damaged directory block cannot overflow it.
+static int32_t HeldToLong(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+void StartProgress(int32_t releaseSize) {
+    TotalBytes = releaseSize;
+    RemainingBytes = HeldToLong(static_cast<int64_t>(releaseSize) - EntryOffset(1));
+}
+
 // Cells of the bar that the bytes done so far fill, 0 to kProgressCells. The count done
-// is held within the file, so damaged counters neither overflow nor overfill the bar.
+// is held within the file and formed in 64 bits, so damaged counters neither overflow
+// nor overfill the bar.
 static uint8_t FilledCells() {
-    int32_t done = TotalBytes - RemainingBytes;
+    if (TotalBytes <= 0) return 0;
+    int64_t done = static_cast<int64_t>(TotalBytes) - RemainingBytes;
     if (done < 0) done = 0;
     if (done > TotalBytes) done = TotalBytes;
-    return static_cast<uint8_t>(static_cast<uint32_t>(done) * kProgressCells / static_cast<uint32_t>(TotalBytes));
+    return static_cast<uint8_t>(done * kProgressCells / TotalBytes);
 }
 
 static void StampFile(const Text& name) {
@@ -85,7 +100,7 @@ void ExtractEntry(int k) {
             HandleClose(output);
             FailUnpacking(kWriteFailed, name);
         }
-        RemainingBytes -= n;
+        RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - n);
         RestyleCells(FilledCells(), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
     HandleClose(output);

@@ -17,6 +17,11 @@ extern const DateTimeRecord InstallStamp;
 uint16_t PackDosDate(DateTimeRecord stamp);
 uint16_t PackDosTime(DateTimeRecord stamp);
 
+// Sets the progress counters from the size of the release file: TotalBytes is that
+// size, RemainingBytes the bytes from entry 1's offset to the end (the entry bytes still
+// to write), held within 32 bits whatever the offset. After LoadReleaseDirectory.
+void StartProgress(int32_t releaseSize);
+
 // Creates EntryName(k) in the current directory from entry k (1 to 20) of the release,
 // advancing the progress bar after every chunk, and stamps it with InstallStamp. A file
 // that cannot be created or written in full ends the installation with a line naming it

@@ -67,8 +67,7 @@ static void StartUp() {
     CountReclaimable();
     LoadReleaseDirectory(ReleaseFileSize());
     CheckDiskSpace(false);
-    TotalBytes = ReleaseFileSize();
-    RemainingBytes = TotalBytes - EntryOffset(1);
+    StartProgress(ReleaseFileSize());
 }
 
 static void RunPhases() {

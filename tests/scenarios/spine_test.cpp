@@ -363,6 +363,34 @@ TEST(DamagedDirectoryRunTest, InstallsWithTheDamagedEntriesDamaged) {
     }
 }
 
+// Values at the ends of the 32-bit range, with the total intact: the entries they name
+// come out empty and the rest of the run is as usual.
+TEST(DamagedDirectoryRunTest, OffsetsAndSizesAtThe32BitLimitsGiveEmptyEntries) {
+    Scenario scenario;
+    std::string release = ReadFile(ReleaseOnDrive(scenario));
+    FlipDirectoryBits(release, kOffsetsStart, 1, 3, 0x80);  // entry 1 at 8000B558h, below zero
+    FlipDirectoryBits(release, kOffsetsStart, 2, 3, 0x80);  // entry 2 as far below zero
+    // Entry 4 at 7FFFFFFFh and 80000000h bytes long.
+    const uint32_t offsetOf4 = 46424 + 5824 + 42592 + 99456, sizeOf4 = 10706;
+    for (int byte = 0; byte < 4; byte++) {
+        FlipDirectoryBits(release, kOffsetsStart, 4, byte,
+                          static_cast<uint8_t>((offsetOf4 ^ 0x7FFFFFFFu) >> (8 * byte)));
+        FlipDirectoryBits(release, kSizesStart, 4, byte, static_cast<uint8_t>((sizeOf4 ^ 0x80000000u) >> (8 * byte)));
+    }
+    WriteFile(ReleaseOnDrive(scenario), release);
+
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+    for (const char* empty : {"QV.EXE", "ROROVE.EXE", "QV02.154"})
+        EXPECT_EQ(ReadFile(scenario.Host(std::string("QV/") + empty)), "") << empty;
+    for (const char* intact : {"QV01.154", "QV03.154", "QVHELP.IDX"})
+        EXPECT_TRUE(ReadFile(scenario.Host(std::string("QV/") + intact)) == ReadFile(SampleDir() + "/" + intact))
+            << intact;
+    Screen final = run.Final();
+    EXPECT_NE(final.Attribute(kBarRow, kBarColumn + kBarCells), kInverse);
+}
+
 
 // ---- The release tool ------------------------------------------------------------------
 

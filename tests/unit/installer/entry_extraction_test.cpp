@@ -312,6 +312,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NegativeOffset", 3, [](fake::Directory& d) { d.offsets[2] = -100; }, Empty},
         DamageCase{"OffsetAtTheEnd", 3, [](fake::Directory& d) { d.offsets[2] = d.total; }, Empty},
         DamageCase{"OffsetPastTheEnd", 3, [](fake::Directory& d) { d.offsets[2] = d.total + 70000; }, Empty},
+        DamageCase{"OffsetAt7FFFFFFFh", 3, [](fake::Directory& d) { d.offsets[2] = INT32_MAX; }, Empty},
+        DamageCase{"OffsetAt80000000h", 3, [](fake::Directory& d) { d.offsets[2] = INT32_MIN; }, Empty},
+        // Entry 1's offset also sets where the progress counters start.
+        DamageCase{"FirstOffsetAt7FFFFFFFh", 1, [](fake::Directory& d) { d.offsets[0] = INT32_MAX; }, Empty},
+        DamageCase{"FirstOffsetAt80000000h", 1, [](fake::Directory& d) { d.offsets[0] = INT32_MIN; }, Empty},
         DamageCase{"LargestSize", 3, [](fake::Directory& d) { d.sizes[2] = INT32_MAX; },
                    [](const DamagedDirectoryTest& t, const fake::Directory& d) {
                        return t.Rest(3, d.offsets[2]);
@@ -335,7 +340,8 @@ TEST_F(ExtractionTest, TheBarStaysWithinItsCellsWhateverTheCounters) {
     PackAndLoad(Sizes({}));
     const Case cases[] = {{-(INT32_MAX / 2), kProgressCells}, {-TotalBytes * 19, kProgressCells},
                           {TotalBytes + 100000, 0}, {INT32_MAX, 0},
-                          {TotalBytes - 75350304, kProgressCells}};  // 57 times it wraps 32 bits
+                          {TotalBytes - 75350304, kProgressCells},  // 57 times it wraps 32 bits
+                          {INT32_MIN, kProgressCells}, {INT32_MIN + 5, kProgressCells}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remaining);
         PaintBarRow();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "container/dos_handle.h"
+#include "container/entry_extraction.h"
 #include "container/release_container.h"
 #include "container/release_keys.h"
 #include "driver/installer_main.h"
@@ -139,8 +140,7 @@ protected:
         ReleaseHandle = HandleOpen(MakeText(kReleaseName));
         ASSERT_GE(ReleaseHandle, 0);
         LoadReleaseDirectory(static_cast<int32_t>(file.size()));
-        TotalBytes = static_cast<int32_t>(file.size());
-        RemainingBytes = TotalBytes - EntryOffset(1);
+        StartProgress(static_cast<int32_t>(file.size()));
     }
 };
 
