@@ -16,6 +16,7 @@ static bool rootsOpened = false;
 static bool stepwise = false;  // openat2 is missing (or a test said so)
 
 static const int kNameMax = 256;
+static const char kFdFolder[] = "/proc/self/fd/";
 
 void DosWorldResolveWithoutOpenat2(bool on) { stepwise = on; }
 
@@ -133,7 +134,8 @@ int DosConfinedOpenParent(int drive, const char* relative, const char** name) {
 }
 
 DosFdPath DosFdPathOf(int fd) {
-    DosFdPath path = {"/proc/self/fd/"};
+    DosFdPath path;
+    CopyString(path.text, kFdFolder);
     char digits[12];
     int n = 0;
     unsigned value = unsigned(fd);
@@ -141,7 +143,7 @@ DosFdPath DosFdPathOf(int fd) {
         digits[n++] = char('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    int at = 14;
+    int at = int(sizeof kFdFolder) - 1;
     while (n > 0) path.text[at++] = digits[--n];
     path.text[at] = 0;
     return path;
