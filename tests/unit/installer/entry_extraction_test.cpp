@@ -11,10 +11,14 @@
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
+#include "screens/config_export.h"
 
 namespace {
 
 const uint8_t kBarBackdrop = 0x1E;  // what the bar row holds before the extraction
+// The entry sizes of release 1.54, which the sample release has too.
+const std::vector<int32_t> kReleaseSizes = {5824,  42592, 99456, 10706, 919542, 42832, 227643, 16607, 76901, 3933,
+                                            531,   124,   28551, 10799, 21480,  14251, 8899,   27771, 456371, 1792};
 const char* const kInstallStampText = "1993-08-26 08:00:00";
 
 class ExtractionTest : public fake::DosWorldTest {
@@ -120,8 +124,7 @@ TEST_F(ExtractionTest, TheBarOnlyGrows) {
 // written so far) x 57 div 2,063,029 cells: the stub and directory block count as done,
 // so entry 1 alone already fills one cell.
 TEST_F(ExtractionTest, TheBarCountsTheStubAsDoneAndGrowsWithTheBytesWritten) {
-    PackAndLoad({5824, 42592, 99456, 10706, 919542, 42832, 227643, 16607, 76901, 3933,
-                 531, 124, 28551, 10799, 21480, 14251, 8899, 27771, 456371, 1792});
+    PackAndLoad(kReleaseSizes);
     ASSERT_EQ(TotalBytes, 2063029);
     const int cellsAfter[kEntryCount] = {1, 2, 5, 5, 31, 32, 38, 39, 41, 41,
                                          41, 41, 42, 42, 42, 43, 43, 44, 56, 57};
@@ -129,6 +132,20 @@ TEST_F(ExtractionTest, TheBarCountsTheStubAsDoneAndGrowsWithTheBytesWritten) {
         ExtractEntry(k);
         EXPECT_EQ(InverseCells(), cellsAfter[k - 1]) << "after entry " << k;
     }
+}
+
+// The installation screen of a new installation as it stands after the fifth entry, the
+// largest, with the sizes of release 1.54: the bar a little past half full.
+TEST_F(ExtractionTest, TheInstallationScreenHalfWayMatchesTheGolden) {
+    PackAndLoad(kReleaseSizes);
+    InstallMode = kModeNew;
+    ShowInstallScreen();
+    for (int k = 1; k <= 5; k++) ExtractEntry(k);
+    zu::Screen screen = zu::CurrentScreen();
+    zu::ExpectGolden(screen, "install_progress_half");
+    EXPECT_TRUE(screen.AllAttributes(kProgressRow, kProgressColumn, 31, StyleToAttribute(StyleInverse)));
+    EXPECT_TRUE(screen.AllAttributes(kProgressRow, kProgressColumn + 31, kProgressCells - 31,
+                                     StyleToAttribute(StyleEmphasis)));
 }
 
 // Each pass writes its chunk once: with a fault set on write passes + 1, entry 2 comes

@@ -1,0 +1,72 @@
+// zu154-screen-svg: draws a snapshot of the scripted console as an SVG image, and
+// redraws the README's pictures of the screens from the golden screens.
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+
+#include "screen_svg/screen_pictures.h"
+
+static int Usage() {
+    fputs("usage: zu154-screen-svg SNAPSHOT [SVG]   draw one snapshot (to standard output without SVG)\n"
+          "       zu154-screen-svg --update [SOURCE_DIR]\n"
+          "                                         redraw every docs/screens/NAME.svg from\n"
+          "                                         tests/scenarios/golden/NAME.screen\n",
+          stderr);
+    return 2;
+}
+
+static bool WriteWholeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+static int DrawOne(const char* snapshotPath, const char* svgPath) {
+    std::string svg, error;
+    if (!DrawSnapshotFile(snapshotPath, &svg, &error)) {
+        fprintf(stderr, "zu154-screen-svg: %s\n", error.c_str());
+        return 1;
+    }
+    if (svgPath == nullptr) {
+        fputs(svg.c_str(), stdout);
+        return 0;
+    }
+    if (!WriteWholeFile(svgPath, svg)) {
+        fprintf(stderr, "zu154-screen-svg: %s: cannot be written\n", svgPath);
+        return 1;
+    }
+    return 0;
+}
+
+// Redraws the pictures, writing only those that changed, and names each one written.
+static int UpdatePictures(const std::string& sourceDir) {
+    int failures = 0;
+    for (const std::string& name : PictureNames(sourceDir)) {
+        std::string svg, error, old;
+        if (!DrawSnapshotFile(GoldenPath(sourceDir, name), &svg, &error)) {
+            fprintf(stderr, "zu154-screen-svg: %s\n", error.c_str());
+            failures++;
+            continue;
+        }
+        std::string path = PicturePath(sourceDir, name);
+        if (ReadWholeFile(path, &old) && old == svg) continue;
+        if (!WriteWholeFile(path, svg)) {
+            fprintf(stderr, "zu154-screen-svg: %s: cannot be written\n", path.c_str());
+            failures++;
+            continue;
+        }
+        printf("redrawn %s\n", path.c_str());
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && strcmp(argv[1], "--update") == 0) {
+        if (argc > 3) return Usage();
+        return UpdatePictures(argc == 3 ? argv[2] : ".");
+    }
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') return Usage();
+    return DrawOne(argv[1], argc == 3 ? argv[2] : nullptr);
+}
