@@ -230,6 +230,18 @@ TEST_F(InstallDirTest, EmptyFieldInstallsIntoTheCurrentDirectory) {
     EXPECT_FALSE(FileExists(s.Host("TE$T.$$$")));
 }
 
+TEST_F(InstallDirTest, StateFileThatCannotBeWrittenOnF10KeepsTheRememberedOne) {
+    // The first write of the run is the state file's on F10; the disk is full for it only.
+    const std::string remembered = "C:\\INSTALL\r\nC:\\OLD\r\n";
+    WriteFile(s.Host("INSTALL/QVARLIN.INS"), remembered);
+    s.options.failWrite = "1,ENOSPC,0";
+    SimRun run = s.Run(ToPrompt() + TypeInField("C:\\QV", "<F10>"));
+    EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
+    EXPECT_EQ(remembered, StateFile("INSTALL"));
+    EXPECT_FALSE(FileExists(s.Host("INSTALL/QVARLIN.$$$")));
+    EXPECT_EQ("C:\\INSTALL\r\nC:\\QV\r\n", StateFile("QV")) << "the end of the run writes it in full";
+}
+
 // ---- Refusing a directory ------------------------------------------------------------------
 
 TEST_F(InstallDirTest, DirectoryThatCannotBeMadeIsRefusedAndThePromptStays) {

@@ -150,5 +150,17 @@ TEST_F(ScreensRun, NewInstallationThenAnUpgradeOverIt) {
     EXPECT_EQ("users\r\n", ReadFile(scenario.Host("QV/USERS.AUT")));
 }
 
+TEST_F(ScreensRun, AnUpgradeWhoseBackupMakesNoArchiveKeepsTheEarlierOne) {
+    MakeDirs(scenario.Host("QV"));
+    WriteFile(scenario.Host("QV/QV.EXE"), "old program");
+    WriteFile(scenario.Host("QV/OLD-CFG.ZIP"), "backup of an earlier upgrade");
+    scenario.options.environment = {"COMSPEC=C:\\DOS\\COMMAND.COM"};  // no such program
+    SimRun upgrade = scenario.Run();
+    ASSERT_EQ(kExitDone, upgrade.exitCode) << upgrade.errors;
+    EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", upgrade.Final().Row(21));
+    EXPECT_EQ("backup of an earlier upgrade", ReadFile(scenario.Host("QV/OLD-CFG.ZIP")));
+    EXPECT_FALSE(FileExists(scenario.Host("QV/OLD-CFG.$$$")));
+}
+
 }  // namespace
 }  // namespace zu
