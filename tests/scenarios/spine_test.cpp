@@ -4,6 +4,7 @@
 // sample, pack and list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -266,10 +267,11 @@ TEST(CleanUpRunTest, AShortageBeforeTheOldFilesGoEndsTheUpgradeOverItsScreen) {
 // What goes wrong while C:\QV is unpacked, and the line the run ends with. A write fault
 // counts writes from the start of the run: the state file written on F10 takes the first
 // four, QV.EXE the 5th, ROROVE.EXE the 6th to 8th, QV01.154 the 9th to 15th.
+enum class Obstacle { kNone, kDirectory, kFifo, kLinkOutOfTheDrive };
 struct UnpackFaultRunCase {
     const char* name;
     const char* failWrite;  // --fail-write, or empty
-    const char* directoryInThePlaceOf;
+    Obstacle obstacle;      // put in the place of QV02.154
     const char* line;
 };
 void PrintTo(const UnpackFaultRunCase& c, std::ostream* os) { *os << c.name; }
@@ -285,7 +287,13 @@ TEST_P(UnpackFaultRunTest, EndsAtTheLineWithCode200AndNoCleanUp) {
     PutOld(scenario, {"DATABASE.DAT", "NODELIST.AUT"});
     CopyFile(ReleaseOnDrive(scenario), scenario.Host("QV/ZU-154.EXE"));
     scenario.options.failWrite = c.failWrite;
-    if (*c.directoryInThePlaceOf) MakeDirs(scenario.Host(std::string("QV/") + c.directoryInThePlaceOf));
+    TempDir outside;
+    WriteFile(outside / "QV02.154", "outside the drive");
+    const std::string place = scenario.Host("QV/QV02.154");
+    if (c.obstacle == Obstacle::kDirectory) MakeDirs(place);
+    if (c.obstacle == Obstacle::kFifo) ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
+    if (c.obstacle == Obstacle::kLinkOutOfTheDrive)
+        ASSERT_EQ(symlink((outside / "QV02.154").c_str(), place.c_str()), 0);
     SimRun run = scenario.Run();
 
     EXPECT_EQ(run.exitCode, kExitFatal) << run.errors;
@@ -304,15 +312,19 @@ TEST_P(UnpackFaultRunTest, EndsAtTheLineWithCode200AndNoCleanUp) {
     EXPECT_EQ(ReadFile(scenario.Host("QV/NODELIST.AUT")), "NODELIST.AUT");
     EXPECT_FALSE(FileExists(scenario.Host("QV/QVNL.AUT")));
     EXPECT_FALSE(FileExists(scenario.Host("QV/QVHELP.IDX")));
+    EXPECT_EQ(ReadFile(outside / "QV02.154"), "outside the drive");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnpackFaultRunTest,
     ::testing::Values(
-        UnpackFaultRunCase{"DiskFull", "9,ENOSPC,0,lasting", "", "Unable to write QV01.154"},
-        UnpackFaultRunCase{"IoErrorOnce", "6,EIO,0", "", "Unable to write ROROVE.EXE"},
-        UnpackFaultRunCase{"ShortCount", "5,0,100", "", "Unable to write QV.EXE"},
-        UnpackFaultRunCase{"DirectoryInItsPlace", "", "QV02.154", "Unable to create QV02.154"}),
+        UnpackFaultRunCase{"DiskFull", "9,ENOSPC,0,lasting", Obstacle::kNone, "Unable to write QV01.154"},
+        UnpackFaultRunCase{"IoErrorOnce", "6,EIO,0", Obstacle::kNone, "Unable to write ROROVE.EXE"},
+        UnpackFaultRunCase{"ShortCount", "5,0,100", Obstacle::kNone, "Unable to write QV.EXE"},
+        UnpackFaultRunCase{"DirectoryInItsPlace", "", Obstacle::kDirectory, "Unable to create QV02.154"},
+        UnpackFaultRunCase{"FifoInItsPlace", "", Obstacle::kFifo, "Unable to create QV02.154"},
+        UnpackFaultRunCase{"LinkOutOfTheDriveInItsPlace", "", Obstacle::kLinkOutOfTheDrive,
+                           "Unable to create QV02.154"}),
     [](const ::testing::TestParamInfo<UnpackFaultRunCase>& info) { return std::string(info.param.name); });
 
 TEST(UnpackFaultRunTest, AFullDiskScreen) {
@@ -375,7 +387,8 @@ TEST(DamagedDirectoryRunTest, OffsetsAndSizesAtThe32BitLimitsGiveEmptyEntries) {
     for (int byte = 0; byte < 4; byte++) {
         FlipDirectoryBits(release, kOffsetsStart, 4, byte,
                           static_cast<uint8_t>((offsetOf4 ^ 0x7FFFFFFFu) >> (8 * byte)));
-        FlipDirectoryBits(release, kSizesStart, 4, byte, static_cast<uint8_t>((sizeOf4 ^ 0x80000000u) >> (8 * byte)));
+        FlipDirectoryBits(release, kSizesStart, 4, byte,
+                          static_cast<uint8_t>((sizeOf4 ^ 0x80000000u) >> (8 * byte)));
     }
     WriteFile(ReleaseOnDrive(scenario), release);
 
@@ -384,9 +397,8 @@ TEST(DamagedDirectoryRunTest, OffsetsAndSizesAtThe32BitLimitsGiveEmptyEntries) {
     EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
     for (const char* empty : {"QV.EXE", "ROROVE.EXE", "QV02.154"})
         EXPECT_EQ(ReadFile(scenario.Host(std::string("QV/") + empty)), "") << empty;
-    for (const char* intact : {"QV01.154", "QV03.154", "QVHELP.IDX"})
-        EXPECT_TRUE(ReadFile(scenario.Host(std::string("QV/") + intact)) == ReadFile(SampleDir() + "/" + intact))
-            << intact;
+    for (const std::string intact : {"QV01.154", "QV03.154", "QVHELP.IDX"})
+        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + intact)) == ReadFile(SampleDir() + "/" + intact)) << intact;
     Screen final = run.Final();
     EXPECT_NE(final.Attribute(kBarRow, kBarColumn + kBarCells), kInverse);
 }

@@ -213,28 +213,39 @@ TEST_F(ExtractionTest, AFailedReadWritesNoMoreThanTheChunkAskedFor) {
 
 // ---- Unpacking that cannot go on ------------------------------------------------------
 
+// Entry 3's file on the host, and a file outside drive C: for a link to lead to.
+struct EntryPlace {
+    std::string path;
+    std::string outside;
+};
+
 // What stands in the way of entry 3 (QV01.154: 40,000 bytes, three chunks, the 3rd to 5th
 // writes; entries 1 and 2 take one write each), the line the installation ends with, and
 // what stands in entry 3's place afterwards.
 struct UnpackFaultCase {
     const char* name;
-    std::function<void(const std::string& hostPath)> arrange;  // in the child, before unpacking
+    std::function<void(const EntryPlace&)> arrange;  // in the child, before unpacking
     const char* line;
-    std::function<void(const std::string& hostPath, const std::string& entry)> check;
+    std::function<void(const EntryPlace&, const std::string& entry)> check;
 };
 void PrintTo(const UnpackFaultCase& c, std::ostream* os) { *os << c.name; }
 
-class UnpackFaultTest : public ExtractionTest, public ::testing::WithParamInterface<UnpackFaultCase> {};
+class UnpackFaultTest : public ExtractionTest, public ::testing::WithParamInterface<UnpackFaultCase> {
+protected:
+    zu::TempDir outside;
+};
 
 // The line stands at the cursor, the entries before are whole, none after is begun.
 TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
     const UnpackFaultCase& c = GetParam();
     PackAndLoad(Sizes({{3, 40000}}));
+    const EntryPlace place = {OutputPath(3), outside / "QV01.154"};
+    zu::WriteFile(place.outside, "outside the drive");
     MoveCursorAbs(1, 2);  // where the empty line before the unpacking leaves it
     EXPECT_EXIT(
         {
             fake::ShowScreenAtExit();
-            c.arrange(OutputPath(3));
+            c.arrange(place);
             for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
         },
         ::testing::ExitedWithCode(kExitFatal),
@@ -242,19 +253,30 @@ TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
 
     EXPECT_EQ(Output(1), entries[0]);
     EXPECT_EQ(Output(2), entries[1]);
-    c.check(OutputPath(3), entries[2]);
+    c.check(place, entries[2]);
     for (int k = 4; k <= kEntryCount; k++) EXPECT_FALSE(zu::FileExists(OutputPath(k))) << k;
 }
 
 // The write faults: what reached the file is the start of the entry.
-std::function<void(const std::string&, const std::string&)> Holds(size_t bytes) {
-    return [bytes](const std::string& path, const std::string& entry) {
-        EXPECT_TRUE(zu::ReadFile(path) == entry.substr(0, bytes)) << zu::ReadFile(path).size();
+std::function<void(const EntryPlace&, const std::string&)> Holds(size_t bytes) {
+    return [bytes](const EntryPlace& place, const std::string& entry) {
+        std::string held = zu::ReadFile(place.path);
+        EXPECT_TRUE(held == entry.substr(0, bytes)) << held.size();
     };
 }
 
-std::function<void(const std::string&)> WriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
-    return [=](const std::string&) { DosWorldSetWriteFault(nth, hostErrno, written, lasting); };
+std::function<void(const EntryPlace&)> WriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
+    return [=](const EntryPlace&) { DosWorldSetWriteFault(nth, hostErrno, written, lasting); };
+}
+
+// The create faults: what stood in the entry's place stays, and so does the file outside.
+std::function<void(const EntryPlace&, const std::string&)> StaysA(mode_t kind) {
+    return [kind](const EntryPlace& place, const std::string&) {
+        struct stat st;
+        ASSERT_EQ(lstat(place.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, kind);
+        EXPECT_EQ(zu::ReadFile(place.outside), "outside the drive");
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -268,17 +290,29 @@ INSTANTIATE_TEST_SUITE_P(
         UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154",
                         Holds(32768 + 100)},
         UnpackFaultCase{"FileSizeLimit",
-                        [](const std::string&) {
+                        [](const EntryPlace&) {
                             struct rlimit limit = {20000, 20000};
                             setrlimit(RLIMIT_FSIZE, &limit);
                         },
                         "Unable to write QV01\\.154", Holds(20000)},
-        UnpackFaultCase{"DirectoryInItsPlace", [](const std::string& path) { mkdir(path.c_str(), 0755); },
+        UnpackFaultCase{"DirectoryInItsPlace",
+                        [](const EntryPlace& place) { mkdir(place.path.c_str(), 0755); }, "Unable to create QV01\\.154", StaysA(S_IFDIR)},
+        UnpackFaultCase{"FifoInItsPlace", [](const EntryPlace& place) { mkfifo(place.path.c_str(), 0644); },
+                        "Unable to create QV01\\.154", StaysA(S_IFIFO)},
+        UnpackFaultCase{"LinkOutOfTheDriveInItsPlace",
+                        [](const EntryPlace& place) { symlink(place.outside.c_str(), place.path.c_str()); },
+                        "Unable to create QV01\\.154", StaysA(S_IFLNK)},
+        UnpackFaultCase{"LinkToAReadOnlyFileOutside",
+                        [](const EntryPlace& place) {
+                            chmod(place.outside.c_str(), 0444);
+                            symlink(place.outside.c_str(), place.path.c_str());
+                        },
                         "Unable to create QV01\\.154",
-                        [](const std::string& path, const std::string&) {
+                        [](const EntryPlace& place, const std::string& entry) {
+                            StaysA(S_IFLNK)(place, entry);
                             struct stat st;
-                            ASSERT_EQ(stat(path.c_str(), &st), 0);
-                            EXPECT_TRUE(S_ISDIR(st.st_mode));
+                            ASSERT_EQ(stat(place.outside.c_str(), &st), 0);
+                            EXPECT_EQ(st.st_mode & 0777, 0444u) << "still read-only";
                         }}),
     [](const ::testing::TestParamInfo<UnpackFaultCase>& info) { return std::string(info.param.name); });
 
