@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "screen_svg/screen_pictures.h"
 
@@ -15,12 +15,6 @@ static int Usage() {
           "                                         tests/scenarios/golden/NAME.screen\n",
           stderr);
     return 2;
-}
-
-static bool WriteWholeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    return static_cast<bool>(out);
 }
 
 static int DrawOne(const char* snapshotPath, const char* svgPath) {
@@ -40,26 +34,13 @@ static int DrawOne(const char* snapshotPath, const char* svgPath) {
     return 0;
 }
 
-// Redraws the pictures, writing only those that changed, and names each one written.
+// Redraws the pictures that changed and names each one written.
 static int UpdatePictures(const std::string& sourceDir) {
-    int failures = 0;
-    for (const std::string& name : PictureNames(sourceDir)) {
-        std::string svg, error, old;
-        if (!DrawSnapshotFile(GoldenPath(sourceDir, name), &svg, &error)) {
-            fprintf(stderr, "zu154-screen-svg: %s\n", error.c_str());
-            failures++;
-            continue;
-        }
-        std::string path = PicturePath(sourceDir, name);
-        if (ReadWholeFile(path, &old) && old == svg) continue;
-        if (!WriteWholeFile(path, svg)) {
-            fprintf(stderr, "zu154-screen-svg: %s: cannot be written\n", path.c_str());
-            failures++;
-            continue;
-        }
-        printf("redrawn %s\n", path.c_str());
-    }
-    return failures == 0 ? 0 : 1;
+    std::vector<std::string> redrawn, problems;
+    bool clean = RedrawPictures(sourceDir, &redrawn, &problems);
+    for (const std::string& path : redrawn) printf("redrawn %s\n", path.c_str());
+    for (const std::string& problem : problems) fprintf(stderr, "zu154-screen-svg: %s\n", problem.c_str());
+    return clean ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

@@ -45,6 +45,12 @@ bool ReadWholeFile(const std::string& path, std::string* content) {
     return true;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    return static_cast<bool>(out);
+}
+
 bool DrawSnapshotFile(const std::string& path, std::string* svg, std::string* error) {
     std::string text;
     if (!ReadWholeFile(path, &text)) {
@@ -58,4 +64,25 @@ bool DrawSnapshotFile(const std::string& path, std::string* svg, std::string* er
     }
     *svg = DrawScreenSvg(snapshot);
     return true;
+}
+
+bool RedrawPictures(const std::string& sourceDir, std::vector<std::string>* redrawn,
+                    std::vector<std::string>* problems) {
+    bool clean = true;
+    for (const std::string& name : PictureNames(sourceDir)) {
+        std::string svg, error, old;
+        std::string path = PicturePath(sourceDir, name);
+        if (!DrawSnapshotFile(GoldenPath(sourceDir, name), &svg, &error)) {
+            problems->push_back(error);
+            clean = false;
+        } else if (!ReadWholeFile(path, &old) || old != svg) {
+            if (WriteWholeFile(path, svg)) {
+                redrawn->push_back(path);
+            } else {
+                problems->push_back(path + ": cannot be written");
+                clean = false;
+            }
+        }
+    }
+    return clean;
 }

@@ -15,7 +15,13 @@ std::vector<std::string> PictureNames(const std::string& sourceDir);
 std::string PicturePath(const std::string& sourceDir, const std::string& name);
 std::string GoldenPath(const std::string& sourceDir, const std::string& name);
 
-// Reads a whole file; false when it cannot be read.
+// Reads or writes a whole file; false when it cannot be read or written.
 bool ReadWholeFile(const std::string& path, std::string* content);
+bool WriteWholeFile(const std::string& path, const std::string& content);
 // Draws the snapshot in the file; false with the reason in *error.
 bool DrawSnapshotFile(const std::string& path, std::string* svg, std::string* error);
+// Redraws every picture that its golden screen now draws differently, leaving the others
+// untouched. The paths written go to *redrawn; a golden screen that cannot be drawn or a
+// picture that cannot be written goes to *problems, and the result is then false.
+bool RedrawPictures(const std::string& sourceDir, std::vector<std::string>* redrawn,
+                    std::vector<std::string>* problems);

@@ -50,9 +50,10 @@ bool ParseAttributeRow(const std::string& line, int row, ScreenSnapshot* snapsho
                  std::to_string(kScreenColumns * kHexDigitsPerCell) + " hex digits";
         return false;
     }
-    for (int column = 0; column < kScreenColumns; column++)
-        snapshot->cells[row * kScreenColumns + column].attribute =
-            static_cast<uint8_t>(strtoul(line.substr(column * kHexDigitsPerCell, kHexDigitsPerCell).c_str(), nullptr, 16));
+    for (int column = 0; column < kScreenColumns; column++) {
+        std::string digits = line.substr(column * kHexDigitsPerCell, kHexDigitsPerCell);
+        snapshot->cells[row * kScreenColumns + column].attribute = static_cast<uint8_t>(strtoul(digits.c_str(), nullptr, 16));
+    }
     return true;
 }
 

@@ -29,8 +29,10 @@ std::vector<Interval> EdgeCover(uint32_t character, Edge edge) {
     std::sort(cover.begin(), cover.end());
     std::vector<Interval> joined;
     for (const Interval& i : cover) {
-        if (!joined.empty() && i.first <= joined.back().second) joined.back().second = std::max(joined.back().second, i.second);
-        else joined.push_back(i);
+        if (!joined.empty() && i.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, i.second);
+        else
+            joined.push_back(i);
     }
     return joined;
 }
@@ -88,7 +90,8 @@ TEST(CellShapesTest, AnEdgeWithoutAnArmStaysBare) {
         {0x2584, {kTopEdge}},               {0x25A0, {kTopEdge, kRightEdge, kBottomEdge, kLeftEdge}},
     };
     for (const BareEdgeCase& c : cases)
-        for (Edge edge : c.bare) EXPECT_TRUE(EdgeCover(c.character, edge).empty()) << Utf8(c.character) << " edge " << edge;
+        for (Edge edge : c.bare)
+            EXPECT_TRUE(EdgeCover(c.character, edge).empty()) << Utf8(c.character) << " edge " << edge;
 }
 
 // Two rectangles are one piece when they overlap or share a stretch of edge.
