@@ -372,6 +372,16 @@ TEST_F(DiskSpaceRunTest, FreeSpaceAndCreditEqualToTheNeedPassEveryCheck) {
     EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", run.Final().Row(21));
 }
 
+// A directory search reports sizes up to 4 GB - 1: an old file of 2 GB or more is all the
+// credit the check can count, not a negative one, at start-up and on F10 alike.
+TEST_F(DiskSpaceRunTest, AnOldFileOf2GbOrMoreIsAllTheCreditThereIs) {
+    MakeSized(s.Host("INSTALL/QV.EXE"), int64_t(3) << 30);
+    SimRun run = s.Run(ToPrompt() + TypeInField("C:\\INSTALL", "<F10>"));
+    EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
+    EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", run.Final().Row(21));
+    EXPECT_TRUE(ReadFile(s.Host("INSTALL/QV.EXE")) == ReadFile(SampleDir() + "/QV.EXE"));
+}
+
 // The shortage is rounded up to whole kilobytes, so a single byte short asks for 1k.
 TEST_F(DiskSpaceRunTest, OneByteShortAsksFor1k) {
     MakeSized(s.Host("INSTALL/QV.EXE"), kNeeded - 1000000 - 1);
