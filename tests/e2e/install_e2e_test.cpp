@@ -42,30 +42,24 @@ protected:
     TempDir out;
 };
 
-TEST_F(InstallE2e, NewInstallationEndsInTheShellWithTheStartCommandTyped) {
-    std::string tiocsti;
-    RunShell("sysctl -n dev.tty.legacy_tiocsti 2>/dev/null", &tiocsti);
-    bool typedIntoTheShell = tiocsti.rfind("1", 0) == 0;
+TEST_F(InstallE2e, NewInstallationEndsWithTheStartCommandShownNotTypedIntoTheShell) {
     E2eOptions options;
     options.keys = kNewInstallation;
-    if (typedIntoTheShell) options.finalText = "Q'Varlin started in ";
     E2eResult result = RunInBoth(options, simDrive, terminalDrive, out);
     ASSERT_EQ(0, result.sim.exitCode) << result.sim.errors;
     ExpectEveryStopMatched(result);
     ExpectFinalRows(result, 22);
     for (const auto& name : EntryNames())
         EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(terminalDrive.Host("QV/" + name))) << name;
-    // The start command pushed into the keyboard buffer reaches the shell, or is shown.
-    EXPECT_NE(std::string::npos, result.terminalText.find("QV")) << result.terminalText;
-    // Both go on from where the program left its cursor, hidden as it is at the end.
+    // The start command left in the keyboard buffer shows where the program left its cursor
+    // (hidden, as it is at the end), as DOS echoes it, Enter as a line end; the shell prompts
+    // on the next line with nothing typed for it.
     Screen last = result.sim.Final();
     ASSERT_FALSE(last.cursorShown);
-    std::string goesOn = result.terminalFinal.Text(last.cursorRow).substr(last.cursorColumn);
-    EXPECT_EQ(0u, goesOn.rfind(typedIntoTheShell ? "$ QV" : "QV", 0)) << result.terminalText;
-    // The shell ran it (in its own folder: a DOS change of directory does not reach the
-    // host shell that started the program).
-    if (typedIntoTheShell)
-        EXPECT_NE(std::string::npos, result.terminalText.find("$ QV\nQ'Varlin started in ")) << result.terminalText;
+    EXPECT_EQ("QV", result.terminalFinal.Row(last.cursorRow).substr(last.cursorColumn)) << result.terminalText;
+    EXPECT_EQ("$", result.terminalFinal.Row(last.cursorRow + 1)) << result.terminalText;
+    // A shell would run the QV on its PATH (a DOS QV it cannot run in general).
+    EXPECT_EQ(std::string::npos, result.terminalText.find("Q'Varlin started in ")) << result.terminalText;
 }
 
 void PrepareUpgrade(E2eDrive& drive) {

@@ -1,5 +1,5 @@
 // How the release file behaves in a real terminal: resizing, signals, Alt keys, NO_COLOR,
-// and input and output that are not a terminal.
+// a terminal type that cannot place the cursor, and input and output that are not a terminal.
 #include <signal.h>
 
 #include <algorithm>
@@ -122,6 +122,33 @@ TEST_F(TerminalE2e, NoColorGivesTheMonochromeStyles) {
     EXPECT_EQ(0x70, terms.Attribute(21, 62));
     EXPECT_EQ(0x0F, terms.Attribute(5, 2));
 }
+
+struct UnusableTermCase {
+    const char* name;
+    const char* command;  // the program started with such a TERM, its errors to err.txt
+};
+void PrintTo(const UnusableTermCase& c, std::ostream* os) { *os << c.command; }
+
+class UnusableTermE2e : public TerminalE2e, public ::testing::WithParamInterface<UnusableTermCase> {};
+
+TEST_P(UnusableTermE2e, IsRefusedWithALineAndExitCode2) {
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    const std::string command = std::string(GetParam().command) + " 2>err.txt; echo status $?";
+    terminal.TypeLine(command);
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    // Nothing reached the terminal: the shell's status line follows the command line.
+    EXPECT_NE(std::string::npos, terminal.Text().find(command + "\nstatus 2\n$")) << terminal.Text();
+    std::string errors = ReadFile(terminalDrive.Host("INSTALL/err.txt"));
+    EXPECT_NE(std::string::npos, errors.find("TERM")) << errors;
+    EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+    EXPECT_FALSE(FileExists(terminalDrive.Host("QV")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutCursorAddressing, UnusableTermE2e,
+    ::testing::Values(UnusableTermCase{"dumb", "TERM=dumb ./ZU-154.EXE"},
+                      UnusableTermCase{"unset", "env -u TERM ./ZU-154.EXE"}),
+    [](const ::testing::TestParamInfo<UnusableTermCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalE2e, InputAndOutputThatAreNotATerminal) {
     TmuxTerminal terminal(terminalDrive.Install(), Environment());

@@ -242,9 +242,13 @@ void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out) {
     }
 }
 
+bool RenderCanAddressCursor(const char* term) {
+    return term != nullptr && term[0] != 0 && !SameString(term, "dumb");
+}
+
 bool RenderWantsMonochrome(const char* noColor, const char* term) {
     if (noColor != nullptr && noColor[0] != 0) return true;
-    if (term == nullptr || term[0] == 0 || SameString(term, "dumb")) return true;
+    if (!RenderCanAddressCursor(term)) return true;
     if (term[0] == 'v' && term[1] == 't' && term[2] >= '0' && term[2] <= '9') return true;
     return EndsWith(term, "-m") || EndsWith(term, "-mono");
 }

@@ -64,3 +64,5 @@ void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out);
 // True when a terminal should get the monochrome adapter: NO_COLOR set and not empty,
 // or a terminal type of fewer than 8 colours (none, dumb, VT1xx/2xx/..., "-m", "-mono").
 bool RenderWantsMonochrome(const char* noColor, const char* term);
+// False for a terminal type that cannot place the cursor: none, empty or "dumb".
+bool RenderCanAddressCursor(const char* term);

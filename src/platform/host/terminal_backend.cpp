@@ -16,9 +16,14 @@ namespace {
 const int kScreenIntervalMs = 20;  // the screen follows the program's work at most this often
 const int kAwaitSliceMs = 50;      // one wait for input, so resizes get seen
 const int kReadChunk = 256;
-const int kBufferCapacity = 16;
+const uint8_t kEnter = 13;
+const uint8_t kDelete = 127;
 const uint8_t kExitInputEnded = 3;
+const uint8_t kExitUnusableTerminal = 2;
 const char kInputEndedLine[] = "input ended while a key was awaited\n";
+const char kNoCursorAddressingLine[] =
+    "The terminal cannot place the cursor (TERM is dumb or not set); set TERM to its type, "
+    "such as xterm-256color.\n";
 const char kBell[] = "\a";
 
 bool monochrome;
@@ -119,23 +124,23 @@ void WriteString(const char* s) {
     RenderPutString(&output, s);
 }
 
-// Keystrokes the program left in the keyboard buffer, for the shell: typed into the
-// terminal where it allows that, else their text written out so the user can type them.
+// Keystrokes the program left in the keyboard buffer: written at the cursor as text, where
+// DOS would echo them at its prompt, Enter as a line end. They are never typed into the
+// user's shell, which could not run them (and pushing input into a terminal is refused by
+// newer kernels); the shell's prompt follows on a line of its own.
 void LeaveKeystrokes() {
-    uint8_t characters[kBufferCapacity];
-    int count = 0;
-    for (int i = 0; i < PcMachineBufferCount() && count < kBufferCapacity; i++) {
+    bool lineOpen = false;
+    for (int i = 0; i < PcMachineBufferCount(); i++) {
         uint8_t character = PcMachineBufferAt(i) & 0xFF;
-        if (character != 0) characters[count++] = character;
+        if (character == kEnter) {
+            WriteString("\n");
+            lineOpen = false;
+        } else if (character >= ' ' && character != kDelete) {
+            WriteString(Cp437Glyph(character));
+            lineOpen = true;
+        }
     }
-    int typed = TtyStuffInput(characters, count);
-    bool wrote = false;
-    for (int i = typed; i < count; i++) {
-        if (characters[i] < ' ' || characters[i] == 127) continue;
-        WriteString(Cp437Glyph(characters[i]));
-        wrote = true;
-    }
-    if (wrote) WriteString("\n");
+    if (lineOpen) WriteString("\n");
     RenderFlush(&output);
 }
 
@@ -175,9 +180,16 @@ void Finish() {
 }  // namespace
 
 void TerminalStart() {
-    monochrome = RenderWantsMonochrome(getenv("NO_COLOR"), getenv("TERM"));
+    const char* term = getenv("TERM");
+    TtyOpen();
+    // Escape codes would only show as garbage there: refuse before sending any.
+    if (TtyOutputIsTerminal() && !RenderCanAddressCursor(term)) {
+        TtyWriteError(kNoCursorAddressingLine);
+        exit(kExitUnusableTerminal);
+    }
+    monochrome = RenderWantsMonochrome(getenv("NO_COLOR"), term);
     PcMachineInit(monochrome);
-    TtyStart();
+    TtyTakeOver();
     TtyAtExit(Finish);
     KeyDecoderInit(&decoder, TypeKeystroke, !TtyInputIsTerminal(), TtyNowMs);
     RenderShadowInit(&shadow, monochrome);

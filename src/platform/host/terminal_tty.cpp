@@ -77,12 +77,15 @@ void InstallHandler(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void TtyStart() {
+void TtyOpen() {
     // A descriptor is a terminal when it has terminal modes to read (as isatty asks).
     inputIsTerminal = tcgetattr(kInput, &savedMode) == 0;
     haveSavedMode = inputIsTerminal;
     termios outputMode;
     outputIsTerminal = tcgetattr(kOutput, &outputMode) == 0;
+}
+
+void TtyTakeOver() {
     atexit(OnExit);
     for (int signal : kFatalSignals) InstallHandler(signal, OnFatalSignal, SA_NODEFER);
     InstallHandler(SIGWINCH, OnResize, 0);
@@ -148,23 +151,6 @@ int64_t TtyNowMs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-int TtyStuffInput(const uint8_t* characters, int count) {
-    if (!haveSavedMode || count == 0) return 0;
-    // The terminal would echo them before the shell's prompt; the shell shows them itself.
-    termios quiet = savedMode;
-    quiet.c_lflag &= ~(ECHO | ECHONL);
-    tcsetattr(kInput, TCSANOW, &quiet);
-    int typed = 0;
-    while (typed < count) {
-        char c = static_cast<char>(characters[typed]);
-        if (ioctl(kInput, TIOCSTI, &c) != 0) break;
-        typed++;
-    }
-    tcsetattr(kInput, TCSANOW, &savedMode);
-    if (rawActive) TtyRawMode();
-    return typed;
 }
 
 void TtyAtExit(void (*finish)()) { exitFinish = finish; }

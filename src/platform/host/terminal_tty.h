@@ -1,12 +1,14 @@
 // The terminal device under the terminal backend: raw and normal mode of the input, the
-// output, the window size, the clock, key stuffing, and the restore that runs whatever
-// ends the program (its exit or a signal).
+// output, the window size, the clock, and the restore that runs whatever ends the program
+// (its exit or a signal).
 #pragma once
 #include <stdint.h>
 
-// Notes which ends are terminals, saves the input's mode, puts it in raw mode (no echo,
-// no line editing, no signal keys) and installs the restore at exit and on fatal signals.
-void TtyStart();
+// Notes which ends are terminals and saves the input's mode; changes nothing.
+void TtyOpen();
+// Puts the input in raw mode (no echo, no line editing, no signal keys) and installs the
+// restore at exit and on fatal signals.
+void TtyTakeOver();
 bool TtyInputIsTerminal();
 bool TtyOutputIsTerminal();
 
@@ -36,10 +38,6 @@ bool TtyTakeResize();
 
 // Milliseconds of a monotonic clock.
 int64_t TtyNowMs();
-
-// Types characters into the input terminal for the next reader (the shell), unechoed.
-// Returns how many went in: fewer than count where the terminal refuses.
-int TtyStuffInput(const uint8_t* characters, int count);
 
 // Called once at exit when the program ends without BackendShutdown.
 void TtyAtExit(void (*finish)());
