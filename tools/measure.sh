@@ -32,6 +32,22 @@ trap 'rm -rf "$work"' EXIT
 echo "packed sample release (ZU-154.EXE): $(stat -c %s "$work/ZU-154.EXE") bytes"
 echo "stamped sample release ZIP (zip -9): $(stat -c %s "$work/ZU-154.ZIP") bytes"
 
+# Peak memory of the release tool on a 1 GB file (sparse: its holes read as zeros) that
+# ends in a record, so that verify checksums all of it: list reads its first part, stamp
+# its tail, verify streams through it in blocks, so each stays at a few MB.
+big="$work/BIG.ZIP"
+truncate -s 1G "$big"
+printf 'ZU15400002%060d' 0 >>"$big"
+if [ -x /usr/bin/time ]; then
+  for command in list stamp verify; do
+    /usr/bin/time -f %M -o "$work/rss" "$build/zu154-release" "$command" "$big" >/dev/null 2>&1 || true
+    echo "zu154-release $command on 1 GB: peak RSS $(tail -n 1 "$work/rss") KB"
+  done
+else
+  echo "peak RSS of zu154-release not measured: /usr/bin/time is missing"
+fi
+rm -f "$big"
+
 found=0
 for program in "$build"/bench/bench_*; do
   [ -x "$program" ] || continue

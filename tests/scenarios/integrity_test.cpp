@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,11 +64,14 @@ TEST(StampTool, AStampedZipVerifiesAndStaysValid) {
     EXPECT_EQ(stamped, ReadFile(zip));
 }
 
-TEST(StampTool, AnExistingCommentIsReplaced) {
+// Older comments shorter and longer than the record.
+class ExistingComment : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExistingComment, IsReplaced) {
     TempDir folder;
     std::string zip = ZipSample(folder);
     size_t unstamped = ReadFile(zip).size();
-    ASSERT_EQ(0, RunShell("echo 'an older comment of some length' | zip -q -z " + Quote(zip)));
+    ASSERT_EQ(0, RunShell("echo '" + GetParam() + "' | zip -q -z " + Quote(zip)));
     ASSERT_GT(ReadFile(zip).size(), unstamped);
     std::string output;
     ASSERT_EQ(0, Tool("stamp", zip, &output)) << output;
@@ -75,6 +79,9 @@ TEST(StampTool, AnExistingCommentIsReplaced) {
     EXPECT_EQ(0, Tool("verify", zip, &output)) << output;
     EXPECT_TRUE(UnzipAccepts(zip));
 }
+
+INSTANTIATE_TEST_SUITE_P(StampTool, ExistingComment,
+                         ::testing::Values("an older comment of some length", std::string(300, 'c')));
 
 // Offsets from the start of the record (negative: covered bytes before it).
 class ChangedByte : public ::testing::TestWithParam<long> {};
@@ -142,18 +149,27 @@ TEST(StampTool, RefusesAnArchiveWithoutADosPath) {
     EXPECT_EQ(before, ReadFile(moved));
 }
 
-TEST(StampTool, AFailedWriteLeavesTheArchiveAsItWas) {
-    // The stamped archive cannot be written beside the original: a folder stands in the way.
+// The record is written into the archive in place. When that fails (here a file-size
+// limit at the archive's present size) the archive is put back as it was, with the older
+// comment that the record had begun to overwrite.
+class FailedStampWrite : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
     TempDir folder;
     std::string zip = ZipSample(folder);
-    MakeDirs(zip + ".stamping");
+    if (!GetParam().empty()) ASSERT_EQ(0, RunShell("echo '" + GetParam() + "' | zip -q -z " + Quote(zip)));
     std::string before = ReadFile(zip);
     std::string output;
-    EXPECT_NE(0, Tool("stamp", zip, &output));
+    int status = RunShell("prlimit --fsize=" + std::to_string(before.size()) + " " + Quote(kTool) + " stamp " +
+                              Quote(zip) + " 2>&1",
+                          &output);
+    EXPECT_EQ(1, status) << output;
     EXPECT_NE(std::string::npos, output.find("cannot write")) << output;
     EXPECT_EQ(before, ReadFile(zip));
     EXPECT_TRUE(UnzipAccepts(zip));
 }
+
+INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite, ::testing::Values("", "an older comment"));
 
 // The archive is only read: a read-only copy, as any CD gives, passes.
 TEST(VerifyTool, PassesAReadOnlyArchive) {
@@ -163,6 +179,114 @@ TEST(VerifyTool, PassesAReadOnlyArchive) {
     chmod(zip.c_str(), 0444);
     EXPECT_EQ(0, Tool("verify", zip));
 }
+
+// Archives that carry no record as stamp writes it: verify says so instead of reporting
+// check values read from whatever the last bytes hold.
+struct NoRecordCase {
+    const char* name;
+    std::function<void(const std::string& zip)> make;  // from a ZIP of the sample
+};
+void PrintTo(const NoRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class NoRecord : public ::testing::TestWithParam<NoRecordCase> {};
+
+TEST_P(NoRecord, IsReportedAndFails) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    GetParam().make(zip);
+    std::string output;
+    EXPECT_EQ(1, Tool("verify", zip, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("no integrity record")) << output;
+    EXPECT_NE(std::string::npos, output.find("FAILED")) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VerifyTool, NoRecord,
+    ::testing::Values(
+        NoRecordCase{"Unstamped", [](const std::string&) {}},
+        NoRecordCase{"AnotherComment",
+                     [](const std::string& zip) {
+                         ASSERT_EQ(0, RunShell("echo 'the distributor says hello' | zip -q -z " + Quote(zip)));
+                     }},
+        NoRecordCase{"RecordReplacedByAComment",
+                     [](const std::string& zip) {
+                         ASSERT_EQ(0, Tool("stamp", zip));
+                         ASSERT_EQ(0, RunShell("printf '%70s' comment | zip -q -z " + Quote(zip)));
+                     }},
+        NoRecordCase{"NotAZip", [](const std::string& zip) { WriteFile(zip, std::string(5000, 'x')); }},
+        NoRecordCase{"ShorterThanARecord", [](const std::string& zip) { WriteFile(zip, "PK"); }}),
+    [](const ::testing::TestParamInfo<NoRecordCase>& info) { return std::string(info.param.name); });
+
+// A stamped archive changed only outside the covered bytes. The installer's own window
+// lets up to 8 KB before the record go unchecked, so its test still passes on each; verify
+// also wants the covered part to reach up to the record, as stamp writes it, and says that
+// this is what fails.
+struct SpliceCase {
+    const char* name;
+    std::function<void(const TempDir& folder, std::string& archive)> splice;  // the stamped bytes
+    const char* fault;
+};
+void PrintTo(const SpliceCase& c, std::ostream* os) { *os << c.name; }
+
+class SplicedArchive : public ::testing::TestWithParam<SpliceCase> {};
+
+// The offsets of a stamped archive's tail: the comment length field and the record.
+size_t CommentLengthAt(const std::string& archive) { return archive.size() - kCommentBytes - 2; }
+
+void SetLe16(std::string& bytes, size_t at, size_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+TEST_P(SplicedArchive, FailsVerifyOnTheCoveredPart) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    ASSERT_EQ(0, Tool("stamp", zip));
+    std::string archive = ReadFile(zip);
+    GetParam().splice(folder, archive);
+    WriteFile(zip, archive);
+    std::string output;
+    EXPECT_EQ(1, Tool("verify", zip, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find(GetParam().fault)) << output;
+    EXPECT_EQ(std::string::npos, output.find("check values differ")) << "the installer's test passes:\n" << output;
+    EXPECT_NE(std::string::npos, output.find("FAILED")) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VerifyTool, SplicedArchive,
+    ::testing::Values(
+        SpliceCase{"BytesBeforeTheRecord",
+                   [](const TempDir&, std::string& archive) {
+                       size_t lengthAt = CommentLengthAt(archive);
+                       archive.insert(lengthAt + 2, std::string(100, 'j'));
+                       SetLe16(archive, lengthAt, 100 + kCommentBytes);
+                   },
+                   "where the record's comment length starts"},
+        SpliceCase{"AnExtraEntry",
+                   // A second archive of one entry between the covered part and the record,
+                   // its offsets moved past what comes before it: unzip sees that entry.
+                   [](const TempDir& folder, std::string& archive) {
+                       ASSERT_EQ(0, RunShell("cd " + Quote(folder.path()) +
+                                             " && echo 'format c:' > EXTRA.BAT && zip -q -X EXTRA.ZIP EXTRA.BAT"));
+                       std::string extra = ReadFile(folder / "EXTRA.ZIP");
+                       std::string record = archive.substr(archive.size() - kCommentBytes);
+                       size_t lengthAt = CommentLengthAt(archive);
+                       SetLe16(archive, lengthAt, 0);
+                       archive.resize(lengthAt + 2);
+                       SetLe16(extra, extra.size() - 2, kCommentBytes);
+                       archive += extra + record;
+                       WriteFile(folder / "SPLICED.ZIP", archive);
+                       ASSERT_EQ(0, RunShell("zip -q -A " + Quote(folder / "SPLICED.ZIP") +
+                                             " && unzip -l " + Quote(folder / "SPLICED.ZIP") + " | grep -q EXTRA.BAT"));
+                       archive = ReadFile(folder / "SPLICED.ZIP");
+                   },
+                   "where the record's comment length starts"},
+        SpliceCase{"CommentLengthChanged",
+                   [](const TempDir&, std::string& archive) {
+                       SetLe16(archive, CommentLengthAt(archive), kCommentBytes + 1);
+                   },
+                   "comment length before the record is not 70"}),
+    [](const ::testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
 
 // ---- Whole runs -----------------------------------------------------------------------------
 

@@ -1,13 +1,15 @@
 // Whole runs of the installer's spine: refused parameters, the start-up checks of the
 // release file, complete installations, the clean-up around the unpacking, a release
 // whose directory block was damaged but whose total is intact; and the release tool's
-// sample, pack and list.
+// sample, pack and list, and every command's answer to a path that is no regular file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "support/scenario.h"
 
@@ -505,6 +507,69 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "37675151"}),
     [](const ::testing::TestParamInfo<PackRefusalCase>& info) { return std::string(info.param.name); });
+
+// A path where a command wants a file, standing for something else.
+enum class NotAFile { kDirectory, kFifo, kDevice };
+
+void MakeNotAFile(NotAFile kind, const std::string& path) {
+    if (kind == NotAFile::kDirectory) MakeDirs(path);
+    if (kind == NotAFile::kFifo) ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);  // no writer ever opens it
+    if (kind == NotAFile::kDevice) ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+}
+
+const char* KindWord(NotAFile kind) {
+    return kind == NotAFile::kDirectory ? "a directory" : kind == NotAFile::kFifo ? "a FIFO" : "a device";
+}
+
+struct FileCommandCase {
+    const char* name;
+    const char* arguments;  // %F the odd path, %S the stub, %E the entry folder, %O the output
+    const char* oddPath;    // below the test's folder
+};
+void PrintTo(const FileCommandCase& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileTest : public ::testing::TestWithParam<std::tuple<FileCommandCase, NotAFile>> {};
+
+// A directory must not abort a command, a FIFO must not leave it waiting for a writer, and
+// a device is not read as if it were a file: each gets a line that names the path and what
+// it is, and exit 1. The guard ends a command that waits all the same.
+TEST_P(NotAFileTest, IsRefusedWithItsNameAndKind) {
+    const FileCommandCase& c = std::get<0>(GetParam());
+    NotAFile kind = std::get<1>(GetParam());
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    std::string entries = dir / "entries";
+    RunShell("cp -r '" + SampleDir() + "' '" + entries + "'");
+    std::string odd = dir / c.oddPath;
+    RunShell("rm -f '" + odd + "'");
+    MakeNotAFile(kind, odd);
+    std::string arguments = c.arguments;
+    const std::pair<const char*, std::string> fills[] = {
+        {"%F", odd}, {"%S", dir / "stub"}, {"%E", entries}, {"%O", dir / "R.EXE"}};
+    for (const auto& fill : fills)
+        for (size_t at; (at = arguments.find(fill.first)) != std::string::npos;)
+            arguments.replace(at, 2, "'" + fill.second + "'");
+    std::string output;
+    int status = RunShell("timeout 60 '" + std::string(ZU_RELEASE_TOOL_PATH) + "' " + arguments + " 2>&1", &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find(odd + ": it is " + KindWord(kind) + ", not a regular file"), std::string::npos) << output;
+    EXPECT_FALSE(FileExists(dir / "R.EXE"));
+}
+
+std::string NotAFileCaseName(const ::testing::TestParamInfo<std::tuple<FileCommandCase, NotAFile>>& info) {
+    const char* const kinds[] = {"Directory", "Fifo", "Device"};
+    return std::string(std::get<0>(info.param).name) + kinds[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NotAFileTest,
+    ::testing::Combine(
+        ::testing::Values(FileCommandCase{"List", "list %F", "ODD"}, FileCommandCase{"Stamp", "stamp %F", "ODD"},
+                          FileCommandCase{"Verify", "verify %F", "ODD"},
+                          FileCommandCase{"PackStub", "pack %F %E %O", "ODD"},
+                          FileCommandCase{"PackEntry", "pack %S %E %O", "entries/QV-LIC.TXT"}),
+        ::testing::Values(NotAFile::kDirectory, NotAFile::kFifo, NotAFile::kDevice)),
+    NotAFileCaseName);
 
 }  // namespace
 }  // namespace zu

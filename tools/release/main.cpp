@@ -1,4 +1,5 @@
 // zu154-release: builds and checks the release file and the release ZIP's check record.
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,6 +19,9 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails the write, which the command reports and undoes,
+    // instead of killing the tool halfway through it.
+    signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) return Usage();
     const char* command = argv[1];
     int operands = argc - 2;

@@ -2,11 +2,11 @@
 
 #include <stdio.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <sstream>
 
 #include "release_layout.h"
+#include "tool_file.h"
 
 // The inconsistencies of a directory block against the file it came from.
 static std::vector<std::string> FindInconsistencies(const DirectoryBlock& block, int64_t fileSize) {
@@ -29,18 +29,18 @@ static std::vector<std::string> FindInconsistencies(const DirectoryBlock& block,
     return problems;
 }
 
-std::string DescribeRelease(const std::vector<uint8_t>& file, bool* consistent) {
+std::string DescribeRelease(const std::vector<uint8_t>& head, int64_t fileSize, bool* consistent) {
     std::ostringstream out;
-    if (file.size() < static_cast<size_t>(kFirstEntryOffset)) {
-        out << "the file is " << file.size() << " bytes, shorter than the stub and directory block ("
+    if (fileSize < kFirstEntryOffset || head.size() < static_cast<size_t>(kFirstEntryOffset)) {
+        out << "the file is " << fileSize << " bytes, shorter than the stub and directory block ("
             << kFirstEntryOffset << ")\n";
         *consistent = false;
         return out.str();
     }
-    std::vector<uint8_t> image(file.begin(), file.begin() + kFirstEntryOffset);
+    std::vector<uint8_t> image(head.begin(), head.begin() + kFirstEntryOffset);
     MaskDirectory(image);
     DirectoryBlock block = DecodeDirectory(&image[kStubBytes]);
-    out << "file size " << file.size() << ", stored total " << block.total << "\n";
+    out << "file size " << fileSize << ", stored total " << block.total << "\n";
     out << " k  name          size        offset      key\n";
     char line[128];
     for (int k = 1; k <= kEntryCount; k++) {
@@ -51,7 +51,7 @@ std::string DescribeRelease(const std::vector<uint8_t>& file, bool* consistent) 
     for (int k = 1; k <= kEntryCount; k++)
         if (EntryKeyIn(image, k) == 0)
             out << "note: the key byte of entry " << k << " is zero; it is stored as it is\n";
-    std::vector<std::string> problems = FindInconsistencies(block, static_cast<int64_t>(file.size()));
+    std::vector<std::string> problems = FindInconsistencies(block, fileSize);
     for (const std::string& problem : problems) out << "inconsistent: " << problem << "\n";
     if (problems.empty()) out << "directory block consistent\n";
     *consistent = problems.empty();
@@ -59,13 +59,22 @@ std::string DescribeRelease(const std::vector<uint8_t>& file, bool* consistent) 
 }
 
 int ListCommand(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "list: cannot read %s\n", path);
+    ToolFile file;
+    std::string reason;
+    if (!OpenToolFile(path, false, &file, &reason)) {
+        fprintf(stderr, "list: cannot read %s: %s\n", path, reason.c_str());
         return 1;
     }
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only the stub and the directory block are read; the rest counts by its size.
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<int64_t>(file.size, kFirstEntryOffset)));
+    bool read = ReadToolFileAt(file, 0, head.data(), head.size());
+    int64_t size = file.size;
+    CloseToolFile(&file);
+    if (!read) {
+        fprintf(stderr, "list: cannot read %s: %s\n", path, kReadFailed);
+        return 1;
+    }
     bool consistent = false;
-    fputs(DescribeRelease(file, &consistent).c_str(), stdout);
+    fputs(DescribeRelease(head, size, &consistent).c_str(), stdout);
     return consistent ? 0 : 1;
 }

@@ -1,19 +1,19 @@
 #include "zip_record.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "container/dos_handle.h"
 #include "integrity/integrity_record.h"
 #include "platform/host/host_world.h"
+#include "tool_file.h"
 
 namespace {
 
@@ -22,7 +22,10 @@ namespace {
 const uint32_t kEndSignature = 0x06054B50;
 const size_t kEndRecordBytes = 22;
 const size_t kCommentLengthOffset = 20;
+const size_t kCommentLengthBytes = 2;
 const size_t kLongestComment = 0xFFFF;
+// The end record lies in this many last bytes of an archive, its longest comment included.
+const size_t kEndSearchBytes = kEndRecordBytes + kLongestComment;
 
 // The record is the whole comment; N, its offset, is five hexadecimal digits.
 const size_t kCommentBytes = kRecordDistance;
@@ -41,23 +44,24 @@ uint16_t ReadLe16(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The last bytes of a file, up to count of them, and where they start.
+bool ReadTail(const ToolFile& file, size_t count, std::vector<uint8_t>& tail, int64_t& tailStart) {
+    tailStart = file.size > static_cast<int64_t>(count) ? file.size - static_cast<int64_t>(count) : 0;
+    tail.resize(static_cast<size_t>(file.size - tailStart));
+    return ReadToolFileAt(file, tailStart, tail.data(), tail.size());
 }
 
-// The offset of the end record: the last signature whose comment reaches exactly to the
-// end of the file, else the last one whose fixed part fits. -1 when there is none.
-int64_t FindEndRecord(const std::vector<uint8_t>& zip) {
-    if (zip.size() < kEndRecordBytes) return -1;
-    size_t last = zip.size() - kEndRecordBytes;
+// The offset of the end record within tail, the last bytes of the archive: the last
+// signature whose comment reaches exactly to the end of the file, else the last one
+// whose fixed part fits. -1 when there is none.
+int64_t FindEndRecord(const std::vector<uint8_t>& tail) {
+    if (tail.size() < kEndRecordBytes) return -1;
+    size_t last = tail.size() - kEndRecordBytes;
     size_t first = last > kLongestComment ? last - kLongestComment : 0;
     int64_t fallback = -1;
     for (size_t at = last + 1; at-- > first;) {
-        if (ReadLe32(zip, at) != kEndSignature) continue;
-        if (at + kEndRecordBytes + ReadLe16(zip, at + kCommentLengthOffset) == zip.size())
+        if (ReadLe32(tail, at) != kEndSignature) continue;
+        if (at + kEndRecordBytes + ReadLe16(tail, at + kCommentLengthOffset) == tail.size())
             return static_cast<int64_t>(at);
         if (fallback < 0) fallback = static_cast<int64_t>(at);
     }
@@ -113,20 +117,42 @@ bool ChecksumsOf(const Text& dosPath, int32_t coveredLength, Checksums& sums) {
     return sums.complete;
 }
 
-}  // namespace
+// The record goes in as the comment of the end record at end: the record first, the file
+// cut after it, the comment length last. The archive's old tail (from tailStart) is put
+// back when any of it fails, so a full disk or a size limit leaves the archive as it was.
+bool WriteRecordInPlace(const ToolFile& file, int64_t end, const std::string& record,
+                        const std::vector<uint8_t>& tail, int64_t tailStart) {
+    const uint8_t length[kCommentLengthBytes] = {static_cast<uint8_t>(record.size() & 0xFF),
+                                                  static_cast<uint8_t>(record.size() >> 8)};
+    int64_t commentAt = end + static_cast<int64_t>(kEndRecordBytes);
+    if (WriteToolFileAt(file, commentAt, record.data(), record.size()) &&
+        TruncateToolFile(file, commentAt + static_cast<int64_t>(record.size())) &&
+        WriteToolFileAt(file, end + static_cast<int64_t>(kCommentLengthOffset), length, sizeof length))
+        return true;
+    int fault = errno;
+    TruncateToolFile(file, tailStart + static_cast<int64_t>(tail.size()));
+    WriteToolFileAt(file, tailStart, tail.data(), tail.size());
+    errno = fault;
+    return false;
+}
 
-int StampCommand(const char* zipPath) {
-    std::vector<uint8_t> zip;
-    if (!ReadWholeFile(zipPath, zip)) {
-        fprintf(stderr, "stamp: cannot read %s\n", zipPath);
+// The stamp of an open archive: its tail read, the end record found, the covered bytes
+// checksummed as the installer does, the record written. 0, or a message and 1.
+int StampOpenArchive(const char* zipPath, const ToolFile& file) {
+    std::vector<uint8_t> tail;
+    int64_t tailStart = 0;
+    if (!ReadTail(file, kEndSearchBytes, tail, tailStart)) {
+        fprintf(stderr, "stamp: cannot read %s: %s\n", zipPath, kReadFailed);
         return 1;
     }
-    int64_t end = FindEndRecord(zip);
-    if (end < 0) {
+    int64_t found = FindEndRecord(tail);
+    if (found < 0) {
         fprintf(stderr, "stamp: %s is not a ZIP archive (no end-of-central-directory record)\n", zipPath);
         return 1;
     }
+    int64_t end = tailStart + found;
     int64_t coverOffset = end + static_cast<int64_t>(kEndRecordBytes);  // N: where the comment starts
+    int64_t covered = coverOffset - static_cast<int64_t>(kCommentLengthBytes);
     if (coverOffset > kLargestCoverOffset) {
         fprintf(stderr,
                 "stamp: %s is too long for the integrity record: its comment would start at %lld, "
@@ -142,40 +168,90 @@ int StampCommand(const char* zipPath) {
         return 1;
     }
     Checksums sums;
-    if (!ChecksumsOf(dosPath, static_cast<int32_t>(coverOffset - 2), sums)) {
-        fprintf(stderr, "stamp: cannot open %s for reading and writing\n", zipPath);
+    if (!ChecksumsOf(dosPath, static_cast<int32_t>(covered), sums)) {
+        fprintf(stderr, "stamp: cannot read %s through the DOS world\n", zipPath);
         return 1;
     }
-    std::string record = RecordFor(coverOffset, sums);
-    zip.resize(static_cast<size_t>(coverOffset));
-    zip[end + kCommentLengthOffset] = static_cast<uint8_t>(kCommentBytes & 0xFF);
-    zip[end + kCommentLengthOffset + 1] = static_cast<uint8_t>(kCommentBytes >> 8);
-    zip.insert(zip.end(), record.begin(), record.end());
-    // The stamped archive goes to a file beside it first, so a failed write (a full disk)
-    // leaves the archive as it was.
-    std::string stamped = std::string(zipPath) + ".stamping";
-    std::ofstream out(stamped, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
-    out.close();
-    if (!out || rename(stamped.c_str(), zipPath) != 0) {
-        remove(stamped.c_str());
-        fprintf(stderr, "stamp: cannot write %s\n", zipPath);
+    if (!WriteRecordInPlace(file, end, RecordFor(coverOffset, sums), tail, tailStart)) {
+        fprintf(stderr, "stamp: cannot write %s: %s\n", zipPath, strerror(errno));
         return 1;
     }
     printf("%s: covered length %lld, check values %s %s %s %s\n", zipPath,
-           static_cast<long long>(coverOffset - 2), Hex(sums.value[0], 4).c_str(), Hex(sums.value[1], 4).c_str(),
+           static_cast<long long>(covered), Hex(sums.value[0], 4).c_str(), Hex(sums.value[1], 4).c_str(),
            Hex(sums.value[2], 4).c_str(), Hex(sums.value[3], 4).c_str());
     return 0;
 }
 
-int VerifyCommand(const char* zipPath) {
-    std::ifstream in(zipPath, std::ios::binary | std::ios::ate);
-    if (!in) {
-        fprintf(stderr, "verify: cannot read %s\n", zipPath);
+// Whether the file ends in a record as stamp writes it: the tag at the record's start.
+bool EndsInRecord(const std::vector<uint8_t>& tail) {
+    size_t tagBytes = sizeof kRecordTag - 1;
+    return tail.size() >= kCommentBytes &&
+           memcmp(&tail[tail.size() - kCommentBytes], kRecordTag, tagBytes) == 0;
+}
+
+void PrintReport(long long size, const IntegrityReport& report) {
+    printf("size       %lld\n", size);
+    printf("covered    %ld\n", static_cast<long>(report.coveredLength));
+    printf("stored    ");
+    for (uint16_t value : report.stored) printf(" %s", Hex(value, 4).c_str());
+    printf("\ncomputed  ");
+    for (uint16_t value : report.computed.value) printf(" %s", Hex(value, 4).c_str());
+    printf("\n");
+}
+
+// The part the record vouches for must reach up to it: all bytes but the comment length
+// (as stamp writes it: 70) and the record itself are covered, so nothing can be spliced
+// in between unchecked, although the installer's window lets up to 8 KB pass. The
+// reasons it does not, one line each; none when it does.
+std::vector<std::string> CoverageFaults(long long size, int32_t coveredLength, const std::vector<uint8_t>& tail) {
+    std::vector<std::string> faults;
+    long long lengthField = size - static_cast<long long>(kCommentBytes + kCommentLengthBytes);
+    if (coveredLength != lengthField)
+        faults.push_back("the covered part ends at " + std::to_string(coveredLength) + ", not at " +
+                         std::to_string(lengthField) + " where the record's comment length starts");
+    if (tail.size() < kCommentBytes + kCommentLengthBytes ||
+        ReadLe16(tail, tail.size() - kCommentBytes - kCommentLengthBytes) != kCommentBytes)
+        faults.push_back("the comment length before the record is not " + std::to_string(kCommentBytes));
+    return faults;
+}
+
+}  // namespace
+
+int StampCommand(const char* zipPath) {
+    ToolFile file;
+    std::string reason;
+    if (!OpenToolFile(zipPath, true, &file, &reason)) {
+        fprintf(stderr, "stamp: cannot open %s: %s\n", zipPath, reason.c_str());
         return 1;
     }
-    long long size = static_cast<long long>(in.tellg());
-    in.close();
+    int status = StampOpenArchive(zipPath, file);
+    CloseToolFile(&file);
+    return status;
+}
+
+int VerifyCommand(const char* zipPath) {
+    ToolFile file;
+    std::string reason;
+    if (!OpenToolFile(zipPath, false, &file, &reason)) {
+        fprintf(stderr, "verify: cannot read %s: %s\n", zipPath, reason.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> tail;  // the record and the comment length before it
+    int64_t tailStart = 0;
+    bool read = ReadTail(file, kCommentBytes + kCommentLengthBytes, tail, tailStart);
+    long long size = file.size;
+    CloseToolFile(&file);
+    if (!read) {
+        fprintf(stderr, "verify: cannot read %s: %s\n", zipPath, kReadFailed);
+        return 1;
+    }
+    if (!EndsInRecord(tail)) {
+        printf("%s: no integrity record: the file does not end in the %zu-byte record that stamp writes "
+               "(starting \"%s\")\n",
+               zipPath, kCommentBytes, kRecordTag);
+        printf("FAILED\n");
+        return 1;
+    }
     Text dosPath;
     if (size > INT32_MAX || !EnterDosWorld(zipPath, dosPath)) {
         fprintf(stderr, "verify: %s cannot be tested\n", zipPath);
@@ -184,19 +260,16 @@ int VerifyCommand(const char* zipPath) {
     IntegrityReport report;
     bool passed = VerifyReleaseZipReport(dosPath, static_cast<int32_t>(size), report);
     if (!report.recordRead) {
-        printf("%s: no record read (the file cannot be opened for reading and writing, or is too short)\n",
-               zipPath);
+        printf("%s: no record read (the DOS world cannot open the file)\n", zipPath);
         printf("FAILED\n");
         return 1;
     }
-    printf("size       %lld\n", size);
-    printf("covered    %ld\n", static_cast<long>(report.coveredLength));
-    printf("stored    ");
-    for (uint16_t value : report.stored) printf(" %s", Hex(value, 4).c_str());
-    printf("\ncomputed  ");
-    for (uint16_t value : report.computed.value) printf(" %s", Hex(value, 4).c_str());
-    printf("\n");
+    PrintReport(size, report);
     if (!report.computed.complete) printf("the archive ended before the covered length\n");
+    else if (!passed) printf("the installer's test fails: the check values differ\n");
+    std::vector<std::string> faults = CoverageFaults(size, report.coveredLength, tail);
+    for (const std::string& fault : faults) printf("%s\n", fault.c_str());
+    passed = passed && faults.empty();
     printf(passed ? "passed\n" : "FAILED\n");
     return passed ? 0 : 1;
 }
