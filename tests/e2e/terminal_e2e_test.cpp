@@ -1,6 +1,7 @@
 // How the release file behaves in a real terminal: resizing, signals, Alt keys, NO_COLOR,
 // a terminal type that cannot place the cursor, and input and output that are not a terminal.
 #include <signal.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -96,19 +97,40 @@ TEST_F(TerminalE2e, AltXAtTheInstallDirectoryPromptIsIgnored) {
 
 class SignalE2e : public TerminalE2e, public ::testing::WithParamInterface<int> {};
 
+// The program ends by the signal itself, so the shell reports it and its status is 128 + N;
+// the screen was cleared first, so that report and the prompt do not land inside the box.
 TEST_P(SignalE2e, ASignalWhileAPromptWaitsRestoresTheTerminal) {
     SimRun sim = SimToTerms();
     TmuxTerminal terminal(terminalDrive.Install(), Environment());
     StartAtTerms(terminal, sim);
     terminal.SignalProgram(GetParam());
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_EQ(std::string::npos, terminal.Text().find("AGREEMENT")) << terminal.Text();
+    // A line of its own: bash drops the rest of a command line whose program SIGINT ended.
+    terminal.TypeLine("echo status $?");
+    EXPECT_TRUE(terminal.WaitForText("status " + std::to_string(128 + GetParam()))) << terminal.Text();
     ExpectTerminalRestored(terminal);
     EXPECT_FALSE(FileExists(terminalDrive.Host("QV")));
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndHangup, SignalE2e, ::testing::Values(SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalE2e,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN + 1),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                             return info.param == SIGRTMIN + 1 ? std::string("RTMIN1")
+                                                               : std::string(sigabbrev_np(info.param));
                          });
+
+// Input that ends while the program waits for a key ends it with code 3 and a line that
+// stands on a cleared screen.
+TEST_F(TerminalE2e, InputThatEndsAtAPromptEndsOnACleanScreen) {
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    terminal.TypeLine("./ZU-154.EXE </dev/null; echo status $?");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    Screen screen = terminal.Capture(false);
+    EXPECT_EQ("input ended while a key was awaited", screen.Row(0)) << terminal.Text();
+    EXPECT_EQ("status 3", screen.Row(1)) << terminal.Text();
+}
 
 TEST_F(TerminalE2e, NoColorGivesTheMonochromeStyles) {
     E2eOptions options;

@@ -67,6 +67,7 @@ void NoteResize() {
 }
 
 void DrawImage(const ScreenImage& image) {
+    TtyNoteScreenTaken();
     NoteResize();
     if (!TerminalFits()) {
         if (!requestShown) RenderResizeRequest(&shadow, terminalColumns, terminalRows, &output);
@@ -171,8 +172,15 @@ void Finish() {
     LeaveKeystrokes();
 }
 
+// Input ended while the program waited for a key: the screen it waited on goes, and the
+// reason stands on a clean screen.
 [[noreturn]] void EndForEndedInput() {
-    Finish();
+    if (ScreenIsLive()) {
+        finished = true;
+        TtyRestoreClearing();
+    } else {
+        Finish();
+    }
     TtyWriteError(kInputEndedLine);
     exit(kExitInputEnded);
 }

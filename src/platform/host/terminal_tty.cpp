@@ -17,11 +17,18 @@ const int kInput = 0;
 const int kOutput = 1;
 const int kError = 2;
 
-// Ends a synchronised update a signal may have cut, resets colours, shows the cursor.
-const char kResetScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h";
+// Cancels an escape sequence a signal may have cut (CAN), ends a synchronised update,
+// resets colours, shows the cursor.
+const char kResetScreen[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h";
+// After an abnormal end: the program's screen goes, so what the shell writes next (the
+// signal's name, its prompt) starts at the top of a clean screen, not inside a drawn box.
+const char kClearScreen[] = "\x1b[H\x1b[2J";
 
-const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
-                             SIGBUS,  SIGFPE, SIGILL, SIGPIPE};
+// Every signal whose default action ends the process, besides the real-time ones. SIGXFSZ
+// is not here: the DOS world ignores it, so a file-size limit is a failed write.
+const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
 
 bool inputIsTerminal;
 bool outputIsTerminal;
@@ -30,6 +37,7 @@ termios savedMode;
 volatile sig_atomic_t rawActive;
 volatile sig_atomic_t childRunning;
 volatile sig_atomic_t resized;
+volatile sig_atomic_t screenTaken;
 void (*exitFinish)();
 
 void WriteAll(int fd, const char* bytes, int count) {
@@ -50,9 +58,16 @@ void RestoreNow() {
     if (outputIsTerminal) WriteAll(kOutput, kResetScreen, sizeof kResetScreen - 1);
 }
 
-void OnFatalSignal(int signal) {
-    if (childRunning && (signal == SIGINT || signal == SIGQUIT)) return;
+void RestoreClearing() {
     RestoreNow();
+    if (outputIsTerminal && screenTaken) WriteAll(kOutput, kClearScreen, sizeof kClearScreen - 1);
+}
+
+// Restores the terminal, then ends the process by the signal itself, so that the parent
+// sees it (a shell's status 128 + N).
+void OnEndingSignal(int signal) {
+    if (childRunning && (signal == SIGINT || signal == SIGQUIT)) return;
+    RestoreClearing();
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigaction(signal, &action, nullptr);
@@ -75,6 +90,14 @@ void InstallHandler(int signal, void (*handler)(int), int flags) {
     sigaction(signal, &action, nullptr);
 }
 
+// A signal the parent had ignored (nohup, a background job of a shell without job control)
+// stays ignored, as the user asked.
+void HandleEndingSignal(int signal) {
+    struct sigaction current;
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    InstallHandler(signal, OnEndingSignal, SA_NODEFER);
+}
+
 }  // namespace
 
 void TtyOpen() {
@@ -87,7 +110,8 @@ void TtyOpen() {
 
 void TtyTakeOver() {
     atexit(OnExit);
-    for (int signal : kFatalSignals) InstallHandler(signal, OnFatalSignal, SA_NODEFER);
+    for (int signal : kEndingSignals) HandleEndingSignal(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) HandleEndingSignal(signal);
     InstallHandler(SIGWINCH, OnResize, 0);
     TtyRawMode();
 }
@@ -107,6 +131,8 @@ void TtyRawMode() {
 }
 
 void TtyRestore() { RestoreNow(); }
+void TtyRestoreClearing() { RestoreClearing(); }
+void TtyNoteScreenTaken() { screenTaken = 1; }
 
 void TtySetChildRunning(bool running) { childRunning = running ? 1 : 0; }
 

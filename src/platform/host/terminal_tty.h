@@ -18,6 +18,11 @@ void TtyRawMode();
 // The mode the terminal had before, colours reset, cursor shown (for the shell or an
 // outside program); safe to call more than once.
 void TtyRestore();
+// The program's screen is on the terminal from now on: an abnormal end clears it.
+void TtyNoteScreenTaken();
+// After an abnormal end: restored as TtyRestore does, and the program's screen cleared,
+// so the last line (the reason, the shell's prompt) stands on a clean screen.
+void TtyRestoreClearing();
 
 // While an outside program runs, Ctrl-C and Ctrl-\ are its business, not ours.
 void TtySetChildRunning(bool running);
