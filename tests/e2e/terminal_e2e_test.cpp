@@ -38,9 +38,9 @@ protected:
         return {"DOS_DRIVES=C=" + terminalDrive.drive.path(), "PATH=" + terminalDrive.bin.path() + ":/usr/bin:/bin"};
     }
 
-    // Starts the program in the terminal and brings it to the terms prompt.
-    void StartAtTerms(TmuxTerminal& terminal, const SimRun& sim) {
-        terminal.TypeLine("./ZU-154.EXE");
+    // Starts the program in the terminal with a command line and brings it to the terms prompt.
+    void StartAtTerms(TmuxTerminal& terminal, const SimRun& sim, const std::string& command = "./ZU-154.EXE") {
+        terminal.TypeLine(command);
         ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("attract"), false));
         terminal.SendKeys("<Enter>");
         ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
@@ -120,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalE2e,
                              return info.param == SIGRTMIN + 1 ? std::string("RTMIN1")
                                                                : std::string(sigabbrev_np(info.param));
                          });
+
+// Stopped, the program leaves the terminal to the shell on a clean screen; brought back
+// with fg, it takes raw mode again, redraws the whole screen, and keys work.
+TEST_F(TerminalE2e, StoppedAndBroughtBackWithFgTheScreenReturnsAndKeysWork) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim);
+    terminal.SignalProgram(SIGTSTP);
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_EQ(std::string::npos, terminal.Text().find("AGREEMENT")) << terminal.Text();
+    terminal.TypeLine("fg");
+    ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
+}
+
+// Under a shell without job control nobody else mends the terminal: the program hands it
+// back in its normal mode when it stops and takes it again when it is continued.
+TEST_F(TerminalE2e, StoppedAndContinuedWithoutJobControlTheTerminalIsMended) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim, "sh -c './ZU-154.EXE; echo status $?'");
+    terminal.SignalProgram(SIGTSTP);
+    EXPECT_TRUE(terminal.WaitForModes({"icanon", "echo"})) << terminal.TerminalModes();
+    EXPECT_EQ(std::string::npos, terminal.Text().find("AGREEMENT")) << terminal.Text();
+    terminal.SignalProgram(SIGCONT);
+    ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
+    EXPECT_TRUE(terminal.WaitForModes({"-icanon", "-echo"})) << terminal.TerminalModes();
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForText("status 0")) << terminal.Text();
+    EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
+}
 
 // Input that ends while the program waits for a key ends it with code 3 and a line that
 // stands on a cleared screen.

@@ -88,9 +88,21 @@ void TmuxTerminal::RecordOutput(const std::string& file) {
 
 int TmuxTerminal::ProgramPid() const {
     std::string shellPid = Tmux("display -p -t " + session_ + " '#{pane_pid}'");
-    std::string children;
-    RunShell("pgrep -P " + std::to_string(atoi(shellPid.c_str())), &children);
-    return atoi(children.c_str());
+    int shell = atoi(shellPid.c_str()), program = shell;
+    for (;;) {
+        std::string children;
+        RunShell("pgrep -P " + std::to_string(program), &children);
+        if (atoi(children.c_str()) == 0) return program == shell ? 0 : program;
+        program = atoi(children.c_str());
+    }
+}
+
+std::string TmuxTerminal::TerminalModes() const {
+    std::string tty = Tmux("display -p -t " + session_ + " '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    std::string modes;
+    RunShell("stty -a -F " + ShellQuote(tty), &modes);
+    return modes;
 }
 
 void TmuxTerminal::SignalProgram(int signal) {
@@ -188,6 +200,21 @@ bool TmuxTerminal::WaitForText(const std::string& needle, int timeoutMs) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         if (Text().find(needle) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool TmuxTerminal::WaitForModes(const std::vector<std::string>& modes, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        // stty separates the modes by blanks and line ends.
+        std::string listed = TerminalModes();
+        std::replace(listed.begin(), listed.end(), '\n', ' ');
+        listed = " " + listed + " ";
+        bool all = true;
+        for (const auto& mode : modes) all = all && listed.find(" " + mode + " ") != std::string::npos;
+        if (all) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;

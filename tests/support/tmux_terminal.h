@@ -32,8 +32,13 @@ public:
     void Resize(int width, int height);
     // From now on, every byte the terminal receives is also appended to the file.
     void RecordOutput(const std::string& file);
-    // Sends a signal to the program running in the shell (the shell's only child).
+    // Sends a signal to the program running in the shell (see ProgramPid).
     void SignalProgram(int signal);
+    // The modes of the terminal's device as `stty -a` lists them.
+    std::string TerminalModes() const;
+    // Waits until every one of the modes is set (as `stty -a` names them: "icanon", "-echo");
+    // false at the time-out.
+    bool WaitForModes(const std::vector<std::string>& modes, int timeoutMs = kE2eTimeoutMs) const;
 
     // The screen as the terminal shows it; colours read back as DOS attributes, or in a
     // monochrome terminal its plain, bold, underline and reverse as 07h, 0Fh, 01h and 70h.
@@ -53,7 +58,8 @@ public:
 
 private:
     std::string Tmux(const std::string& arguments) const;
-    // The program the shell runs (its only child), or 0 when none runs.
+    // The program the shell runs: its child, or where that child runs one of its own (a
+    // shell in between), the last of that line; 0 when none runs.
     int ProgramPid() const;
     // Waits until the program sleeps, as it does when it waits for a key (or has ended).
     bool WaitForProgramAsleep(int timeoutMs) const;

@@ -58,17 +58,19 @@ ScreenImage CurrentImage(bool cursorShown) {
     return image;
 }
 
-// A resized terminal may have kept, moved or dropped what it showed: draw it all anew.
-void NoteResize() {
-    if (!TtyTakeResize()) return;
+// A resized terminal may have kept, moved or dropped what it showed, and one the program
+// continued on after a stop shows the shell's lines: draw it all anew, at its size now.
+void NoteScreenLost() {
+    if (!TtyTakeScreenLost()) return;
     ReadWindowSize();
     requestShown = false;
     RenderInvalidate(&shadow);
+    screenDirty = true;
 }
 
 void DrawImage(const ScreenImage& image) {
     TtyNoteScreenTaken();
-    NoteResize();
+    NoteScreenLost();
     if (!TerminalFits()) {
         if (!requestShown) RenderResizeRequest(&shadow, terminalColumns, terminalRows, &output);
         requestShown = true;
@@ -215,6 +217,7 @@ void BackendAwaitInput() {
 }
 
 void BackendPollInput() {
+    NoteScreenLost();
     if (TtyInputIsTerminal()) ReadInput();
     KeyDecoderEndQuietSequence(&decoder);
     ShowScreenWhenDue();

@@ -36,7 +36,7 @@ bool haveSavedMode;
 termios savedMode;
 volatile sig_atomic_t rawActive;
 volatile sig_atomic_t childRunning;
-volatile sig_atomic_t resized;
+volatile sig_atomic_t screenLost;  // resized, or continued after a stop
 volatile sig_atomic_t screenTaken;
 void (*exitFinish)();
 
@@ -63,23 +63,15 @@ void RestoreClearing() {
     if (outputIsTerminal && screenTaken) WriteAll(kOutput, kClearScreen, sizeof kClearScreen - 1);
 }
 
-// Restores the terminal, then ends the process by the signal itself, so that the parent
-// sees it (a shell's status 128 + N).
-void OnEndingSignal(int signal) {
-    if (childRunning && (signal == SIGINT || signal == SIGQUIT)) return;
-    RestoreClearing();
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-    // Installed with SA_NODEFER, the signal is not blocked here: it ends the process now.
-    raise(signal);
-}
-
-void OnResize(int) { resized = 1; }
-
-void OnExit() {
-    if (exitFinish != nullptr) exitFinish();
-    RestoreNow();
+void TakeRawMode() {
+    if (!haveSavedMode) return;
+    termios raw = savedMode;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(kInput, TCSANOW, &raw) == 0) rawActive = 1;
 }
 
 // The handler blocks no other signal: the zeroed sa_mask is the empty set.
@@ -90,12 +82,54 @@ void InstallHandler(int signal, void (*handler)(int), int flags) {
     sigaction(signal, &action, nullptr);
 }
 
+// Restores the terminal, then ends the process by the signal itself, so that the parent
+// sees it (a shell's status 128 + N).
+void OnEndingSignal(int signal) {
+    if (childRunning && (signal == SIGINT || signal == SIGQUIT)) return;
+    RestoreClearing();
+    InstallHandler(signal, SIG_DFL, 0);
+    // Installed with SA_NODEFER, the signal is not blocked here: it ends the process now.
+    raise(signal);
+}
+
+void OnResize(int) { screenLost = 1; }
+
+// Job control: the terminal is the shell's while the program is stopped, on a clean
+// screen for its "Stopped" line. An outside program that runs keeps the terminal as it has it.
+void OnStop(int) {
+    int savedErrno = errno;
+    if (!childRunning) RestoreClearing();
+    InstallHandler(SIGTSTP, SIG_DFL, 0);
+    // Installed with SA_NODEFER, the signal is not blocked here: the process stops now.
+    raise(SIGTSTP);
+    InstallHandler(SIGTSTP, OnStop, SA_NODEFER);
+    errno = savedErrno;
+}
+
+// Continued in the foreground (after fg, or a SIGCONT without a job-control shell): raw mode
+// back, and the screen drawn anew. In the background the terminal stays the shell's until
+// the program is brought to the foreground, which continues it again.
+void OnContinue(int) {
+    int savedErrno = errno;
+    int terminal = outputIsTerminal ? kOutput : kInput;
+    if (!childRunning && tcgetpgrp(terminal) == getpgrp()) {
+        TakeRawMode();
+        screenLost = 1;
+    }
+    errno = savedErrno;
+}
+
+void OnExit() {
+    if (exitFinish != nullptr) exitFinish();
+    RestoreNow();
+}
+
 // A signal the parent had ignored (nohup, a background job of a shell without job control)
 // stays ignored, as the user asked.
-void HandleEndingSignal(int signal) {
+void HandleUnlessIgnored(int signal, void (*handler)(int), int flags) {
     struct sigaction current;
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-    InstallHandler(signal, OnEndingSignal, SA_NODEFER);
+    InstallHandler(signal, handler, flags);
 }
 
 }  // namespace
@@ -110,25 +144,19 @@ void TtyOpen() {
 
 void TtyTakeOver() {
     atexit(OnExit);
-    for (int signal : kEndingSignals) HandleEndingSignal(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) HandleEndingSignal(signal);
+    for (int signal : kEndingSignals) HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
+    HandleUnlessIgnored(SIGTSTP, OnStop, SA_NODEFER);
     InstallHandler(SIGWINCH, OnResize, 0);
+    InstallHandler(SIGCONT, OnContinue, 0);
     TtyRawMode();
 }
 
 bool TtyInputIsTerminal() { return inputIsTerminal; }
 bool TtyOutputIsTerminal() { return outputIsTerminal; }
 
-void TtyRawMode() {
-    if (!haveSavedMode) return;
-    termios raw = savedMode;
-    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(kInput, TCSANOW, &raw) == 0) rawActive = 1;
-}
+void TtyRawMode() { TakeRawMode(); }
+
 
 void TtyRestore() { RestoreNow(); }
 void TtyRestoreClearing() { RestoreClearing(); }
@@ -167,9 +195,9 @@ bool TtyWindowSize(int* columns, int* rows) {
     return true;
 }
 
-bool TtyTakeResize() {
-    if (!resized) return false;
-    resized = 0;
+bool TtyTakeScreenLost() {
+    if (!screenLost) return false;
+    screenLost = 0;
     return true;
 }
 

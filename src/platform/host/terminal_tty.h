@@ -38,8 +38,9 @@ bool TtyWaitForInput(int timeoutMs);
 
 // The output terminal's size; false when it does not say.
 bool TtyWindowSize(int* columns, int* rows);
-// True once after each change of the window size.
-bool TtyTakeResize();
+// True once after the window size changed or the program continued after a stop: what
+// the terminal shows is not the program's screen any more.
+bool TtyTakeScreenLost();
 
 // Milliseconds of a monotonic clock.
 int64_t TtyNowMs();
