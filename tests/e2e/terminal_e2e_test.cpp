@@ -2,8 +2,12 @@
 // a terminal type that cannot place the cursor, and input and output that are not a terminal.
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +26,9 @@ protected:
     TempDir out;
 
     // The scripted console's screens of a key script.
-    SimRun SimWithKeys(const std::string& keys) {
+    SimRun SimWithKeys(const std::string& keys, const std::vector<std::string>& environment = {}) {
         SimOptions sim;
+        sim.environment = environment;
         sim.release = simDrive.Host("INSTALL/ZU-154.EXE");
         sim.drives = {{'C', simDrive.drive.path()}};
         sim.cd = "C:\\INSTALL";
@@ -34,14 +39,20 @@ protected:
     // The scripted console's screens of the way to the terms prompt, then Esc.
     SimRun SimToTerms() { return SimWithKeys(std::string(kToTerms) + " <Esc>"); }
 
-    std::vector<std::string> Environment() const {
-        return {"DOS_DRIVES=C=" + terminalDrive.drive.path(), "PATH=" + terminalDrive.bin.path() + ":/usr/bin:/bin"};
+    std::vector<std::string> Environment(const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> environment = {"DOS_DRIVES=C=" + terminalDrive.drive.path(),
+                                                "PATH=" + terminalDrive.bin.path() + ":/usr/bin:/bin"};
+        environment.insert(environment.end(), more.begin(), more.end());
+        return environment;
     }
 
     // Starts the program in the terminal with a command line and brings it to the terms prompt.
     void StartAtTerms(TmuxTerminal& terminal, const SimRun& sim, const std::string& command = "./ZU-154.EXE") {
         terminal.TypeLine(command);
         ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("attract"), false));
+        StartAtTermsFromAttract(terminal, sim);
+    }
+    void StartAtTermsFromAttract(TmuxTerminal& terminal, const SimRun& sim) {
         terminal.SendKeys("<Enter>");
         ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
     }
@@ -69,6 +80,79 @@ TEST_F(TerminalE2e, ASmallTerminalAsksToBeEnlargedAndTheScreenComesBack) {
     terminal.SendKeys("<Esc>");
     ASSERT_TRUE(terminal.WaitForShell());
     EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
+}
+
+// The first screen finds an 80x24 terminal: it is asked to grow, and until it has, the
+// request stands in place of the screen and a key typed is dropped, not acted on unseen.
+TEST_F(TerminalE2e, AnEightyByTwentyFourTerminalIsAskedToGrowAndNoKeyActsUntilItHas) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment(), 80, 24);
+    const std::string received = out / "received";
+    terminal.RecordOutput(received);
+    terminal.TypeLine("./ZU-154.EXE");
+    ASSERT_TRUE(terminal.WaitForText("80x25 (now 80x24)")) << terminal.Text();
+    long long readBefore = terminal.ProgramBytesRead();
+    terminal.SendKeys("<Enter>");
+    ASSERT_TRUE(terminal.WaitForProgramToRead(readBefore));
+    terminal.Resize(80, 25);
+    ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("attract"), false));
+    StartAtTermsFromAttract(terminal, sim);
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
+    EXPECT_NE(std::string::npos, ReadFile(received).find("\x1b[8;25;80t")) << "the request to grow";
+}
+
+// Lets the upgrade's outside program wait until the file ZU_GO names exists, so that the
+// terminal can be made small while the installer runs it, and the run end in it.
+void PrepareWaitingUpgrade(E2eDrive& drive) {
+    MakeDirs(drive.Host("QV"));
+    WriteFile(drive.Host("QV/QV.EXE"), "old program");
+    WriteFile(drive.Host("COMMAND.COM"),
+              "#!/bin/sh\ntouch \"$ZU_GO.waiting\"\nwhile [ ! -e \"$ZU_GO\" ]; do sleep 0.05; done\n");
+    chmod(drive.Host("COMMAND.COM").c_str(), 0755);
+}
+
+bool WaitForFile(const std::string& path) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kE2eTimeoutMs);
+    while (!FileExists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The last screen of a run that ends in a terminal too small for it is left as its rows cut
+// to the terminal's width on a cleared screen: nothing wraps, and the prompt follows them.
+TEST_F(TerminalE2e, ARunThatEndsInASmallTerminalLeavesItsRowsUnwrapped) {
+    PrepareWaitingUpgrade(simDrive);
+    PrepareWaitingUpgrade(terminalDrive);
+    const std::string install = std::string(kToInstallDir) + " \"C:\\\\QV\" <F10>";
+    SimRun sim = SimWithKeys(install, {"COMSPEC=C:\\COMMAND.COM", "ZU_GO=/"});
+    ASSERT_EQ(0, sim.exitCode) << sim.errors;
+    const std::string go = out / "go";
+    TmuxTerminal terminal(terminalDrive.Install(), Environment({"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + go}));
+    terminal.TypeLine("./ZU-154.EXE");
+    for (const std::string& stop : PlayToSnaps(terminal, sim, install, false)) ASSERT_EQ("", stop);
+    ASSERT_TRUE(WaitForFile(go + ".waiting"));
+    terminal.Resize(60, 20);
+    WriteFile(go, "");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+
+    Screen last = sim.Final();
+    std::vector<std::string> want;
+    for (int row = 0; row < last.cursorRow; row++) {
+        std::string line = last.Text(row, 0, 60);
+        want.push_back(line.erase(line.find_last_not_of(' ') + 1));
+    }
+    want.push_back("$");
+    std::vector<std::string> shown;
+    std::istringstream text(terminal.Text());
+    for (std::string line; std::getline(text, line);) shown.push_back(line);
+    while (!shown.empty() && shown.back().empty()) shown.pop_back();
+    ASSERT_EQ(20u, shown.size()) << terminal.Text();
+    for (size_t i = 1; i <= shown.size(); i++)
+        EXPECT_EQ(want[want.size() - i], shown[shown.size() - i]) << "row " << shown.size() - i;
 }
 
 // The agreement field holds five characters: the sixth finds no room and sounds the bell.

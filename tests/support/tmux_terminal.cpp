@@ -97,6 +97,21 @@ int TmuxTerminal::ProgramPid() const {
     }
 }
 
+long long TmuxTerminal::ProgramBytesRead() const {
+    std::string io = ReadFile("/proc/" + std::to_string(ProgramPid()) + "/io");
+    size_t at = io.find("rchar:");
+    return at == std::string::npos ? -1 : atoll(io.c_str() + at + 6);
+}
+
+bool TmuxTerminal::WaitForProgramToRead(long long bytesBefore, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (ProgramBytesRead() > bytesBefore) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 std::string TmuxTerminal::TerminalModes() const {
     std::string tty = Tmux("display -p -t " + session_ + " '#{pane_tty}'");
     tty.erase(tty.find_last_not_of('\n') + 1);

@@ -34,6 +34,10 @@ public:
     void RecordOutput(const std::string& file);
     // Sends a signal to the program running in the shell (see ProgramPid).
     void SignalProgram(int signal);
+    // Bytes the program has read so far (all its reads, the terminal's keys among them).
+    long long ProgramBytesRead() const;
+    // Waits until the program has read more than bytesBefore; false at the time-out.
+    bool WaitForProgramToRead(long long bytesBefore, int timeoutMs = kE2eTimeoutMs) const;
     // The modes of the terminal's device as `stty -a` lists them.
     std::string TerminalModes() const;
     // Waits until every one of the modes is set (as `stty -a` names them: "icanon", "-echo");

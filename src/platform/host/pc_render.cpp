@@ -231,10 +231,23 @@ void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutp
     RenderInvalidate(shadow);
 }
 
-void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out) {
+void RenderAskWindowSize(int columns, int rows, RenderOutput* out) {
+    RenderPutString(out, "\x1b[8;");
+    RenderPutNumber(out, rows);
+    RenderPutString(out, ";");
+    RenderPutNumber(out, columns);
+    RenderPutString(out, "t");
+}
+
+void RenderClearScreen(RenderShadow* shadow, RenderOutput* out) {
+    RenderPutString(out, kClearScreen);
+    RenderInvalidate(shadow);
+}
+
+void RenderTextLines(const uint8_t* cells, int rowCount, int columns, RenderOutput* out) {
     for (int row = 0; row < rowCount && row < kRenderRows; row++) {
         const uint8_t* line = cells + row * kBytesPerRow;
-        int length = kRenderColumns;
+        int length = columns < kRenderColumns ? columns : kRenderColumns;
         while (length > 0 && (line[(length - 1) * kBytesPerCell] == ' ' || line[(length - 1) * kBytesPerCell] == 0))
             length--;
         for (int column = 0; column < length; column++) PutGlyph(line[column * kBytesPerCell], out);

@@ -59,8 +59,15 @@ void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
 void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out);
 // In place of the screen, on a terminal smaller than 80x25: a short request to enlarge it.
 void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutput* out);
-// The first rowCount rows as lines of text, trailing blanks trimmed, each ended by "\n".
-void RenderTextLines(const uint8_t* cells, int rowCount, RenderOutput* out);
+// Asks the terminal to take this size (the xterm window operation; a terminal without
+// it ignores it).
+void RenderAskWindowSize(int columns, int rows, RenderOutput* out);
+// Clears the terminal in the default colours, its cursor at the top left; the next update
+// draws every cell.
+void RenderClearScreen(RenderShadow* shadow, RenderOutput* out);
+// The first rowCount rows as lines of text cut to the first columns cells, trailing blanks
+// trimmed, each ended by "\n".
+void RenderTextLines(const uint8_t* cells, int rowCount, int columns, RenderOutput* out);
 // True when a terminal should get the monochrome adapter: NO_COLOR set and not empty,
 // or a terminal type of fewer than 8 colours (none, dumb, VT1xx/2xx/..., "-m", "-mono").
 bool RenderWantsMonochrome(const char* noColor, const char* term);

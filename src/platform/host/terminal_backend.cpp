@@ -32,16 +32,23 @@ RenderShadow shadow;
 RenderOutput output;
 int terminalColumns = kRenderColumns, terminalRows = kRenderRows;
 bool requestShown;  // the request to enlarge the terminal stands in place of the screen
+bool sizeChecked;   // the first screen has been drawn, and a small terminal asked to grow
 bool screenDirty;
 bool inputEnded;
 bool finished;
 int64_t lastShownMs;
 int beepsRung;
 
-void TypeKeystroke(uint16_t keystroke) { PcMachineType(keystroke); }
-
 bool ScreenIsLive() { return TtyOutputIsTerminal() && PcMachineScreenDrawn(); }
 bool TerminalFits() { return terminalColumns >= kRenderColumns && terminalRows >= kRenderRows; }
+
+// While the terminal is too small to show the screen, a key would act unseen: it is dropped.
+void TypeKeystroke(uint16_t keystroke) {
+    if (TtyOutputIsTerminal() && !TerminalFits()) return;
+    PcMachineType(keystroke);
+}
+
+int AtLeast(int value, int least) { return value > least ? value : least; }
 
 void ReadWindowSize() {
     if (!TtyWindowSize(&terminalColumns, &terminalRows)) {
@@ -68,9 +75,19 @@ void NoteScreenLost() {
     screenDirty = true;
 }
 
+// The first screen finds the terminal too small: it is asked to grow to 80x25, keeping a
+// larger width or height (later the user's size is the user's choice).
+void AskForScreenSizeOnce() {
+    if (sizeChecked) return;
+    sizeChecked = true;
+    if (!TerminalFits())
+        RenderAskWindowSize(AtLeast(terminalColumns, kRenderColumns), AtLeast(terminalRows, kRenderRows), &output);
+}
+
 void DrawImage(const ScreenImage& image) {
     TtyNoteScreenTaken();
     NoteScreenLost();
+    AskForScreenSizeOnce();
     if (!TerminalFits()) {
         if (!requestShown) RenderResizeRequest(&shadow, terminalColumns, terminalRows, &output);
         requestShown = true;
@@ -158,16 +175,20 @@ void Finish() {
     finished = true;
     RingBell();
     if (ScreenIsLive()) {
-        // The last screen stays, with the cursor shown where the program left it, hidden or
-        // not (the renderer leaves a hidden one where the drawing ended): the shell goes on there.
-        DrawImage(CurrentImage(true));
-        if (!TerminalFits()) {
-            WriteString("\x1b[H\x1b[2J");
-            RenderTextLines(PcMachineActiveVideo(), kRenderRows, &output);
+        NoteScreenLost();
+        if (TerminalFits()) {
+            // The last screen stays, with the cursor shown where the program left it, hidden
+            // or not (the renderer leaves a hidden one where the drawing ended): the shell goes on there.
+            DrawImage(CurrentImage(true));
+        } else {
+            // It does not fit: its rows down to the cursor, cut to the terminal's width so
+            // that nothing wraps, on a cleared screen; the shell goes on below them.
+            RenderClearScreen(&shadow, &output);
+            RenderTextLines(PcMachineActiveVideo(), LineModeRowCount(), terminalColumns, &output);
         }
     } else {
         int rows = PcMachineScreenDrawn() ? kRenderRows : LineModeRowCount();
-        RenderTextLines(PcMachineActiveVideo(), rows, &output);
+        RenderTextLines(PcMachineActiveVideo(), rows, kRenderColumns, &output);
     }
     RenderFlush(&output);
     TtyRestore();
@@ -208,6 +229,7 @@ void TerminalStart() {
 }
 
 void BackendAwaitInput() {
+    NoteScreenLost();
     RingBell();
     ShowScreen();
     if (inputEnded) EndForEndedInput();

@@ -393,12 +393,18 @@ TEST(RenderTextLinesTest, WritesRowsAsTrimmedUtf8Lines) {
     sent.clear();
     RenderOutput out;
     RenderOutputInit(&out, Capture);
-    RenderTextLines(video, 4, &out);
+    RenderTextLines(video, 4, kRenderColumns, &out);
     RenderFlush(&out);
     EXPECT_EQ(sent, "Invalid parameter\n   \xe2\x95\x90\n" + std::string(79, ' ') + "Z\n\n");
 
+    // Cut to a narrower terminal, a row's text ends at its width and its blanks still go.
     sent.clear();
-    RenderTextLines(video, 0, &out);
+    RenderTextLines(video, 3, 10, &out);
+    RenderFlush(&out);
+    EXPECT_EQ(sent, "Invalid pa\n   \xe2\x95\x90\n\n");
+
+    sent.clear();
+    RenderTextLines(video, 0, kRenderColumns, &out);
     RenderFlush(&out);
     EXPECT_EQ(sent, "");
 }
