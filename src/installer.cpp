@@ -1,13 +1,24 @@
 // The real program: the host terminal and file system set up as the DOS world, then the
-// installer runs as it would under DOS.
+// installer runs as it would under DOS. A drive map it cannot use is refused with one line
+// and exit code 2 before the terminal is taken over.
 #include <stdlib.h>
 
 #include "driver/installer_main.h"
 #include "platform/host/host_world.h"
+#include "platform/host/terminal_tty.h"
+
+static const int kExitBadDriveMap = 2;
+
+static void RefuseWhenFaulty(const char* fault) {
+    if (fault == nullptr) return;
+    TtyWriteError(fault);
+    TtyWriteError("\n");
+    exit(kExitBadDriveMap);
+}
 
 int main(int argc, char** argv) {
-    DosWorldInit(getenv("DOS_DRIVES"));
-    DosWorldSetProgramFile("/proc/self/exe");
+    RefuseWhenFaulty(DosWorldInit(getenv("DOS_DRIVES")));
+    RefuseWhenFaulty(DosWorldSetProgramFile("/proc/self/exe"));
     DosWorldSetCommandLine(argc - 1, argv + 1);
     TerminalStart();
     InstallerMain();

@@ -40,26 +40,66 @@ static bool CopyBounded(char* out, const char* from, size_t length, size_t size)
     return true;
 }
 
-static void MapDrive(int drive, const char* hostDir, size_t length) {
+// Why DosWorldInit refused the map: one line naming DOS_DRIVES and the faulty entry.
+static char mapFault[kHostPathMax + 96];
+static const char kEntryStart[] = "DOS_DRIVES entry \"";
+static const char kEntryEnd[] = "\": ";
+
+static bool RefuseEntry(const char* entry, size_t length, const char* reason) {
+    const char* end = mapFault + sizeof mapFault - 1;
+    char* out = AppendCharacters(mapFault, end, kEntryStart, sizeof kEntryStart);
+    out = AppendCharacters(out, end, entry, length);
+    out = AppendCharacters(out, end, kEntryEnd, sizeof kEntryEnd);
+    out = AppendCharacters(out, end, reason, strlen(reason));
+    *out = 0;
+    return false;
+}
+
+static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Maps the drive onto the folder, its real path kept; 0, or why the folder cannot be a drive.
+static const char* MapDrive(int drive, const char* hostDir, size_t length) {
     char given[kHostPathMax];
-    if (!CopyBounded(given, hostDir, length, sizeof given)) return;
     char* root = driveRoot[drive];
-    if (realpath(given, root) == nullptr) CopyString(root, given);
+    struct stat st;
+    bool fits = CopyBounded(given, hostDir, length, sizeof given);
+    if (!fits || realpath(given, root) == nullptr)
+        return fits && errno == ENOENT ? "no such folder" : "not a folder that can be reached";
+    if (fstatat(AT_FDCWD, root, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return "not a folder";
     size_t n = strlen(root);
     while (n > 0 && root[n - 1] == '/') root[--n] = 0;
     driveMapped[drive] = true;
     driveDirectory[drive][0] = 0;
+    return nullptr;
 }
 
-static void ParseDriveMap(const char* map) {
+// One LETTER=FOLDER entry of the map: the drive mapped, or false with the fault described.
+static bool MapEntry(const char* entry, size_t length) {
+    if (length == 0) return RefuseEntry(entry, length, "empty (\";\" twice or first)");
+    if (IsBlank(entry[0]) || IsBlank(entry[length - 1]))
+        return RefuseEntry(entry, length, "a blank at its start or end");
+    if (length < 3 || entry[1] != '=') return RefuseEntry(entry, length, "not LETTER=FOLDER");
+    int drive = DriveIndexOfLetter(entry[0]);
+    if (drive < 0) return RefuseEntry(entry, length, "the drive is not a letter A to Z");
+    if (driveMapped[drive]) return RefuseEntry(entry, length, "a second entry for this drive");
+    const char* fault = MapDrive(drive, entry + 2, length - 2);
+    return fault == nullptr || RefuseEntry(entry, length, fault);
+}
+
+// Entries separated by ';', one ';' at the very end allowed. False at the first faulty
+// entry, with nothing mapped.
+static bool ParseDriveMap(const char* map) {
     const char* p = map;
     while (p != nullptr && *p != 0) {
         const char* end = FindCharacter(p, ';');
         size_t length = end != nullptr ? size_t(end - p) : strlen(p);
-        int drive = length > 2 && p[1] == '=' ? DriveIndexOfLetter(p[0]) : -1;
-        if (drive >= 0) MapDrive(drive, p + 2, length - 2);
+        if (!MapEntry(p, length)) {
+            for (int d = 0; d < kDriveCount; d++) driveMapped[d] = false;
+            return false;
+        }
         p = end != nullptr ? end + 1 : nullptr;
     }
+    return true;
 }
 
 static int FirstMappedDrive() {
@@ -81,13 +121,11 @@ static void StartFromHostDirectory() {
     CopyString(driveDirectory[drive], rest);
 }
 
-void DosWorldInit(const char* driveMap) {
+const char* DosWorldInit(const char* driveMap) {
     worldReady = true;
     for (int d = 0; d < kDriveCount; d++) driveMapped[d] = false;
-    ParseDriveMap(driveMap);
-    bool any = false;
-    for (int d = 0; d < kDriveCount; d++) any = any || driveMapped[d];
-    if (!any) MapDrive(kDriveC, "/", 1);
+    bool valid = ParseDriveMap(driveMap);
+    if (valid && (driveMap == nullptr || driveMap[0] == 0)) MapDrive(kDriveC, "/", 1);
     DosConfinedOpenRoots();
     StartFromHostDirectory();
     DosResetFreeSpace();
@@ -97,6 +135,7 @@ void DosWorldInit(const char* driveMap) {
     DosClearWriteFault();
     // A file-size limit then fails the write, which DOS reports, instead of ending us.
     signal(SIGXFSZ, SIG_IGN);
+    return valid ? nullptr : mapFault;
 }
 
 static void EnsureWorld() {

@@ -11,6 +11,7 @@
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_paths.h"
+#include "platform/host/dos_strings.h"
 #include "platform/host/host_world.h"
 
 extern char** environ;
@@ -19,6 +20,7 @@ static const int kEnvironmentSize = 32768;  // the most a DOS environment segmen
 static const int kTailLength = 126;
 static const uint8_t kCarriageReturn = 13;
 static const int kMaxArguments = 64;
+static const char kOutsideDrives[] = "DOS_DRIVES maps no drive that holds the program's own file ";
 
 static char environmentBlock[kEnvironmentSize];
 static uint8_t commandTail[kTailLength + 2];
@@ -38,8 +40,16 @@ void DosResetEnvironment() {
 
 const char* DosEnvironment() { return environmentBlock; }
 
-void DosWorldSetProgramFile(const char* hostPath) {
+static char programFault[kHostPathMax + 64];
+
+const char* DosWorldSetProgramFile(const char* hostPath) {
     if (realpath(hostPath, programFile) == nullptr) programFile[0] = 0;
+    if (DosProgramPath()[0] != 0) return nullptr;
+    const char* end = programFault + sizeof programFault - 1;
+    const char* shown = programFile[0] != 0 ? programFile : hostPath;
+    char* out = AppendCharacters(programFault, end, kOutsideDrives, sizeof kOutsideDrives);
+    *AppendCharacters(out, end, shown, strlen(shown)) = 0;
+    return programFault;
 }
 
 const char* DosProgramPath() {

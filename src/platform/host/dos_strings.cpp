@@ -6,6 +6,11 @@ static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : 
 
 void CopyString(char* out, const char* s) { memcpy(out, s, strlen(s) + 1); }
 
+char* AppendCharacters(char* out, const char* end, const char* s, size_t length) {
+    while (length-- > 0 && *s != 0 && out < end) *out++ = *s++;
+    return out;
+}
+
 bool JoinHostName(char* out, size_t size, const char* directory, const char* name) {
     size_t directoryLength = strlen(directory);
     size_t nameLength = strlen(name);

@@ -5,6 +5,9 @@
 
 // s with its terminating NUL into out, which has room for it.
 void CopyString(char* out, const char* s);
+// Up to length characters of s (fewer when its NUL comes first) into out, stopping before
+// end; returns where the copy stopped. Adds no NUL.
+char* AppendCharacters(char* out, const char* end, const char* s, size_t length);
 // directory, '/' and name into out (size bytes); false, out undefined, when it does not fit.
 bool JoinHostName(char* out, size_t size, const char* directory, const char* name);
 // Less than, equal to or greater than 0 as a orders before, with or after b, byte by byte.

@@ -165,6 +165,23 @@ TEST_F(DosPaths, AnEmptyMapMapsDriveCToTheHostRoot) {
     EXPECT_EQ("/etc/passwd", HostPathOf("C:\\ETC\\PASSWD"));
 }
 
+// A faulty map used to fall back on C: as the host root; now it maps nothing, not even
+// the entries before the faulty one.
+TEST_F(DosPaths, ARefusedMapMapsNoDriveAtAll) {
+    for (const std::string& map : {"C:" + c.path(), "D=" + d.path() + ";C=" + c.path() + "/missing",
+                                   "C=" + c.path() + ";;"}) {
+        EXPECT_NE(nullptr, DosWorldInit(map.c_str())) << map;
+        EXPECT_EQ("(unmapped)", HostPathOf("C:\\")) << map;
+        EXPECT_EQ("(unmapped)", HostPathOf("D:\\")) << map;
+    }
+}
+
+TEST_F(DosPaths, AMapTakesEitherCaseAndOneSemicolonAtItsEnd) {
+    EXPECT_EQ(nullptr, DosWorldInit(("c=" + c.path() + ";d=" + d.path() + ";").c_str()));
+    EXPECT_EQ(c.path(), HostPathOf("C:\\"));
+    EXPECT_EQ(d.path(), HostPathOf("D:\\"));
+}
+
 TEST_F(DosPaths, ADriveRootHasNoSlashAfterItButTheHostRootIsOne) {
     EXPECT_EQ(c.path(), HostPathOf("C:\\"));
     EXPECT_EQ(c / "SUB", HostPathOf("C:\\SUB"));
