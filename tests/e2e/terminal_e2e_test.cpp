@@ -91,6 +91,7 @@ TEST_F(TerminalE2e, AnEightyByTwentyFourTerminalIsAskedToGrowAndNoKeyActsUntilIt
     terminal.RecordOutput(received);
     terminal.TypeLine("./ZU-154.EXE");
     ASSERT_TRUE(terminal.WaitForText("80x25 (now 80x24)")) << terminal.Text();
+    ASSERT_TRUE(terminal.WaitForProgramAsleep());
     long long readBefore = terminal.ProgramBytesRead();
     terminal.SendKeys("<Enter>");
     ASSERT_TRUE(terminal.WaitForProgramToRead(readBefore));

@@ -34,6 +34,8 @@ public:
     void RecordOutput(const std::string& file);
     // Sends a signal to the program running in the shell (see ProgramPid).
     void SignalProgram(int signal);
+    // Waits until the program sleeps, as it does when it waits for a key (or has ended).
+    bool WaitForProgramAsleep(int timeoutMs = kE2eTimeoutMs) const;
     // Bytes the program has read so far (all its reads, the terminal's keys among them).
     long long ProgramBytesRead() const;
     // Waits until the program has read more than bytesBefore; false at the time-out.
@@ -65,8 +67,6 @@ private:
     // The program the shell runs: its child, or where that child runs one of its own (a
     // shell in between), the last of that line; 0 when none runs.
     int ProgramPid() const;
-    // Waits until the program sleeps, as it does when it waits for a key (or has ended).
-    bool WaitForProgramAsleep(int timeoutMs) const;
     // Prompts the shell has given so far (its PROMPT_COMMAND counts them in a file).
     int PromptCount() const;
     bool WaitForPromptCount(int count, int timeoutMs) const;
