@@ -530,9 +530,9 @@ void PrintTo(const FileCommandCase& c, std::ostream* os) { *os << c.name; }
 
 class NotAFileTest : public ::testing::TestWithParam<std::tuple<FileCommandCase, NotAFile>> {};
 
-// A directory must not abort a command, a FIFO must not leave it waiting for a writer, and
-// a device is not read as if it were a file: each gets a line that names the path and what
-// it is, and exit 1. The guard ends a command that waits all the same.
+// A directory must not abort a command, a FIFO must not leave it waiting for the other
+// end, and a device is not read or written as if it were a file: each gets a line that
+// names the path and what it is, and exit 1. The guard ends a command that waits anyway.
 TEST_P(NotAFileTest, IsRefusedWithItsNameAndKind) {
     const FileCommandCase& c = std::get<0>(GetParam());
     NotAFile kind = std::get<1>(GetParam());
@@ -567,7 +567,8 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(FileCommandCase{"List", "list %F", "ODD"}, FileCommandCase{"Stamp", "stamp %F", "ODD"},
                           FileCommandCase{"Verify", "verify %F", "ODD"},
                           FileCommandCase{"PackStub", "pack %F %E %O", "ODD"},
-                          FileCommandCase{"PackEntry", "pack %S %E %O", "entries/QV-LIC.TXT"}),
+                          FileCommandCase{"PackEntry", "pack %S %E %O", "entries/QV-LIC.TXT"},
+                          FileCommandCase{"PackOutput", "pack %S %E %F", "ODD"}),
         ::testing::Values(NotAFile::kDirectory, NotAFile::kFifo, NotAFile::kDevice)),
     NotAFileCaseName);
 

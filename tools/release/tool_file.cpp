@@ -18,12 +18,15 @@ static std::string RefusalOf(mode_t mode) {
     return std::string("it is ") + kind + ", not a regular file";
 }
 
-bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string* reason) {
-    // Without O_NONBLOCK opening a FIFO waits for a writer; the type is known only once open.
-    int descriptor = open(path, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens path with these access flags when it is a regular file. Without O_NONBLOCK opening
+// a FIFO waits for the other end; the type is known only once it is open.
+static bool OpenRegularFile(const char* path, int access, ToolFile* file, std::string* reason) {
+    int descriptor = open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     struct stat info;
     if (descriptor < 0) {
-        int fault = errno;  // a directory opened for writing fails before it can be looked at
+        // A directory opened for writing, or a FIFO without a reader, fails before it can
+        // be looked at.
+        int fault = errno;
         *reason = stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? RefusalOf(info.st_mode) : strerror(fault);
         return false;
     }
@@ -41,6 +44,24 @@ bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string
     file->descriptor = descriptor;
     file->size = static_cast<int64_t>(info.st_size);
     return true;
+}
+
+bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string* reason) {
+    return OpenRegularFile(path, forWriting ? O_RDWR : O_RDONLY, file, reason);
+}
+
+bool CreateToolFile(const char* path, ToolFile* file, std::string* reason) {
+    if (!OpenRegularFile(path, O_WRONLY | O_CREAT, file, reason)) return false;
+    if (TruncateToolFile(*file, 0)) return true;
+    *reason = strerror(errno);
+    CloseToolFile(file);
+    return false;
+}
+
+bool FinishToolFile(ToolFile* file) {
+    bool closed = close(file->descriptor) == 0;
+    file->descriptor = -1;
+    return closed;
 }
 
 void CloseToolFile(ToolFile* file) {

@@ -1,6 +1,7 @@
-// The files the release tool takes: opened only when they are regular files (a directory,
-// a FIFO or a device is refused with a reason instead of aborting or blocking), and read
-// in pieces at given offsets so that a large file costs no more memory than a small one.
+// The files the release tool takes and makes: opened only when they are regular files (a
+// directory, a FIFO or a device is refused with a reason instead of aborting or blocking),
+// and read in pieces at given offsets so that a large file costs no more memory than a
+// small one.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +17,11 @@ struct ToolFile {
 // with the reason in *reason ("it is a directory, not a regular file", or the system's
 // word for a failed open) otherwise.
 bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string* reason);
+// Creates path for writing, or empties it, when it is or will be a regular file; false
+// with the reason as above. What the path held stays until it is known to be a file.
+bool CreateToolFile(const char* path, ToolFile* file, std::string* reason);
+// Closes a file written to; false when the close reports that a write failed.
+bool FinishToolFile(ToolFile* file);
 void CloseToolFile(ToolFile* file);
 
 // count bytes from offset; false when the file holds fewer or the read fails, which
