@@ -24,9 +24,9 @@ bool CreateToolFile(const char* path, ToolFile* file, std::string* reason);
 bool FinishToolFile(ToolFile* file);
 void CloseToolFile(ToolFile* file);
 
-// count bytes from offset; false when the file holds fewer or the read fails, which
-// kReadFailed says.
+// Why a read of an open file did not get its bytes, for the message.
 extern const char kReadFailed[];
+// count bytes from offset; false when the file holds fewer or the read fails.
 bool ReadToolFileAt(const ToolFile& file, int64_t offset, void* buffer, size_t count);
 // count bytes to offset; false when not all of them were written.
 bool WriteToolFileAt(const ToolFile& file, int64_t offset, const void* buffer, size_t count);
