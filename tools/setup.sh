@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build and test tools the project needs, when the machine lacks them.
+# Installs the build and test tools the project needs, when the machine lacks them (as
+# root, or through sudo for any other user).
 set -eu
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -12,6 +13,16 @@ command -v unzip >/dev/null || need+=(unzip)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+  # Installing takes root: a user who is not goes through sudo, which asks for a password.
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "tools/setup.sh: installing needs root or sudo; as root: apt-get install ${need[*]}" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
+  echo "installing from Debian's packages${as_root:+ through sudo}: ${need[*]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi

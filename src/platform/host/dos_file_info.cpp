@@ -66,15 +66,23 @@ static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
     return 0;
 }
 
+// Only root may change the attribute text of a file without the owner's write bit: a
+// read-only file is made writable while its text changes, and the mode asked for comes
+// after (read-only set last, cleared first).
 uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes) {
     DosFdPath path = DosFdPathOf(fd);
     const char* hostPath = path.text;
-    if (S_ISREG(st->st_mode)) {
-        mode_t mode = st->st_mode & 07777;
-        mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-        if (wanted != mode && chmod(hostPath, wanted) != 0) return DosErrorOfErrno(errno);
-    }
-    return StoreHiddenAndSystem(hostPath, attributes & kHiddenAndSystem);
+    uint8_t bits = attributes & kHiddenAndSystem;
+    bool textChanges = StoredHiddenAndSystem(fd) != bits;
+    if (!S_ISREG(st->st_mode)) return textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
+    mode_t mode = st->st_mode & 07777;
+    mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    mode_t during = textChanges ? (mode | S_IWUSR) : mode;
+    if (during != mode && chmod(hostPath, during) != 0) return DosErrorOfErrno(errno);
+    uint16_t error = textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
+    mode_t after = error == 0 ? wanted : mode;
+    if (after != during && chmod(hostPath, after) != 0 && error == 0) error = DosErrorOfErrno(errno);
+    return error;
 }
 
 void DosStampOf(time_t when, uint16_t* time, uint16_t* date) {

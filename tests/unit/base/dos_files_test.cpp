@@ -197,6 +197,22 @@ TEST_F(DosFiles, SettingAttributesWritesTheModeAndTheDosAttributeText) {
     EXPECT_EQ(kAttrArchive, DosGetAttributes("C:\\G.TXT").value);
 }
 
+// Without root, the attribute text of a file without its write bit cannot change: a file
+// already read-only still takes hidden and system, and gives them up, staying read-only.
+TEST_F(DosFiles, AReadOnlyFileTakesAndDropsHiddenAndSystemAndStaysReadOnly) {
+    MakeFile("R.TXT");
+    MakeReadOnly("R.TXT");
+    const std::string host = c / "R.TXT";
+    EXPECT_FALSE(DosSetAttributes("C:\\R.TXT", kAttrReadOnly | kAttrSystem).failed);
+    EXPECT_EQ("0x4", StoredDosAttribute(host));
+    EXPECT_EQ(kAttrArchive | kAttrReadOnly | kAttrSystem, DosGetAttributes("C:\\R.TXT").value);
+    EXPECT_FALSE(DosSetAttributes("C:\\R.TXT", kAttrReadOnly).failed);
+    EXPECT_EQ("(none)", StoredDosAttribute(host));
+    struct stat st;
+    ASSERT_EQ(0, stat(host.c_str(), &st));
+    EXPECT_EQ(0444, st.st_mode & 0777);
+}
+
 TEST_F(DosFiles, CreateGivesTheFileTheAttributesAskedForButAWritableHandle) {
     uint16_t h = HandleOf(DosCreate("C:\\NEW.TXT", kAttrReadOnly | kAttrHidden | kAttrArchive));
     EXPECT_EQ(3, DosWrite(h, "abc", 3).value);
