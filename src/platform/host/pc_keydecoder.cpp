@@ -231,8 +231,6 @@ void KeyDecoderFeed(KeyDecoder* decoder, const uint8_t* bytes, int count) {
     for (int i = 0; i < count; i++) DecodeByte(decoder, bytes[i]);
 }
 
-bool KeyDecoderHolding(const KeyDecoder* decoder) { return decoder->heldCount > 0; }
-
 int KeyDecoderGapLeftMs(const KeyDecoder* decoder) {
     if (decoder->heldCount == 0) return -1;
     int64_t left = kKeySequenceGapMs - (decoder->clock() - decoder->lastByteMs);

@@ -36,8 +36,6 @@ void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnte
                     DecoderClock clock);
 // Decodes bytes as they arrive; a sequence may be split across calls.
 void KeyDecoderFeed(KeyDecoder* decoder, const uint8_t* bytes, int count);
-// True while the start of a sequence waits for its next byte.
-bool KeyDecoderHolding(const KeyDecoder* decoder);
 // Milliseconds until what is held counts as ended (0 when that is due); -1 when nothing is.
 int KeyDecoderGapLeftMs(const KeyDecoder* decoder);
 // Ends what is held once kKeySequenceGapMs have passed since the last byte; call it after

@@ -21,9 +21,7 @@ const uint8_t kDelete = 127;
 const uint8_t kExitInputEnded = 3;
 const uint8_t kExitUnusableTerminal = 2;
 const char kInputEndedLine[] = "input ended while a key was awaited\n";
-const char kNoCursorAddressingLine[] =
-    "The terminal cannot place the cursor (TERM is dumb or not set); set TERM to its type, "
-    "such as xterm-256color.\n";
+const char kNoCursorAddressingLine[] = "TERM is dumb or not set: the terminal cannot place the cursor\n";
 const char kBell[] = "\a";
 
 bool monochrome;

@@ -183,19 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"empty lines each an Enter", {"\n\n\r\r"}, {kEnter, kEnter, kEnter, kEnter}, true},
         DecodeCase{"keys as in a terminal", {"\x1b[21~\x1bOP"}, {F(10), F(1)}, true}));
 
-TEST(KeyDecoderHoldingTest, TellsWhenASequenceWaitsForMoreBytes) {
+// What the backend times its wait by: how long a held sequence may still wait for its next
+// byte, counted from the last byte; -1 when nothing is held.
+TEST(KeyDecoderGapTest, TellsHowLongAHeldSequenceMayWaitForMoreBytes) {
     typed.clear();
+    nowMs = 1000;
     KeyDecoder decoder;
     KeyDecoderInit(&decoder, Collect, false, FakeClock);
-    EXPECT_FALSE(KeyDecoderHolding(&decoder));
+    EXPECT_EQ(-1, KeyDecoderGapLeftMs(&decoder));
     KeyDecoderFeed(&decoder, reinterpret_cast<const uint8_t*>("\x1b["), 2);
-    EXPECT_TRUE(KeyDecoderHolding(&decoder));
+    EXPECT_EQ(kKeySequenceGapMs, KeyDecoderGapLeftMs(&decoder));
+    nowMs += 30;
+    EXPECT_EQ(kKeySequenceGapMs - 30, KeyDecoderGapLeftMs(&decoder));
     KeyDecoderFeed(&decoder, reinterpret_cast<const uint8_t*>("A"), 1);
-    EXPECT_FALSE(KeyDecoderHolding(&decoder));
+    EXPECT_EQ(-1, KeyDecoderGapLeftMs(&decoder));
     KeyDecoderFeed(&decoder, reinterpret_cast<const uint8_t*>("\xc3"), 1);
-    EXPECT_TRUE(KeyDecoderHolding(&decoder));
+    nowMs += kKeySequenceGapMs + 50;
+    EXPECT_EQ(0, KeyDecoderGapLeftMs(&decoder)) << "overdue is due now, not negative";
     KeyDecoderQuietGap(&decoder);
-    EXPECT_FALSE(KeyDecoderHolding(&decoder));
+    EXPECT_EQ(-1, KeyDecoderGapLeftMs(&decoder));
     EXPECT_EQ(typed, std::vector<uint16_t>{kUp});
 }
 
