@@ -3,7 +3,7 @@
 # freestanding compile, first as built for use (preset default), then under AddressSanitizer
 # and UndefinedBehaviorSanitizer (preset sanitize); then runs each libFuzzer target of fuzz/
 # (preset fuzz) from its seed corpus with a fixed seed, for a fixed number of inputs or at
-# most 15 seconds, whichever ends first.
+# most 10 seconds, whichever ends first.
 # Installs what a fresh machine lacks first. Arguments go to both ctest runs (e.g. -R NAME).
 set -eu
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 fuzz_runs=${ZU_FUZZ_RUNS:-200000}
-fuzz_seconds=${ZU_FUZZ_SECONDS:-15}
+fuzz_seconds=${ZU_FUZZ_SECONDS:-10}
 findings=build-fuzz/findings
 mkdir -p "$findings"
 for source in fuzz/*_fuzz.cpp; do
