@@ -65,10 +65,12 @@ FuzzRun RunInstallerCode(void (*body)()) {
 // ---- The machine and drive C: -------------------------------------------------------------
 
 const std::string& FuzzDriveFolder() {
-    static const std::string folder = [] {
+    // Never destroyed, so that it is still there when the removal at exit runs.
+    static const std::string& folder = *[] {
         // In memory where the machine has it: each input creates and deletes files.
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/zu154-fuzz-XXXXXX" : "/tmp/zu154-fuzz-XXXXXX";
-        if (mkdtemp(&pattern[0]) == nullptr) abort();
+        auto* pattern = new std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm/zu154-fuzz-XXXXXX"
+                                                                       : "/tmp/zu154-fuzz-XXXXXX");
+        if (mkdtemp(&(*pattern)[0]) == nullptr) abort();
         atexit(RemoveDriveAtExit);
         return pattern;
     }();
