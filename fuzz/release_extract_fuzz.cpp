@@ -127,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (load.outcome != kFuzzReturned) abort();
 
-    TotalBytes = fileSize;
-    RemainingBytes = TotalBytes - EntryOffset(1);
+    StartProgress(fileSize);  // as start-up does
     for (int column = 0; column < 80; column++) PcPokeVideo(VideoSegment, BarCellOffset(column), kBarBackdrop);
     barAttribute = StyleToAttribute(StyleInverse);
     fillNow = fillMax = 0;
