@@ -102,6 +102,7 @@ struct CancelCase {
     const char* name;
     const char* keys;
 };
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
 
 class CancelE2e : public InstallE2e, public ::testing::WithParamInterface<CancelCase> {};
 

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypedCase{"upper_case_without_backslash", "c:\\qv\\", "C:\\QV"},
                       TypedCase{"root_keeps_its_backslash", "c:\\", "C:\\"},
                       TypedCase{"lone_backslash_is_the_root", "\\", "\\"},
-                      TypedCase{"two_backslashes_after_a_drive_leave_its_root", "c:\\\\", "C:\\"},
+                      TypedCase{"drive_and_two_backslashes_is_its_root", "c:\\\\", "C:\\"},
                       TypedCase{"two_backslashes_keep_one", "C:\\QV\\\\", "C:\\QV\\"},
                       TypedCase{"padding_before_the_backslash_goes", "C:\\QV_ \\", "C:\\QV"},
                       TypedCase{"leading_blanks_stay", "  c:\\qv\\", "  C:\\QV"},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/param_names.h"
 #include "support/scenario.h"
 
 namespace zu {
@@ -81,7 +82,8 @@ TEST_P(ExistingComment, IsReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StampTool, ExistingComment,
-                         ::testing::Values("an older comment of some length", std::string(300, 'c')));
+                         ::testing::Values("an older comment of some length", std::string(300, 'c')),
+                         zu::PrintedName());
 
 // Offsets from the start of the record (negative: covered bytes before it).
 class ChangedByte : public ::testing::TestWithParam<long> {};
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Covered, ChangedByte, ::testing::Values(
     0L,       // the first byte of the archive
     20000L,   // inside the compressed data
     -30L,     // the end-of-central-directory record
-    -3L));    // the last covered byte, just before the comment length
+    -3L),
+    zu::PrintedName());    // the last covered byte, just before the comment length
 
 TEST(StampTool, TheNoteAfterTheCheckValuesIsNotCovered) {
     TempDir folder;
@@ -169,7 +172,8 @@ TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
     EXPECT_TRUE(UnzipAccepts(zip));
 }
 
-INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite, ::testing::Values("", "an older comment"));
+INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite, ::testing::Values("", "an older comment"),
+                         zu::PrintedName());
 
 // The archive is only read: a read-only copy, as any CD gives, passes.
 TEST(VerifyTool, PassesAReadOnlyArchive) {
@@ -363,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Agreement, ::testing::Values(
     AgreementCase{"Up", "\"AgReE\" <Up>", true},
     AgreementCase{"four letters and a blank", "\"AGRE \" <Enter>", false},
     AgreementCase{"another word", "\"AGREX\" <Enter>", false},
-    AgreementCase{"nothing", "<Enter>", false}));
+    AgreementCase{"nothing", "<Enter>", false}),
+    zu::PrintedName());
 
 TEST_F(IntegrityRun, ARefusedWordStaysInTheFieldAndEditingGoesOn) {
     SimRun run = Run(kToTerms + "wait \"AGRE \" <Enter> wait snap refused <End> \"E\" <Enter> wait snap after\n");
@@ -419,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, MissingArchive, ::testing::Values(
     EntryCase{"C:\\", "C:\\", "C:\\ZU-154.ZIP"},
     EntryCase{"\\", "\\", "\\ZU-154.ZIP"},
     EntryCase{"C:\\DL\\\\", "C:\\DL\\", "C:\\DL\\ZU-154.ZIP"},
-    EntryCase{"  c:\\a_b__", "  C:\\A_B", "  C:\\A_B\\ZU-154.ZIP"}));
+    EntryCase{"  c:\\a_b__", "  C:\\A_B", "  C:\\A_B\\ZU-154.ZIP"}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return SpelledName(info.param.typed); });
 
 struct FoundCase {
     const char* what;
@@ -559,7 +565,8 @@ TEST_P(ArchiveWithAttribute, IsNotFound) {
     EXPECT_EQ(Fit("ERROR: \"C:\\INSTALL\\ZU-154.ZIP\" not found!", 72), s.Text(21, 5, 72));
 }
 
-INSTANTIATE_TEST_SUITE_P(HiddenOrSystem, ArchiveWithAttribute, ::testing::Values("0x2", "0x4", "0x22"));
+INSTANTIATE_TEST_SUITE_P(HiddenOrSystem, ArchiveWithAttribute, ::testing::Values("0x2", "0x4", "0x22"),
+                         zu::PrintedName());
 
 }  // namespace
 }  // namespace zu

@@ -58,6 +58,7 @@ struct AttractCase {
     bool mono;
     const char* golden;
 };
+void PrintTo(const AttractCase& c, std::ostream* os) { *os << c.what; }
 
 class AttractRun : public ScreensRun, public ::testing::WithParamInterface<AttractCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/param_names.h"
 #include "support/scenario.h"
 
 namespace zu {
@@ -19,6 +20,7 @@ struct UsageCase {
     std::string keys;       // the key script, when the arguments name %K
     std::string message;    // part of what stderr says
 };
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.what; }
 
 class SimUsageTest : public ::testing::TestWithParam<UsageCase> {};
 
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
     UsageCase{"open quote", "--release x --keys %D/keys", "\"abc\n", "line 1"},
     UsageCase{"snapshot out of the folder", "--release x --keys %D/keys", "snap ../escaped\n", "plain file name"},
     UsageCase{"snapshot in a subfolder", "--release x --keys %D/keys", "wait snap sub/name\n", "snap sub/name"},
-    UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n", "plain file name"}));
+    UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n", "plain file name"}),
+    zu::PrintedName());
 
 // A folder as drive C: holding the release as C:\INSTALL\ZU-154.EXE, started there.
 class SimRunTest : public ::testing::Test {

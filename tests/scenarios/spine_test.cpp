@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "support/param_names.h"
 #include "support/scenario.h"
 
 namespace zu {
@@ -64,7 +65,12 @@ TEST_P(ParameterTest, AnyParameterIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Words, ParameterTest,
                          ::testing::Values(std::vector<std::string>{"/?"}, std::vector<std::string>{"x"},
                                            std::vector<std::string>{"C:\\QV", "now"},
-                                           std::vector<std::string>{"", "-"}));
+                                           std::vector<std::string>{"", "-"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                             std::string words;
+                             for (const std::string& word : info.param) words += (words.empty() ? "" : " ") + word;
+                             return SpelledName(words);
+                         });
 
 // Blanks and control characters separate words; a tail of nothing else holds no parameter.
 TEST(ParameterTest, BlanksAndControlCharactersAloneAreNoParameter) {
@@ -520,6 +526,7 @@ void MakeNotAFile(NotAFile kind, const std::string& path) {
 const char* KindWord(NotAFile kind) {
     return kind == NotAFile::kDirectory ? "a directory" : kind == NotAFile::kFifo ? "a FIFO" : "a device";
 }
+void PrintTo(NotAFile kind, std::ostream* os) { *os << KindWord(kind); }
 
 struct FileCommandCase {
     const char* name;

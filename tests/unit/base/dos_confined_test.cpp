@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     Links, DosConfinedOperation, ::testing::Combine(::testing::ValuesIn(kOperations), ::testing::Bool()),
     [](const ::testing::TestParamInfo<DosConfinedOperation::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "WithoutOpenat2" : "");
+               (std::get<1>(info.param) ? "NoOpenat2" : "");
     });
 
 TEST_F(DosConfined, SearchesSkipNamesThatLeadOutside) {
@@ -198,6 +198,7 @@ struct SpecialFile {
     const char* name;
     std::function<std::string(const std::string& path)> make;  // "" or why it cannot be made
 };
+void PrintTo(const SpecialFile& c, std::ostream* os) { *os << c.name; }
 
 std::string MakeSocket(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);

@@ -16,6 +16,7 @@
 #include "screen/screen_services.h"
 #include "support/texts.h"
 #include "support/machine_screen.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"HomeThenOverwrite", "     ", K()("abc")(KeyHome)("x")(KeyEnter), "xbc  ", 1, 0},
         EditCase{"TabAndUnknownKeysIgnored", "AB   ",
                  K()(kTab)(158)(1)(127)(KeyRight)(186)(128)(KeyEnter), "AB   ", 1, 0},
-        EditCase{"ExtendedCodesAboveTheTableIgnored", "AB   ", K()(212)(215)(255)("x")(KeyEnter), "xB   ", 1, 0}));
+        EditCase{"ExtendedCodesAboveTheTableIgnored", "AB   ", K()(212)(215)(255)("x")(KeyEnter), "xB   ", 1, 0}),
+    zu::PrintedName());
 
 struct ExitCase {
     const char* name;
@@ -171,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"F3", 189}, ExitCase{"F4", 190}, ExitCase{"F5", 191}, ExitCase{"F6", 192},
                       ExitCase{"F7", 193}, ExitCase{"F8", 194}, ExitCase{"F9", 195}, ExitCase{"F10", KeyF10},
                       ExitCase{"Up", KeyUp}, ExitCase{"PgUp", KeyPgUp}, ExitCase{"Down", KeyDown},
-                      ExitCase{"PgDn", KeyPgDn}));
+                      ExitCase{"PgDn", KeyPgDn}),
+    zu::PrintedName());
 
 TEST_F(LineEditorTest, DirectoryFieldGivesAllFiftySixCellsWhateverTheExitKey) {
     row = 17;

@@ -9,6 +9,7 @@
 #include "platform/host/pc_cp437.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -142,6 +143,9 @@ struct CursorCase {
     uint8_t start, end;
     bool shown;
 };
+void PrintTo(const CursorCase& c, std::ostream* os) {
+    *os << (c.mono ? "mono_" : "colour_") << int(c.start) << "_" << int(c.end);
+}
 
 class CursorShapeTest : public ::testing::TestWithParam<CursorCase> {};
 
@@ -167,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CursorShapeTest, ::testing::Values(
     CursorCase{true, 8, 13, true},      // inside the monochrome cell, past the colour one
     CursorCase{true, 20, 20, false},    // start past the monochrome cell
     CursorCase{true, 14, 15, false},
-    CursorCase{true, 0x2B, 12, false}));
+    CursorCase{true, 0x2B, 12, false}),
+    zu::PrintedName());
 
 TEST_F(PcMachineTest, BeepsAreCounted) {
     PcBeep();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/pc_keyscript.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct ScriptCase {
     const char* script;
     const char* steps;
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script; }
 
 class KeyScriptTest : public ::testing::TestWithParam<ScriptCase> {};
 
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Tokens, KeyScriptTest, ::testing::Values(
     ScriptCase{"snap sub\\name", "E1:snap sub\\name"},
     ScriptCase{"snap C:name", "E1:snap C:name"},
     ScriptCase{"wait\nsnap \"quoted\"", "W E2:snap \"quoted\""},
-    ScriptCase{"snap na\xC3\xAFve", "E1:snap na\xC3\xAFve"}));
+    ScriptCase{"snap na\xC3\xAFve", "E1:snap na\xC3\xAFve"}),
+    zu::NumberedPrintedName());
 
 TEST(KeyScriptReaderTest, StaysStoppedAfterABadToken) {
     std::string script = "<Bad> \"x\"";
@@ -114,6 +117,7 @@ struct NotationCase {
     std::vector<uint16_t> keys;
     const char* notation;
 };
+void PrintTo(const NotationCase& c, std::ostream* os) { *os << c.notation; }
 
 class KeyNotationTest : public ::testing::TestWithParam<NotationCase> {};
 
@@ -130,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Buffers, KeyNotationTest, ::testing::Values(
     NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
     NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<1> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
     // Characters from 128 on are quoted as their glyphs, with the ASCII ones around them.
-    NotationCase{{'a', 0x0082, 'b', 0x00FF, 0x4400, 0x00B3}, "\"a\xC3\xA9" "b\xC2\xA0\" <F10> \"\xE2\x94\x82\"\n"}));
+    NotationCase{{'a', 0x0082, 'b', 0x00FF, 0x4400, 0x00B3}, "\"a\xC3\xA9" "b\xC2\xA0\" <F10> \"\xE2\x94\x82\"\n"}),
+    zu::NumberedPrintedName());
 
 TEST(KeyNotationTest, ReadsBackAsTheSameKeyCodes) {
     const std::vector<uint16_t> keys = {'C', 'D', ' ', '\\', 'Q', 'V', 13, 0x4400, 0x2D00, 7, '"'};

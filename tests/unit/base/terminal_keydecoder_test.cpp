@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host/pc_keydecoder.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"editing keys", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {kIns, kDel, kPgUp, kPgDn}},
         DecodeCase{"modified keys as the plain key",
                    {"\x1b[1;5A\x1b[1;2H\x1b[1;2P\x1b[21;3~\x1b[3;5~\x1bO5S"},
-                   {kUp, kHome, F(1), F(10), kDel, F(4)}}));
+                   {kUp, kHome, F(1), F(10), kDel, F(4)}}),
+    zu::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     SplitAndTimed, KeyDecoderTest,
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"no Esc just short of the gap", {"\x1b", After(kKeySequenceGapMs - 1)}, {}},
         DecodeCase{"the gap counts from the last byte", {"\x1b", After(60), After(40)}, {kEscKey}},
         DecodeCase{"sequence cut off by the gap", {"\x1b[2", kGap, "1~"}, {Ch('1'), Ch('~')}},
-        DecodeCase{"lone Esc when the input ends", {"\x1b", kInputEnd}, {kEscKey}}));
+        DecodeCase{"lone Esc when the input ends", {"\x1b", kInputEnd}, {kEscKey}}),
+    zu::PrintedName());
 
 // Alt and a key arrive as Esc and the key: an ignored key, never the Esc key.
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Esc then a letter after the gap", {"\x1b", kGap, "x"}, {kEscKey, Ch('x')}},
         DecodeCase{"Esc then a control key", {"\x1b\r"}, {kEscKey, kEnter}},
         DecodeCase{"Alt keys from input that is not a terminal", {"\x1bx\x1b\n"}, {kAlt, kEscKey, kEnter},
-                   true}));
+                   true}),
+    zu::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Unknown, KeyDecoderTest,
@@ -150,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"\x1b[" + std::string(40, '1') + "A", "z"}, {Ch('z')}},
         DecodeCase{"unknown Linux console key", {"\x1b[[Zq"}, {Ch('q')}},
         DecodeCase{"control byte ends a broken sequence", {"\x1b[1\x03"}, {Ch(3)}},
-        DecodeCase{"Esc inside a sequence starts a new one", {"\x1b[1\x1b[B"}, {kDown}}));
+        DecodeCase{"Esc inside a sequence starts a new one", {"\x1b[1\x1b[B"}, {kDown}}),
+    zu::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, KeyDecoderTest,
@@ -172,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"stray and invalid bytes are dropped", {"\xa9\xff\xc0\xa9" "c"}, {Ch('c')}},
         DecodeCase{"overlong form is dropped", {"\xe0\x83\xa9" "d"}, {Ch('d')}},
         DecodeCase{"incomplete UTF-8 at the gap", {"\xe2\x95", kGap, "e"}, {Ch('e')}},
-        DecodeCase{"incomplete UTF-8 split within the gap", {"\xe2", After(90), "\x95\x90"}, {Ch(205)}}));
+        DecodeCase{"incomplete UTF-8 split within the gap", {"\xe2", After(90), "\x95\x90"}, {Ch(205)}}),
+    zu::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     InputNotATerminal, KeyDecoderTest,
@@ -181,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"CR LF is one Enter", {"a\r\nb"}, {Ch('a'), kEnter, Ch('b')}, true},
         DecodeCase{"CR LF split across reads", {"\r", "\n"}, {kEnter}, true},
         DecodeCase{"empty lines each an Enter", {"\n\n\r\r"}, {kEnter, kEnter, kEnter, kEnter}, true},
-        DecodeCase{"keys as in a terminal", {"\x1b[21~\x1bOP"}, {F(10), F(1)}, true}));
+        DecodeCase{"keys as in a terminal", {"\x1b[21~\x1bOP"}, {F(10), F(1)}, true}),
+    zu::PrintedName());
 
 // What the backend times its wait by: how long a held sequence may still wait for its next
 // byte, counted from the last byte; -1 when nothing is held.

@@ -12,6 +12,7 @@
 
 #include "platform/host/pc_cp437.h"
 #include "platform/host/pc_render.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -358,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AttributeCase{0x2A, "\x1b[0;92;42m"},   // light green on green
                       AttributeCase{0x63, "\x1b[0;36;43m"},   // cyan on brown
                       AttributeCase{0x08, "\x1b[0;90;40m"},   // dark grey
-                      AttributeCase{0x9F, "\x1b[0;97;44m"}));  // the blink bit is ignored
+                      AttributeCase{0x9F, "\x1b[0;97;44m"}),
+    zu::PrintedName());  // the blink bit is ignored
 
 class MonoSgrTest : public ::testing::TestWithParam<AttributeCase> {};
 TEST_P(MonoSgrTest, MapsAttributesAsAMonochromeAdapterShowsThem) {
@@ -376,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AttributeCase{0x1F, "\x1b[0;7m"},     // any background is reverse
                       AttributeCase{0x00, "\x1b[0;8m"},     // black on black shows nothing
                       AttributeCase{0x87, "\x1b[0m"},       // blink ignored
-                      AttributeCase{0x80, "\x1b[0;8m"}));
+                      AttributeCase{0x80, "\x1b[0;8m"}),
+    zu::PrintedName());
 
 TEST(RenderTextLinesTest, WritesRowsAsTrimmedUtf8Lines) {
     uint8_t video[kRenderRows * kRenderColumns * 2];
@@ -451,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalTypeCase{nullptr, "vt100", true},
                       TerminalTypeCase{nullptr, "vt220", true},
                       TerminalTypeCase{nullptr, "linux-m", true},
-                      TerminalTypeCase{nullptr, "xterm-mono", true}));
+                      TerminalTypeCase{nullptr, "xterm-mono", true}),
+    zu::PrintedName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/text_helpers.h"
+#include "support/param_names.h"
 #include "support/texts.h"
 
 namespace {
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnaryCase{"inner and outer blanks", " DEVICE = C:\\X00.SYS ", "DEVICE=C:\\X00.SYS"},
                       UnaryCase{"control characters", std::string("A\x01" "B\r\nC\x1f", 7), "ABC"},
                       UnaryCase{"code zero", std::string("A\0B", 3), "AB"},
-                      UnaryCase{"high codes stay", "\x80 \xff\xe9", "\x80\xff\xe9"}));
+                      UnaryCase{"high codes stay", "\x80 \xff\xe9", "\x80\xff\xe9"}),
+    zu::PrintedName());
 
 class UpperCaseTest : public ::testing::TestWithParam<UnaryCase> {};
 TEST_P(UpperCaseTest, ChangesOnlyLatinLetters) {
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnaryCase{"letters", "c:\\qvarlin az", "C:\\QVARLIN AZ"},
                       UnaryCase{"neighbours of a and z", "`a{z@", "`A{Z@"},
                       UnaryCase{"digits and punctuation", "0-9_.!~", "0-9_.!~"},
-                      UnaryCase{"accented characters", "\x81\x82\x84\xa4\xe1", "\x81\x82\x84\xa4\xe1"}));
+                      UnaryCase{"accented characters", "\x81\x82\x84\xa4\xe1", "\x81\x82\x84\xa4\xe1"}),
+    zu::PrintedName());
 
 class TrimTrailingTest : public ::testing::TestWithParam<UnaryCase> {};
 TEST_P(TrimTrailingTest, DropsTrailingBlanksAndUnderscores) {
@@ -56,13 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                       UnaryCase{"interleaved padding", "C:\\QV _ _", "C:\\QV"},
                       UnaryCase{"only padding", " __ _  ", ""},
                       UnaryCase{"inner and leading kept", " _A B_C", " _A B_C"},
-                      UnaryCase{"tab is not padding", "AB\t ", "AB\t"}));
+                      UnaryCase{"tab is not padding", "AB\t ", "AB\t"}),
+    zu::PrintedName());
 
 struct ReplicateCase {
     uint8_t character;
     int count;
     std::string expected;
 };
+void PrintTo(const ReplicateCase& c, std::ostream* os) {
+    *os << "code" << int(c.character) << (c.count < 0 ? "_minus_" : "_times_") << (c.count < 0 ? -c.count : c.count);
+}
 class ReplicateTest : public ::testing::TestWithParam<ReplicateCase> {};
 TEST_P(ReplicateTest, GivesCountCopies) {
     EXPECT_EQ(S(Replicate(GetParam().character, GetParam().count)), GetParam().expected);
@@ -72,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplicateTest,
                                            ReplicateCase{'x', -300, ""},
                                            ReplicateCase{196, 3, "\xc4\xc4\xc4"},
                                            ReplicateCase{' ', 68 - 38, std::string(30, ' ')},
-                                           ReplicateCase{'=', 255, std::string(255, '=')}));
+                                           ReplicateCase{'=', 255, std::string(255, '=')}),
+                         zu::PrintedName());
 
 struct FitCase {
     const char* name;
@@ -94,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"empty padded", "", 3, "   "},
                       FitCase{"width zero", "ABC", 0, ""},
                       FitCase{"width negative", "ABC", -5, ""},
-                      FitCase{"trailing blanks kept when cut", "AB   CD", 4, "AB  "}));
+                      FitCase{"trailing blanks kept when cut", "AB   CD", 4, "AB  "}),
+    zu::PrintedName());
 
 class CentreTextTest : public ::testing::TestWithParam<UnaryCase> {};
 TEST_P(CentreTextTest, MovesTheVisiblePartRight) {
@@ -111,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnaryCase{"trailing tab is text", "A\t  ", " A\t "},
                       UnaryCase{"empty unchanged", "", ""},
                       UnaryCase{"leading blank unchanged", " AB  ", " AB  "},
-                      UnaryCase{"leading control unchanged", "\x01" "AB  ", "\x01" "AB  "}));
+                      UnaryCase{"leading control unchanged", "\x01" "AB  ", "\x01" "AB  "}),
+    zu::PrintedName());
 
 TEST(CentreTextTest, CentresTheStartLineOnAnEightyColumnRow) {
     std::string line = "Press any key to begin installation procedure";

@@ -13,6 +13,7 @@
 #include "screen/screen_services.h"
 #include "support/texts.h"
 #include "support/machine_screen.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -212,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"nested", "\x01" "A\x02" "B\x02" "C\x01" "D", "ABCD", {0x0E, 0x1F, 0x0E, 0x03}},
         HighlightCase{"legend", "\x01" "F10\x01" "-Go, \x01" "ESC\x01", "F10-Go, ESC",
                       {0x0E, 0x0E, 0x0E, 0x03, 0x03, 0x03, 0x03, 0x03, 0x0E, 0x0E, 0x0E}},
-        HighlightCase{"other control characters take a cell", "\x04" "A\x01", "\x04" "A", {0x03, 0x03}}));
+        HighlightCase{"other control characters take a cell", "\x04" "A\x01", "\x04" "A", {0x03, 0x03}}),
+    zu::PrintedName());
 
 struct MapCase {
     uint8_t attribute;

@@ -206,6 +206,7 @@ struct NoInterpreterCase {
     const char* what;
     const char* comspec;
 };
+void PrintTo(const NoInterpreterCase& c, std::ostream* os) { *os << c.what; }
 
 class NoInterpreterTest : public InstallScreenTest, public ::testing::WithParamInterface<NoInterpreterCase> {};
 

@@ -82,6 +82,7 @@ struct CreditCase {
     std::vector<std::pair<std::string, off_t>> files;  // below C:\QV
     int32_t credit;
 };
+void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.what; }
 
 class CountReclaimableTest : public DiskSpaceTest, public ::testing::WithParamInterface<CreditCase> {};
 

@@ -19,6 +19,7 @@
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"
+#include "support/param_names.h"
 #include "support/scenario.h"
 #include "support/texts.h"
 
@@ -94,6 +95,7 @@ struct HexCase {
     int32_t asLong;
     uint16_t asWord;
 };
+void PrintTo(const HexCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class HexFields : public ::testing::TestWithParam<HexCase> {};
 
@@ -127,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HexFields, ::testing::Values(
     HexCase{"\xE1", 170, 170},      // a code page 437 letter is not upper-cased
     HexCase{"FFFFFFFF", -1, 0xFFFF},               // signed 32 bits
     HexCase{"80000000", INT32_MIN, 0},
-    HexCase{"123456789", 0x23456789, 0x6789}));  // wraps to 32 and 16 bits
+    HexCase{"123456789", 0x23456789, 0x6789}),  // wraps to 32 and 16 bits
+    [](const ::testing::TestParamInfo<HexCase>& info) { return zu::SpelledName(info.param.text); });
 
 // ---- Block checksum -------------------------------------------------------------------
 
@@ -163,7 +166,8 @@ TEST_P(BlockChecksumSkip, ABlockShorterThanTheSkipPositionCountsEveryByte) {
     EXPECT_EQ(a.seed ^ a.blockMask, BlockChecksum(a.seed, a.skipPosition, a.blockMask, bytes, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachAccumulator, BlockChecksumSkip, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(EachAccumulator, BlockChecksumSkip, ::testing::Range(0, 4),
+                         zu::PrintedName());
 
 // ---- The checksum run and the whole test, on drive C: -----------------------------------
 
@@ -251,6 +255,10 @@ struct WindowCase {
     int32_t coveredFromSize;   // N - 2 - size
     int32_t expectedFromSize;  // the covered length used, - size
 };
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    int32_t from = c.coveredFromSize;
+    *os << "covered" << (from < 0 ? "_minus_" : "_plus_") << (from < 0 ? -from : from);
+}
 
 class CoverWindow : public ReleaseZipTest, public ::testing::WithParamInterface<WindowCase> {};
 
@@ -273,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, CoverWindow, ::testing::Values(
     WindowCase{-8192, -8192},  // its lower edge
     WindowCase{-1, -1},
     WindowCase{0, 0},          // its upper edge
-    WindowCase{1, 0}));        // one above
+    WindowCase{1, 0}),
+    zu::PrintedName());        // one above
 
 TEST_F(ReleaseZipTest, ARecordWithTheComputedValuesPassesInEitherCase) {
     std::string body = Body(3 * kBlock + 77);
@@ -298,7 +307,8 @@ TEST_P(WrongValue, AnyOneValueThatDiffersFailsTheTest) {
     EXPECT_TRUE(report.recordRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachValue, WrongValue, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(EachValue, WrongValue, ::testing::Range(0, 4),
+                         zu::PrintedName());
 
 TEST_F(ReleaseZipTest, ASmallArchiveWithNOfTwoOrLessChecksNothingAndComparesTheSeeds) {
     uint16_t seeds[4];
@@ -389,6 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ArchiveClosed, ::testing::Values(
     OutcomeCase{"a wrong value", 20070, -68, 2, 0, false},
     OutcomeCase{"too short for a record", 69, -68, -1, 0, false},
     OutcomeCase{"record read short", 100, -68, -1, -10, false},
-    OutcomeCase{"ended before the covered length", 20070, 2, -1, -3, false}));
+    OutcomeCase{"ended before the covered length", 20070, 2, -1, -3, false}),
+    zu::PrintedName());
 
 }  // namespace

@@ -59,6 +59,7 @@ struct PathCase {
     const char* comspec;
     const char* path;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.what; }
 
 class ConfigPathTest : public SerialCheckTest, public ::testing::WithParamInterface<PathCase> {};
 
@@ -84,6 +85,7 @@ struct ConfigCase {
     std::string content;
     bool warns;
 };
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.what; }
 
 class ConfigContentTest : public SerialCheckTest, public ::testing::WithParamInterface<ConfigCase> {};
 

@@ -56,6 +56,7 @@ struct ReadCase {
     std::string releaseDir;
     std::string installDir;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadStateFileTest : public DriveTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -298,6 +299,7 @@ struct NodelistCase {
     std::set<std::string> readOnly = {};     // among before
     std::set<std::string> directories = {};  // made as directories instead of files
 };
+void PrintTo(const NodelistCase& c, std::ostream* os) { *os << c.what; }
 
 class NodelistRuleTest : public DriveTest, public ::testing::WithParamInterface<NodelistCase> {};
 
