@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
 # Builds the installer, makes the sample release, packs ZU-154.EXE into a sandbox drive
-# and starts it there in this terminal. The sandbox folder is drive C: of the run; a
-# stand-in command interpreter at C:\COMMAND.COM serves the upgrade's export and backup.
-# With ZU_DEMO_KEEP=1 an earlier installation in the sandbox stays, so a second run upgrades.
+# and starts it there in this terminal. The sandbox folder (build/sandbox, or SANDBOX) is
+# drive C: of the run; a stand-in command interpreter at C:\COMMAND.COM serves the
+# upgrade's export and backup. With ZU_DEMO_KEEP=1 an earlier installation in the sandbox
+# stays, and so does the state file C:\INSTALL\QVARLIN.INS, so a second run upgrades and
+# offers the directories of the first.
+# The demo clears only a sandbox it made itself (it leaves a marker file in it): a folder
+# that is not empty and has no marker is refused, and nothing in it is touched.
 set -eu
-cd "$(dirname "$0")/.."
+repo=$(cd "$(dirname "$0")/.." && pwd)
+sandbox=$(realpath -m -- "${SANDBOX:-$repo/build/sandbox}")
+marker="$sandbox/.zu154-demo-sandbox"
+if [ -e "$sandbox" ] && [ ! -d "$sandbox" ]; then
+  echo "tools/demo.sh: SANDBOX $sandbox is not a folder" >&2
+  exit 1
+fi
+if [ -d "$sandbox" ] && [ ! -e "$marker" ] && [ -n "$(ls -A -- "$sandbox")" ]; then
+  echo "tools/demo.sh: $sandbox is not empty and is not a sandbox the demo made;" \
+       "it is left alone (remove it yourself, or set SANDBOX to a new or empty folder)" >&2
+  exit 1
+fi
+cd "$repo"
 bash tools/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target zu154 zu154-release >/dev/null
-sandbox=${SANDBOX:-$PWD/build/sandbox}
-[ "${ZU_DEMO_KEEP:-}" = 1 ] || rm -rf "$sandbox"
-rm -rf "$sandbox/INSTALL" "$sandbox/sample"
-mkdir -p "$sandbox/INSTALL" "$sandbox/sample"
+mkdir -p "$sandbox"
+[ "${ZU_DEMO_KEEP:-}" = 1 ] || find "$sandbox" -mindepth 1 -delete
+mkdir -p "$sandbox/INSTALL"
+echo "a sandbox drive made by tools/demo.sh, which may clear this folder" > "$marker"
+rm -rf "$sandbox/sample" "$sandbox/INSTALL/ZU-154.EXE" "$sandbox/INSTALL/ZU-154.ZIP"
+mkdir "$sandbox/sample"
 cp tests/fixtures/command-interpreter "$sandbox/COMMAND.COM"
 build/zu154-release sample "$sandbox/sample" >/dev/null
 build/zu154-release pack build/zu154 "$sandbox/sample" "$sandbox/INSTALL/ZU-154.EXE" >/dev/null
