@@ -46,15 +46,28 @@ void StartProgress(int32_t releaseSize) {
     RemainingBytes = HeldToLong(static_cast<int64_t>(releaseSize) - EntryOffset(1));
 }
 
-// Cells of the bar that the bytes done so far fill, 0 to kProgressCells. The count done
-// is held within the file and formed in 64 bits, so damaged counters neither overflow
-// nor overfill the bar.
-static uint8_t FilledCells() {
-    if (TotalBytes <= 0) return 0;
-    int64_t done = static_cast<int64_t>(TotalBytes) - RemainingBytes;
+uint8_t ProgressCells(int32_t total, int32_t remaining) {
+    if (total <= 0) return 0;
+    int64_t done = static_cast<int64_t>(total) - remaining;
     if (done < 0) done = 0;
-    if (done > TotalBytes) done = TotalBytes;
-    return static_cast<uint8_t>(done * kProgressCells / TotalBytes);
+    if (done > total) done = total;
+    return static_cast<uint8_t>(done * kProgressCells / total);
+}
+
+// A machine word that may stand for any bytes (GCC and Clang honour may_alias), so that
+// the chunk is unscrambled four bytes at a time without breaking the aliasing rules.
+typedef uint32_t __attribute__((__may_alias__)) ScrambleWord;
+const uintptr_t kWordAlignmentMask = sizeof(ScrambleWord) - 1;
+
+void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key) {
+    if (key == 0) return;
+    uint16_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(bytes + i) & kWordAlignmentMask) != 0; i++)
+        bytes[i] = static_cast<uint8_t>(bytes[i] ^ key);
+    uint32_t wordKey = key * 0x01010101u;
+    for (; count - i >= 4; i = static_cast<uint16_t>(i + 4))
+        *reinterpret_cast<ScrambleWord*>(bytes + i) ^= wordKey;
+    for (; i < count; i++) bytes[i] = static_cast<uint8_t>(bytes[i] ^ key);
 }
 
 static void StampFile(const Text& name) {
@@ -95,13 +108,13 @@ void ExtractEntry(int k) {
         left -= chunk;
         uint16_t n = HandleRead(ReleaseHandle, chunk, ChunkBuffer);
         if (n > chunk) n = chunk;  // an error code, never a count beyond what was asked
-        for (uint16_t i = 0; i < n; i++) ChunkBuffer[i] = static_cast<uint8_t>(ChunkBuffer[i] ^ key);
+        UnscrambleBytes(ChunkBuffer, n, key);
         if (!HandleWriteAll(output, n, ChunkBuffer)) {
             HandleClose(output);
             FailUnpacking(kWriteFailed, name);
         }
         RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - n);
-        RestyleCells(FilledCells(), kProgressRow, kProgressColumn, StyleInverse);
+        RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
     HandleClose(output);
     StampFile(name);

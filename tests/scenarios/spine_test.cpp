@@ -506,12 +506,13 @@ INSTANTIATE_TEST_SUITE_P(
                             RunShell("rm '" + entries + "/QV-LIC.TXT'");
                         },
                         "QV-LIC.TXT"},
-        PackRefusalCase{"PastTheProgressLimit", 30000,
+        PackRefusalCase{"PastTheOffsetLimit", 30000,
                         [](const TempDir&, const std::string& entries) {
-                            // 37,675,151 - 2,063,029 + 456,371 + 1 bytes make the release one too long
-                            RunShell("truncate -s 36068494 '" + entries + "/QVHELP.TXT'");
+                            // 2,147,483,647 - 2,063,029 + 456,371 + 1 bytes (sparse) make the
+                            // release one byte too long
+                            RunShell("truncate -s 2145876990 '" + entries + "/QVHELP.TXT'");
                         },
-                        "37675151"}),
+                        "would be 2147483648 bytes, past 2147483647"}),
     [](const ::testing::TestParamInfo<PackRefusalCase>& info) { return std::string(info.param.name); });
 
 // A path where a command wants a file, standing for something else.

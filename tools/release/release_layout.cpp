@@ -75,3 +75,9 @@ std::string SlotName(const uint8_t* slot) {
     int length = slot[0] < kNameSlotBytes ? slot[0] : kNameSlotBytes - 1;
     return std::string(reinterpret_cast<const char*>(slot + 1), length);
 }
+
+std::string ReleaseSizeFault(int64_t entryBytes) {
+    if (kFirstEntryOffset + entryBytes <= kReleaseLimit) return "";
+    return "the release would be " + std::to_string(kFirstEntryOffset + entryBytes) + " bytes, past " +
+           std::to_string(kReleaseLimit) + ", the limit of its 32-bit offsets and sizes";
+}

@@ -12,8 +12,13 @@
 // The sizes of the 20 entries of release 1.54, entry 1 first.
 extern const int32_t kEntryTableSizes[kEntryCount];
 
-// The largest release file whose progress arithmetic stays within 32 bits.
-const int64_t kProgressLimit = INT32_MAX / kProgressCells;
+// The largest release file the installer handles: the file's size, the directory's total
+// and every entry's offset and size are signed 32-bit values (the progress arithmetic
+// forms its products in 64 bits and reaches this far too).
+const int64_t kReleaseLimit = INT32_MAX;
+
+// Why a release of kFirstEntryOffset + entryBytes bytes cannot be built, or "" when it can.
+std::string ReleaseSizeFault(int64_t entryBytes);
 
 // The name of entry k (1 to 20) as the installer writes it.
 std::string EntryFileName(int k);

@@ -1,6 +1,7 @@
 // Unpacking entries: content, chunk passes, the progress bar, the fixed date and time,
 // existing files, and directory blocks whose sizes or offsets are damaged.
 #include <errno.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -86,6 +87,44 @@ TEST(InstallStampTest, PacksTheDosWay) {
     for (const Case& c : cases) {
         EXPECT_EQ(PackDosDate(c.stamp), c.date) << c.stamp.year;
         EXPECT_EQ(PackDosTime(c.stamp), c.time) << c.stamp.hour;
+    }
+}
+
+// The word-wise XOR gives what XOR-ing byte by byte gives, wherever the bytes start and
+// however many there are, and touches nothing around them.
+TEST(UnscrambleTest, MatchesTheByteWiseXorAtEveryAlignmentAndLength) {
+    const uint8_t keys[] = {0x00, 0x01, 0x5A, 0x80, 0xFF};
+    const uint16_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 31, 64, 255, 1023, kChunkBytes - 8};
+    alignas(8) static uint8_t buffer[kChunkBytes + 16];
+    static uint8_t expected[sizeof buffer];
+    for (uint8_t key : keys)
+        for (size_t start = 0; start < 8; start++)
+            for (uint16_t length : lengths) {
+                SCOPED_TRACE(testing::Message() << "key " << int(key) << " start " << start << " length " << length);
+                for (size_t i = 0; i < sizeof buffer; i++) buffer[i] = expected[i] = static_cast<uint8_t>(i * 7 + 3);
+                for (size_t i = start; i < start + length; i++) expected[i] = static_cast<uint8_t>(expected[i] ^ key);
+                UnscrambleBytes(buffer + start, length, key);
+                ASSERT_EQ(memcmp(buffer, expected, sizeof buffer), 0);
+            }
+}
+
+// The bar's cells are floor(done x 57 / total) for every release the packer accepts, up to
+// 2 GiB - 1 bytes: past 37,675,151 bytes done, done x 57 no longer fits 32 bits.
+TEST(ProgressCellsTest, AreTheShareDoneAtTheSizeLimits) {
+    struct Case {
+        int32_t total, done;
+        int cells;
+    };
+    const Case cases[] = {
+        {37675151, 46424, 0},          {37675151, 18837575, 28},      {37675151, 37675150, 56},
+        {37675151, 37675151, 57},      {40000000, 37675152, 53},      {40000000, 40000000, 57},
+        {209715200, 104857600, 28},    {209715200, 121000000, 32},    {209715200, 209715199, 56},
+        {209715200, 209715200, 57},    {INT32_MAX, 46424, 0},         {INT32_MAX, 37675152, 1},
+        {INT32_MAX, 1073741823, 28},   {INT32_MAX, INT32_MAX - 1, 56}, {INT32_MAX, INT32_MAX, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " " << c.done);
+        EXPECT_EQ(ProgressCells(c.total, c.total - c.done), c.cells);
     }
 }
 
