@@ -184,6 +184,22 @@ TEST(VerifyTool, PassesAReadOnlyArchive) {
     EXPECT_EQ(0, Tool("verify", zip));
 }
 
+// The tool reads the archive through a drive made of its folder; a folder that cannot be a
+// drive (a blank at the end of its name) is said to be so, not reported as a missing archive.
+TEST(VerifyTool, AnArchiveWhoseFolderCannotBeADriveIsNotTested) {
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    ASSERT_EQ(0, Tool("stamp", zip));
+    MakeDirs(folder / "blank at end ");
+    std::string moved = folder / "blank at end /ZU-154.ZIP";
+    ASSERT_EQ(0, rename(zip.c_str(), moved.c_str()));
+    std::string output;
+    EXPECT_EQ(1, Tool("verify", moved, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("cannot be tested")) << output;
+    EXPECT_EQ(1, Tool("stamp", moved, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("has no DOS path")) << output;
+}
+
 // Archives that carry no record as stamp writes it: verify says so instead of reporting
 // check values read from whatever the last bytes hold.
 struct NoRecordCase {

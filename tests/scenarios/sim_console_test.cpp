@@ -63,6 +63,21 @@ INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
     UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n", "plain file name"}),
     zu::PrintedName());
 
+// A folder that exists but cannot be a drive (a blank at the end of its name) is refused
+// as a setup error, not run with no drive at all.
+TEST(SimDriveTest, AFolderThatCannotBeADriveIsRefused) {
+    TempDir dir;
+    MakeDirs(dir / "ends in a blank ");
+    std::string output;
+    int status = RunShell(std::string("'") + ZU_SIM_PATH + "' --release x --drive 'C=" + (dir / "ends in a blank ") +
+                              "' --out '" + dir.path() + "' </dev/null 2>&1",
+                          &output);
+    EXPECT_EQ(kExitUsage, status) << output;
+    EXPECT_NE(std::string::npos, output.find("--drive: ")) << output;
+    EXPECT_NE(std::string::npos, output.find("blank")) << output;
+    EXPECT_FALSE(FileExists(dir / "final.screen")) << "the installer must not have run";
+}
+
 // A folder as drive C: holding the release as C:\INSTALL\ZU-154.EXE, started there.
 class SimRunTest : public ::testing::Test {
 protected:

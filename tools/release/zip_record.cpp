@@ -87,7 +87,7 @@ bool EnterDosWorld(const char* zipPath, Text& dosPath) {
     std::string drives = std::string(1, kToolDrive) + "=" + directory;
     std::string path = std::string(1, kToolDrive) + ":\\" + name;
     if (path.size() > 255 || directory.find(';') != std::string::npos) return false;
-    DosWorldInit(drives.c_str());
+    if (DosWorldInit(drives.c_str()) != nullptr) return false;  // a folder that cannot be a drive
     PcMachineInit(false);
     dosPath = MakeText(path.c_str());
     return true;
@@ -164,7 +164,7 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
     // archive as it is and as it will be stamped.
     Text dosPath;
     if (!EnterDosWorld(zipPath, dosPath)) {
-        fprintf(stderr, "stamp: %s has no DOS path (too long, or a ';' in its directory)\n", zipPath);
+        fprintf(stderr, "stamp: %s has no DOS path (too long, a ';' in its directory, or a blank at the start or end of its folder's name)\n", zipPath);
         return 1;
     }
     Checksums sums;

@@ -202,12 +202,14 @@ int main(int argc, char** argv) {
     std::string error;
     if (!SimConsoleStart(script, options.outDir, &error)) SetupError(error);
 
-    DosWorldInit(DriveMap(options).c_str());
+    if (const char* fault = DosWorldInit(DriveMap(options).c_str()))
+        SetupError(std::string("--drive: ") + fault);
     if (!options.cd.empty() && !DosWorldSetCurrent(options.cd.c_str()))
         SetupError("--cd: no such DOS directory: " + options.cd);
     for (const auto& free : options.freeBytes) DosWorldSetFreeBytes(free.first, free.second);
     DosWorldSetWriteFault(options.faultedWrite, options.faultErrno, options.faultWritten,
                           options.faultLasting);
+    // A release file outside the drives (or missing) is the installer's to report, as DOS would.
     DosWorldSetProgramFile(options.release.c_str());
     DosWorldSetCommandLine(static_cast<int>(options.args.size()), options.args.data());
     PcMachineInit(options.mono);
