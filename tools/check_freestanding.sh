@@ -7,14 +7,15 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# The target, CPU and defines of the real-mode DOS build itself.
+mapfile -t target_flags <src/platform/dos16/target.flags
 failed=0
 count=0
 for f in src/driver/*.cpp src/container/*.cpp src/integrity/*.cpp src/screen/*.cpp \
          src/screens/*.cpp src/platform/toolkit/*.cpp src/platform/runtime/*.cpp; do
   [ -e "$f" ] || continue
   count=$((count + 1))
-  if ! clang++ --target=i386-unknown-none -m16 -ffreestanding -fno-exceptions -fno-rtti \
-        -nostdinc++ -std=c++17 -Os -Werror=implicit-function-declaration -Isrc \
+  if ! clang++ "${target_flags[@]}" -Os -Werror=implicit-function-declaration -Isrc \
         -c "$f" -o "$out/unit.o" 2>"$out/err"; then
     echo "not freestanding: $f"
     cat "$out/err"

@@ -12,7 +12,7 @@ if [ ! -f "$build/build.ninja" ]; then
 elif [ -f bench/CMakeLists.txt ] && [ ! -d "$build/bench" ]; then
   cmake --preset default >/dev/null  # configured before bench/ existed
 fi
-targets="zu154 zu154-release"
+targets="zu154 zu154-dos zu154-release"
 grep -q '^build benchmarks:' "$build/build.ninja" && targets="$targets benchmarks"
 cmake --build --preset default --target $targets >/dev/null
 
@@ -22,6 +22,24 @@ if [ "$stub" -le 46000 ]; then echo "  limit 46000: within, $((46000 - stub)) to
 else echo "  limit 46000: OVER by $((stub - 46000))"; fi
 if [ "$stub" -le 33024 ]; then echo "  aim 33024: met, $((33024 - stub)) below"
 else echo "  aim 33024: not met, $((stub - 33024)) above"; fi
+
+# The real-mode DOS program: its MZ file, and how its 64 KB segment and the far segment
+# are spent (section sizes from the linked ELF; the stack reserve from the linker script).
+dos=$(stat -c %s "$build/zu154-dos.exe")
+readelf_tool=$(command -v llvm-readelf-14 || command -v llvm-readelf)
+nm_tool=$(command -v llvm-nm-14 || command -v llvm-nm)
+size_of() {
+  echo $((16#$("$readelf_tool" -S "$build/zu154-dos.elf" |
+    awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 4) }')))
+}
+symbol() { echo $((16#$("$nm_tool" "$build/zu154-dos.elf" | awk -v name="$1" '$3 == name { print $1 }'))); }
+echo "DOS stub ($build/zu154-dos.exe): $dos bytes, MZ file"
+echo "  code $(size_of .text), read-only data $(size_of .rodata), data $(size_of .data)," \
+  "zeroed data $(size_of .bss), far segment $(size_of .far)," \
+  "stack reserve $((65536 - $(symbol __env_limit)))," \
+  "environment room $(($(symbol __env_limit) - $(symbol CopiedEnvironment)))"
+if [ "$dos" -le 33024 ]; then echo "  limit 33024: within, $((33024 - dos)) to spare"
+else echo "  limit 33024: OVER by $((dos - 33024))"; fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,6 +9,10 @@ command -v g++ >/dev/null || need+=(g++)
 command -v clang++ >/dev/null || need+=(clang)
 # libFuzzer's runtime (and the sanitizers' for clang) for the fuzz preset.
 [ -e "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" ] || need+=(libclang-rt-dev)
+# The real-mode DOS build: lld and the LLVM binary tools beside clang; DOSBox to run it.
+command -v ld.lld-14 >/dev/null || command -v ld.lld >/dev/null || need+=(lld)
+command -v llvm-objcopy-14 >/dev/null || command -v llvm-objcopy >/dev/null || need+=(llvm)
+command -v dosbox >/dev/null || need+=(dosbox)
 command -v tmux >/dev/null || need+=(tmux)
 command -v zip >/dev/null || need+=(zip)
 command -v unzip >/dev/null || need+=(unzip)

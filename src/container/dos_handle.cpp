@@ -36,6 +36,10 @@ uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer) {
     return DosRead(static_cast<uint16_t>(handle), buffer, count).value;
 }
 
+uint16_t HandleReadFar(int16_t handle, uint16_t count, uint8_t ZU_FAR* buffer) {
+    return DosReadFar(static_cast<uint16_t>(handle), buffer, count).value;
+}
+
 uint16_t HandleWrite(int16_t handle, uint16_t count, const void* buffer) {
     return DosWrite(static_cast<uint16_t>(handle), buffer, count).value;
 }

@@ -1,6 +1,7 @@
 // The six file operations on DOS handles, each a single DOS call.
 #pragma once
 #include <stdint.h>
+#include "platform/far.h"
 #include "platform/runtime/text.h"
 
 // Read access, deny none: the handle, or the negated DOS error code. The release file
@@ -16,6 +17,7 @@ void HandleClose(int16_t handle);
 void HandleSeek(int16_t handle, int32_t position);
 // The count DOS reports, or its error code unchanged when it fails.
 uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer);
+uint16_t HandleReadFar(int16_t handle, uint16_t count, uint8_t ZU_FAR* buffer);
 uint16_t HandleWrite(int16_t handle, uint16_t count, const void* buffer);
 // Writes count bytes; true only when DOS wrote all of them. A failed write and the short
 // count DOS reports for a full disk or a file-size limit are both false.

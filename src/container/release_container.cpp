@@ -29,7 +29,7 @@ const uint8_t EntryNames[kEntryCount][kNameSlotBytes] = {
 
 // The 32-bit little-endian integer at a file offset inside ImageBuffer.
 static int32_t ImageLong(int32_t fileOffset) {
-    const uint8_t* p = &ImageBuffer[fileOffset];
+    const uint8_t ZU_FAR* p = &ImageBuffer[fileOffset];
     uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                      (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
     return static_cast<int32_t>(value);
@@ -42,7 +42,7 @@ static void UnmaskDirectory() {
 
 void LoadReleaseDirectory(int32_t fileSize) {
     if (ReleaseHandle < 0) FailWithLine(MakeText("Unable to open release file"));
-    if (HandleRead(ReleaseHandle, kImageBytes, ImageBuffer) != kImageBytes)
+    if (HandleReadFar(ReleaseHandle, kImageBytes, ImageBuffer) != kImageBytes)
         FailWithLine(MakeText("Release file empty"));
     UnmaskDirectory();
     if (DirectoryTotal() != fileSize) FailWithLine(MakeText("Release file invalid"));

@@ -20,7 +20,7 @@ Text ReleaseDir;
 Text InstallDir;
 char InstallMode;
 int16_t ReleaseHandle;
-uint8_t ImageBuffer[kImageBytes];
+uint8_t ZU_FAR ImageBuffer[kImageBytes];
 int32_t ReclaimableBytes;
 int32_t TotalBytes;
 int32_t RemainingBytes;

@@ -2,6 +2,7 @@
 // phases in their order, the installation steps and the final screen.
 #pragma once
 #include <stdint.h>
+#include "platform/far.h"
 #include "container/release_container.h"
 #include "platform/runtime/text.h"
 
@@ -18,7 +19,7 @@ extern Text ReleaseDir;       // directory that holds the release ZIP
 extern Text InstallDir;       // installation directory
 extern char InstallMode;      // kModeNew or kModeUpgrade
 extern int16_t ReleaseHandle; // handle of the installer's own file, or the negated DOS error
-extern uint8_t ImageBuffer[kImageBytes];
+extern uint8_t ZU_FAR ImageBuffer[kImageBytes];  // far on the real-mode build
 extern int32_t ReclaimableBytes;
 extern int32_t TotalBytes;
 extern int32_t RemainingBytes;

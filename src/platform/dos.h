@@ -3,6 +3,7 @@
 // DOS error code. Paths are NUL-terminated DOS paths.
 #pragma once
 #include <stdint.h>
+#include "platform/far.h"
 
 struct DosResult {
     bool failed;     // carry flag
@@ -40,6 +41,8 @@ DosResult DosCreate(const char* path, uint16_t attributes);          // 3Ch: AX 
 DosResult DosOpen(const char* path, uint8_t access);                 // 3Dh: AX handle
 DosResult DosClose(uint16_t handle);                                 // 3Eh
 DosResult DosRead(uint16_t handle, void* buffer, uint16_t count);    // 3Fh: AX bytes read
+// 3Fh into far memory (the release image buffer): AX bytes read.
+DosResult DosReadFar(uint16_t handle, uint8_t ZU_FAR* buffer, uint16_t count);
 DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count);  // 40h: AX bytes written
 // 42h: CX:DX is the distance; on success DX:AX the new position (value is AX).
 DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low);

@@ -146,6 +146,11 @@ DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
     return Success(done);
 }
 
+// The host has one memory: far is near.
+DosResult DosReadFar(uint16_t handle, uint8_t* buffer, uint16_t count) {
+    return DosRead(handle, buffer, count);
+}
+
 // A write fault a test asked for: which write it hits, and how.
 struct WriteFault {
     int countdown;  // writes until it hits (1 = the next); 0 when none is set
