@@ -70,12 +70,10 @@ void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key) {
     for (; i < count; i++) bytes[i] = static_cast<uint8_t>(bytes[i] ^ key);
 }
 
-static void StampFile(const Text& name) {
-    int16_t handle = HandleOpenReadWrite(name);
-    if (handle < 0) return;
+// Set on the handle the entry was written through: DOS keeps them at its close.
+static void StampFile(int16_t handle) {
     DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp),
                        PackDosDate(InstallStamp));
-    HandleClose(handle);
 }
 
 // Ends the installation with the line that names the entry it could not unpack.
@@ -116,6 +114,6 @@ void ExtractEntry(int k) {
         RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - n);
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
+    StampFile(output);
     HandleClose(output);
-    StampFile(name);
 }

@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
+#include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/host_world.h"
 
@@ -133,6 +134,7 @@ DosResult DosMakeDirectory(const char* path) {
     int failure = errno;
     if (parent >= 0) close(parent);
     if (result != 0) return {true, DosErrorOfErrno(failure)};
+    DosListingsNoteMade(p.drive, p.relative);
     return {false, 0};
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
+#include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 
 static const char kDosAttributeName[] = "user.DOSATTRIB";
@@ -155,6 +156,7 @@ DosResult DosSetAttributes(const char* path, uint16_t attributes) {
     if ((attributes & (kAttrVolume | kAttrDirectory)) != 0) error = kDosAccessDenied;
     if (error == 0) error = DosApplyAttributes(fd, &st, uint8_t(attributes));
     close(fd);
+    DosForgetListings();  // a directory's kept stat may be one of those changed
     if (error != 0) return {true, error};
     return {false, 0};
 }

@@ -12,6 +12,7 @@
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
+#include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 
 static const uint16_t kFirstHandle = 5;
@@ -28,6 +29,7 @@ struct OpenFile {
     bool mayRead;
     bool mayWrite;
     bool stamped;  // 5701h set the date and time: they hold at close, as in DOS
+    bool writtenSinceStamp;  // only then must close set them again
     struct timespec stamp;
 };
 
@@ -86,6 +88,7 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     struct stat st;
     int fd = OpenRegularFile(&p, O_RDWR | O_CREAT | O_TRUNC, &st);
     if (fd < 0) return Failure(DosErrorOfErrno(errno));
+    if (!p.exists) DosListingsNoteMade(p.drive, p.relative);
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0) DosApplyAttributes(fd, &st, wanted);
     return AttachHandle(slot, fd, true, true);
@@ -118,7 +121,7 @@ DosResult DosOpen(const char* path, uint8_t access) {
 DosResult DosClose(uint16_t handle) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
-    if (file->stamped) {
+    if (file->stamped && file->writtenSinceStamp) {
         struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
         futimens(file->fd, times);
     }
@@ -203,6 +206,7 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
     if (!file->mayWrite) return Failure(kDosAccessDenied);
+    file->writtenSinceStamp = true;
     if (count == 0) {
         // DOS truncates (or extends) the file at the file pointer.
         off_t at = lseek(file->fd, 0, SEEK_CUR);
@@ -250,6 +254,7 @@ DosResult DosSetFileDateTime(uint16_t handle, uint16_t time, uint16_t date) {
     struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
     if (futimens(file->fd, times) != 0) return Failure(DosErrorOfErrno(errno));
     file->stamped = true;
+    file->writtenSinceStamp = false;
     return Success(0);
 }
 
@@ -264,6 +269,7 @@ DosResult DosDelete(const char* path) {
     int result = unlinkat(parent, name, 0);
     int failure = errno;
     close(parent);
+    DosForgetListings();
     if (result != 0) return Failure(DosErrorOfErrno(failure));
     return Success(0);
 }
@@ -284,6 +290,7 @@ DosResult DosRename(const char* from, const char* to) {
     int result = sourceParent >= 0 && targetParent >= 0
                      ? renameat(sourceParent, sourceName, targetParent, targetName) : -1;
     int failure = errno;
+    DosForgetListings();
     if (sourceParent >= 0) close(sourceParent);
     if (targetParent >= 0) close(targetParent);
     if (result != 0) return Failure(DosErrorOfErrno(failure));

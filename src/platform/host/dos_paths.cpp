@@ -12,6 +12,7 @@
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_drives.h"
 #include "platform/host/dos_files.h"
+#include "platform/host/dos_listings.h"
 #include "platform/host/dos_process.h"
 #include "platform/host/dos_strings.h"
 #include "platform/host/host_world.h"
@@ -132,6 +133,7 @@ const char* DosWorldInit(const char* driveMap) {
     DosResetEnvironment();
     DosCloseAllHandles();
     DosForgetSearches();
+    DosForgetListings();
     DosClearWriteFault();
     // A file-size limit then fails the write, which DOS reports, instead of ending us.
     signal(SIGXFSZ, SIG_IGN);
@@ -201,28 +203,6 @@ bool DosJoinHostPath(int drive, const char* relative, char* out) {
     return true;
 }
 
-// The host name in the directory `relative` of the drive that the DOS name stands for:
-// the exact name when there is an entry of that name, else the first (by byte order)
-// that equals it ignoring case, else the name as given.
-static void HostNameOf(int drive, const char* relative, const char* name, char* found) {
-    CopyString(found, name);
-    int fd = DosConfinedOpen(drive, relative, O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0) return;
-    struct stat st;
-    DIR* dir = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
-    bool any = false;
-    while (struct dirent* entry = readdir(dir)) {
-        if (!EqualsIgnoringCase(entry->d_name, name)) continue;
-        if (!any || CompareStrings(entry->d_name, found) < 0) CopyString(found, entry->d_name);
-        any = true;
-    }
-    closedir(dir);
-}
-
 static void DropLastComponent(char* relative) {
     const char* slash = LastSlash(relative);
     relative[slash != nullptr ? slash - relative : 0] = 0;
@@ -241,9 +221,28 @@ bool DosAppendComponent(char* relative, const char* name) {
 // is too long, kDosAccessDenied when it leads outside the drive.
 static uint16_t LookAt(DosPath* out) {
     if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
+    out->exists = DosListedDirectory(out->drive, out->relative, &out->st);
+    if (out->exists) return 0;
     int error = DosConfinedStat(out->drive, out->relative, &out->st);
     out->exists = error == 0;
     return error == EACCES ? kDosAccessDenied : 0;
+}
+
+// Appends the host name that the DOS name stands for in out's directory and looks at it. A
+// listing that said otherwise than the look (a listed name gone, an unlisted one there) is
+// stale: the directory is read again once.
+static uint16_t LookUpComponent(DosPath* out, const char* name) {
+    size_t directoryLength = strlen(out->relative);
+    for (int attempt = 0;; attempt++) {
+        char found[256];
+        bool listed = DosListedName(out->drive, out->relative, name, found);
+        if (!DosAppendComponent(out->relative, found)) return kDosPathNotFound;
+        out->named = true;
+        uint16_t error = LookAt(out);
+        if (error != 0 || listed == out->exists || attempt == 1) return error;
+        DosForgetListings();
+        out->relative[directoryLength] = 0;
+    }
 }
 
 // The characters of the path component at s, up to the next separator or the end.
@@ -282,10 +281,9 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
         if (CompareStrings(name, "..") == 0) {
             DropLastComponent(out->relative);
         } else if (CompareStrings(name, ".") != 0) {
-            char found[256];
-            HostNameOf(out->drive, out->relative, name, found);
-            if (!DosAppendComponent(out->relative, found)) return kDosPathNotFound;
-            out->named = true;
+            error = LookUpComponent(out, name);
+            if (error != 0) return error;
+            continue;
         }
         error = LookAt(out);
         if (error != 0) return error;

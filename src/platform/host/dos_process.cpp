@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
+#include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
 #include "platform/host/host_world.h"
@@ -159,6 +160,7 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
 
     BackendExecBegin();
     uint16_t startError = StartAndWait(directory, file, arguments, environment);
+    DosForgetListings();  // the program may have changed any directory
     BackendExecEnd();
     close(file);
     close(directory);

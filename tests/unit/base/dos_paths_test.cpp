@@ -2,6 +2,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "unit/base/dos_world_fixture.h"
 
 namespace zu {
@@ -35,6 +37,65 @@ TEST_F(DosPaths, PrefersTheExactNameAmongNamesThatDifferOnlyInCase) {
     EXPECT_EQ(c / "ABC", HostPathOf("C:\\ABC"));
     EXPECT_EQ(c / "ABC", HostPathOf("C:\\Abc"));  // no exact match: the first in byte order
 }
+
+// The names a directory is known to hold are kept between look-ups; whatever changes them
+// (the DOS world itself, a program it runs, or a name that is found gone) is seen by the
+// next look-up, also by another case than the name was made with.
+struct ChangedNameCase {
+    const char* name;
+    std::function<void(const TempDir& c)> change;  // after DIR's names are known
+    const char* lookUp;
+    const char* hostPath;  // below drive C:'s folder
+};
+void PrintTo(const ChangedNameCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedNameTest : public DosWorldTest, public ::testing::WithParamInterface<ChangedNameCase> {};
+
+TEST_P(ChangedNameTest, TheNextLookUpSeesTheChange) {
+    const ChangedNameCase& p = GetParam();
+    MakeDirs(c / "DIR");
+    MakeFile("DIR/Old.txt", "old");
+    MakeFile("MAKE.SH", "#!/bin/sh\nrm -f Old.txt\necho made > Made.Txt\n");
+    chmod((c / "MAKE.SH").c_str(), 0755);
+    ASSERT_EQ(c / "DIR/Old.txt", HostPathOf("C:\\dir\\OLD.TXT"));
+    ASSERT_EQ(c / "DIR/Sub", HostPathOf("C:\\DIR\\Sub"));
+    p.change(c);
+    EXPECT_EQ(c / p.hostPath, HostPathOf(p.lookUp));
+}
+
+void RunMakeScriptIn(const char* directory) {
+    ASSERT_FALSE(DosChangeDirectory(directory).failed);
+    uint8_t tail[2] = {0, 13};
+    ASSERT_FALSE(DosExec("C:\\MAKE.SH", tail).failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedNameTest,
+    ::testing::Values(
+        ChangedNameCase{"Create", [](const TempDir&) { DosClose(HandleOf(DosCreate("C:\\DIR\\New.Txt", 0))); },
+                        "C:\\dir\\NEW.TXT", "DIR/New.Txt"},
+        ChangedNameCase{"Delete", [](const TempDir&) { EXPECT_FALSE(DosDelete("C:\\DIR\\old.txt").failed); },
+                        "C:\\DIR\\OLD.TXT", "DIR/OLD.TXT"},
+        ChangedNameCase{"RenameTo",
+                        [](const TempDir&) { EXPECT_FALSE(DosRename("C:\\DIR\\OLD.TXT", "C:\\DIR\\Kept.Txt").failed); },
+                        "C:\\DIR\\KEPT.TXT", "DIR/Kept.Txt"},
+        ChangedNameCase{"RenameFrom",
+                        [](const TempDir&) { EXPECT_FALSE(DosRename("C:\\DIR\\OLD.TXT", "C:\\Kept.Txt").failed); },
+                        "C:\\DIR\\old.txt", "DIR/old.txt"},
+        ChangedNameCase{"MakeDirectory", [](const TempDir&) { EXPECT_FALSE(DosMakeDirectory("C:\\DIR\\Sub").failed); },
+                        "C:\\DIR\\SUB\\FILE", "DIR/Sub/FILE"},
+        ChangedNameCase{"ExecMakesAFile", [](const TempDir&) { RunMakeScriptIn("C:\\DIR"); }, "C:\\DIR\\MADE.TXT",
+                        "DIR/Made.Txt"},
+        ChangedNameCase{"ExecRemovesAFile", [](const TempDir&) { RunMakeScriptIn("C:\\DIR"); }, "C:\\DIR\\OLD.TXT",
+                        "DIR/OLD.TXT"},
+        // Without an exec the DOS world cannot know, until it finds the name it knew gone.
+        ChangedNameCase{"GoneAndMadeInAnotherCase",
+                        [](const TempDir& c) {
+                            unlink((c / "DIR/Old.txt").c_str());
+                            WriteFile(c / "DIR/oLD.TXT", "new");
+                        },
+                        "C:\\DIR\\OLD.TXT", "DIR/oLD.TXT"}),
+    [](const ::testing::TestParamInfo<ChangedNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DosPaths, ResolvesDotsSeparatorsAndNeverClimbsAboveTheRoot) {
     MakeDirs(c / "A/B");
