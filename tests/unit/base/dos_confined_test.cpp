@@ -128,7 +128,7 @@ const Operation kOperations[] = {
     {"SearchLinkedFolder", [](DosConfined&) { return FindFirst("C:\\OUTDIR\\*.*"); }},
     {"FindLinkByItsName", [](DosConfined&) { return FindFirst("C:\\RO.TXT"); }, false, kDosNoMoreFiles},
     {"RunLinkedProgram", [](DosConfined&) { return Exec("C:\\PROG.SH"); }},
-    {"RunInCurrentDirectoryNowALink", [](DosConfined& t) {
+    {"RunInCurrentDirNowALink", [](DosConfined& t) {
          DosChangeDirectory("C:\\WORK");
          t.ReplaceWithLinkOutside("WORK");
          return Exec("C:\\INPROG.SH");
