@@ -1,18 +1,40 @@
-// Unpacking the whole sample release: the 20 entries of the packed release file into a
-// folder, as the installation step does, with the progress bar drawn into video memory.
+// Unpacking a whole release: the 20 entries of the packed release file into a new folder,
+// as a new installation does, with the progress bar drawn into video memory; and `cp -r`
+// of the same 20 files in the same run, so that the ratio of the two says how close the
+// unpacking is to plain copying. The release is the sample (Arg 1), or the sample with
+// each file repeated (Arg 18: 36 MB).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "bench_world.h"
 #include "container/dos_handle.h"
 #include "container/entry_extraction.h"
 #include "container/release_container.h"
 #include "driver/installer_main.h"
+#include "platform/dos.h"
 
-static void BM_UnpackSampleRelease(benchmark::State& state) {
+// The sample with every file's content repeated `repeats` times, into folder.
+static void MakeRepeatedSample(const std::string& folder, int repeats) {
+    bench::MakeSample(folder);
+    if (repeats == 1) return;
+    std::string cat;
+    for (int i = 0; i < repeats; i++) cat += " \"$f\"";
+    bench::Run("cd " + bench::Quoted(folder) + " && for f in *; do cat" + cat +
+               " > \"$f.x\" && mv \"$f.x\" \"$f\"; done");
+}
+
+static double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration unpacks into a folder that did not exist (the path of a new installation,
+// every file created) and copies the sample with `cp -r` into another; the time measured
+// is the unpacking's, the copy's goes into cp_r_ms and ratio.
+static void BM_UnpackRelease(benchmark::State& state) {
     bench::Drive drive;
-    bench::MakeSample(drive / "SAMPLE");
+    MakeRepeatedSample(drive / "SAMPLE", static_cast<int>(state.range(0)));
     bench::PackRelease(drive / "SAMPLE", drive / "ZU-154.EXE");
-    bench::fs::create_directory(drive / "QV");
     int32_t fileSize = static_cast<int32_t>(bench::fs::file_size(drive / "ZU-154.EXE"));
 
     ReleaseHandle = HandleOpen(MakeText("C:\\ZU-154.EXE"));
@@ -21,22 +43,38 @@ static void BM_UnpackSampleRelease(benchmark::State& state) {
         return;
     }
     LoadReleaseDirectory(fileSize);
-    DosWorldSetCurrent("C:\\QV");
     int64_t entryBytes = 0;
     for (int k = 1; k <= kEntryCount; k++) entryBytes += EntrySize(k);
 
+    double unpackSeconds = 0, copySeconds = 0;
+    bool whole = true;
     for (auto _ : state) {
-        TotalBytes = fileSize;
-        RemainingBytes = TotalBytes - EntryOffset(1);
+        DosWorldSetCurrent("C:\\");
+        DosMakeDirectory("QV");
+        DosWorldSetCurrent("C:\\QV");
+        auto start = std::chrono::steady_clock::now();
+        StartProgress(fileSize);
         for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+        double unpack = SecondsSince(start);
+        state.SetIterationTime(unpack);
+        unpackSeconds += unpack;
+        whole = whole && RemainingBytes == 0;
+
+        start = std::chrono::steady_clock::now();
+        bench::Run("cp -r " + bench::Quoted(drive / "SAMPLE") + " " + bench::Quoted(drive / "COPY"));
+        copySeconds += SecondsSince(start);
+        bench::fs::remove_all(drive / "QV");
+        bench::fs::remove_all(drive / "COPY");
     }
-    if (RemainingBytes != 0) state.SkipWithError("the entries did not all unpack");
+    if (!whole) state.SkipWithError("the entries did not all unpack");
     HandleClose(ReleaseHandle);
     ReleaseHandle = -1;
 
     state.SetBytesProcessed(state.iterations() * entryBytes);
     state.counters["entry_bytes"] = static_cast<double>(entryBytes);
-    state.counters["release_bytes"] = fileSize;
+    state.counters["cp_r_ms"] = copySeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = unpackSeconds / copySeconds;
 }
-// Real time: most of the cost is the host file system creating and writing the files.
-BENCHMARK(BM_UnpackSampleRelease)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Manual time: the unpacking alone; most of its cost is the host file system creating and
+// writing the files.
+BENCHMARK(BM_UnpackRelease)->Arg(1)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime();

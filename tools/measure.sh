@@ -50,6 +50,22 @@ trap 'rm -rf "$work"' EXIT
 echo "packed sample release (ZU-154.EXE): $(stat -c %s "$work/ZU-154.EXE") bytes"
 echo "stamped sample release ZIP (zip -9): $(stat -c %s "$work/ZU-154.ZIP") bytes"
 
+# System calls of a whole new installation of the sample through the scripted console,
+# against cp -r of the same 20 files (strace -c -f).
+if command -v strace >/dev/null; then
+  mkdir -p "$work/drive/INSTALL" "$work/out"
+  cp "$work/ZU-154.EXE" "$work/drive/INSTALL/"
+  { echo 'wait <Enter> wait "AGREE" <Enter> wait <Esc> wait'; printf ' <Del>%.0s' $(seq 56)
+    echo ' "C:\\QV" <F10>'; } >"$work/keys"
+  strace -c -f -o "$work/sim.calls" "$build/zu154-sim" --release "$work/drive/INSTALL/ZU-154.EXE" \
+    --drive "C=$work/drive" --cd 'C:\INSTALL' --keys "$work/keys" --out "$work/out" >/dev/null || echo "  (the scripted installation ended with $?)"
+  strace -c -f -o "$work/cp.calls" cp -r "$work/sample" "$work/drive/COPY"
+  echo "system calls: installation of the sample $(awk '$NF == "total" {print $4}' "$work/sim.calls")," \
+    "cp -r of its files $(awk '$NF == "total" {print $4}' "$work/cp.calls")"
+else
+  echo "system calls not counted: strace is missing"
+fi
+
 # Peak memory of the release tool on a 1 GB file (sparse: its holes read as zeros) that
 # ends in a record, so that verify checksums all of it: list reads its first part, stamp
 # its tail, verify streams through it in blocks, so each stays at a few MB.
