@@ -420,6 +420,26 @@ std::string Tool(const std::string& arguments, int* status) {
     return output;
 }
 
+// Asked for help, the tool says on stdout how to call each command; a call it cannot run
+// gets the same text on stderr and exit code 2.
+TEST(ReleaseToolHelp, NamesEveryCommandOnStdoutWhenAskedAndOnStderrWhenMisused) {
+    const char* commands[] = {"sample DIR", "pack STUB DIR OUT", "list FILE", "stamp ZIP", "verify ZIP"};
+    for (const char* ask : {"help", "-h", "--help"}) {
+        std::string out;
+        int status = RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' " + ask + " 2>/dev/null", &out);
+        EXPECT_EQ(0, status) << ask;
+        for (const char* command : commands) EXPECT_NE(std::string::npos, out.find(command)) << ask << "\n" << out;
+    }
+    for (const char* misuse : {"", "lsit FILE", "pack ONLY"}) {
+        std::string out, err;
+        int status = RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' " + misuse + " 2>/dev/null", &out);
+        EXPECT_EQ(2, status) << misuse;
+        EXPECT_EQ("", out) << misuse;
+        RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' " + misuse + " 2>&1 >/dev/null", &err);
+        EXPECT_NE(std::string::npos, err.find("verify ZIP")) << misuse << "\n" << err;
+    }
+}
+
 // A stub of the given size whose bytes are never zero.
 void WriteStub(const std::string& path, size_t size) {
     std::string stub(size, '\0');

@@ -8,14 +8,23 @@
 #include "release_sample.h"
 #include "zip_record.h"
 
+// One line per command: how to call it and what it does.
+static const char kCommands[] =
+    "usage: zu154-release COMMAND ARGUMENTS\n"
+    "  sample DIR           write the 20 release files, with their names and sizes, into DIR\n"
+    "  pack STUB DIR OUT    make the release file OUT from the installer STUB and the files in DIR\n"
+    "  list FILE            show the entries of a release file and whether its directory is consistent\n"
+    "  stamp ZIP            write the integrity record into the release ZIP's comment\n"
+    "  verify ZIP           run the installer's integrity test on the release ZIP; exit 0 when it passes\n"
+    "  help                 show this text (also -h and --help)\n";
+
 static int Usage() {
-    fputs("usage: zu154-release sample DIR\n"
-          "       zu154-release pack STUB DIR OUT\n"
-          "       zu154-release list FILE\n"
-          "       zu154-release stamp ZIP\n"
-          "       zu154-release verify ZIP\n",
-          stderr);
+    fputs(kCommands, stderr);
     return 2;
+}
+
+static bool AsksForHelp(const char* word) {
+    return strcmp(word, "help") == 0 || strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
 }
 
 int main(int argc, char** argv) {
@@ -24,6 +33,10 @@ int main(int argc, char** argv) {
     signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) return Usage();
     const char* command = argv[1];
+    if (AsksForHelp(command)) {
+        fputs(kCommands, stdout);
+        return 0;
+    }
     int operands = argc - 2;
     if (strcmp(command, "sample") == 0 && operands == 1) return SampleCommand(argv[2]);
     if (strcmp(command, "pack") == 0 && operands == 3) return PackCommand(argv[2], argv[3], argv[4]);
