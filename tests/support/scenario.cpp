@@ -188,16 +188,24 @@ const std::string& SampleDir() {
     return dir;
 }
 
+// The sample packed with a stub into the test program's folder.
+static std::string PackSample(const std::string& stub, const std::string& name) {
+    std::string path = ProgramFolder() / name;
+    std::string output;
+    if (RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' pack '" + stub + "' '" + SampleDir() + "' '" +
+                     path + "' 2>&1",
+                 &output) != 0)
+        ADD_FAILURE() << "pack failed: " << output;
+    return path;
+}
+
 const std::string& PackedRelease() {
-    static std::string file = [] {
-        std::string path = ProgramFolder() / "ZU-154.EXE";
-        std::string output;
-        if (RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' pack '" + ZU_STUB_PATH + "' '" +
-                         SampleDir() + "' '" + path + "' 2>&1",
-                     &output) != 0)
-            ADD_FAILURE() << "pack failed: " << output;
-        return path;
-    }();
+    static std::string file = PackSample(ZU_STUB_PATH, "ZU-154.EXE");
+    return file;
+}
+
+const std::string& PackedDosRelease() {
+    static std::string file = PackSample(ZU_DOS_STUB_PATH, "ZU-154-DOS.EXE");
     return file;
 }
 
@@ -228,7 +236,7 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     std::string keysPath = run.outDir + "/keys.script";
     WriteFile(keysPath, options.keys);
 
-    std::vector<std::string> argv = {ZU_SIM_PATH, "--release", options.release, "--keys", keysPath,
+    std::vector<std::string> argv = {options.harness, "--release", options.release, "--keys", keysPath,
                                      "--out", run.outDir};
     for (const auto& drive : options.drives) {
         argv.push_back("--drive");
@@ -273,8 +281,8 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
-    if (posix_spawn(&pid, ZU_SIM_PATH, &actions, nullptr, argPointers.data(), envPointers.data()) != 0) {
-        ADD_FAILURE() << "cannot start " << ZU_SIM_PATH;
+    if (posix_spawn(&pid, options.harness.c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) != 0) {
+        ADD_FAILURE() << "cannot start " << options.harness;
         return run;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -283,7 +291,7 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = ReadFile(outPath);
     run.errors = ReadFile(errPath);
-    FailOnSanitizerReport(run.exitCode, "zu154-sim", run.errors);
+    FailOnSanitizerReport(run.exitCode, options.harness, run.errors);
     return run;
 }
 

@@ -59,6 +59,8 @@ std::vector<std::string> ListDir(const std::string& path);
 const std::string& SampleDir();
 // The release file packed from the real stub and the sample, once per test program.
 const std::string& PackedRelease();
+// The same, packed from the real-mode DOS program.
+const std::string& PackedDosRelease();
 // The entry names of the release in directory order.
 const std::vector<std::string>& EntryNames();
 
@@ -76,6 +78,7 @@ struct SimOptions {
     std::string failWrite;                             // --fail-write N,ERROR,BYTES[,lasting]
     std::vector<std::string> args;                     // the installer's command line
     std::vector<std::string> environment;              // NAME=VALUE added; COMSPEC is unset unless given
+    std::string harness = ZU_SIM_PATH;                 // or zu154-dosbox, which has the same contract
 };
 
 struct SimRun {

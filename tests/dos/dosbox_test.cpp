@@ -1,0 +1,125 @@
+// The real-mode DOS program in DOSBox against the scripted console: the same key script
+// on drives prepared alike must give the same screens cell for cell (text, attributes,
+// cursor) at every snapshot and at the end, the same keyboard buffer and exit code, and
+// the same files, the unpacked ones byte for byte as the sample holds them. (DOSBox
+// cannot set a file's date on a mounted folder; the unit tests hold the stamp.)
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/param_names.h"
+#include "support/scenario.h"
+
+namespace zu {
+namespace {
+
+const std::string kToReleaseDir = std::string(kPassAttract) + kAgreeTerms;
+
+struct DosboxCase {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> args;
+    bool mono;
+    // Prepares drive C: (INSTALL\ZU-154.EXE is there already); may be empty.
+    std::function<void(const TempDir& drive)> prepare;
+};
+void PrintTo(const DosboxCase& c, std::ostream* os) { *os << c.name; }
+
+// A stamped ZIP of the sample in C:\INSTALL; damaged after its record when asked.
+void PutStampedZip(const TempDir& drive, bool damaged) {
+    std::string zip = drive / "INSTALL/ZU-154.ZIP";
+    ASSERT_EQ(0, RunShell("cd '" + SampleDir() + "' && zip -q -X -9 '" + zip + "' * && '" +
+                          ZU_RELEASE_TOOL_PATH + "' stamp '" + zip + "' >/dev/null"));
+    if (!damaged) return;
+    std::string bytes = ReadFile(zip);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+    WriteFile(zip, bytes);
+}
+
+// One byte more than the directory block's total says.
+void LengthenRelease(const TempDir& drive) {
+    std::string path = drive / "INSTALL/ZU-154.EXE";
+    WriteFile(path, ReadFile(path) + std::string(1, '\0'));
+}
+
+// Every file below the drive with its content; the release file's content differs between
+// the two programs, so it counts by name only.
+std::vector<std::pair<std::string, std::string>> DriveFiles(const TempDir& drive) {
+    std::string listing;
+    RunShell("cd '" + drive.path() + "' && find . -type f | sort", &listing);
+    std::vector<std::pair<std::string, std::string>> files;
+    size_t start = 0;
+    for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string name = listing.substr(start, end - start);
+        bool release = name == "./INSTALL/ZU-154.EXE";
+        files.push_back({name, release ? "" : ReadFile(drive / name)});
+    }
+    return files;
+}
+
+class DosboxRun : public ::testing::TestWithParam<DosboxCase> {
+protected:
+    // A drive with the release packed from this stub as C:\INSTALL\ZU-154.EXE, started there.
+    SimOptions Prepare(const TempDir& drive, const std::string& release, const std::string& harness) {
+        MakeDirs(drive / "INSTALL");
+        CopyFile(release, drive / "INSTALL/ZU-154.EXE");
+        if (GetParam().prepare) GetParam().prepare(drive);
+        SimOptions options;
+        options.release = drive / "INSTALL/ZU-154.EXE";
+        options.drives = {{'C', drive.path()}};
+        options.cd = "C:\\INSTALL";
+        options.keys = GetParam().keys;
+        options.args = GetParam().args;
+        options.mono = GetParam().mono;
+        options.harness = harness;
+        return options;
+    }
+};
+
+TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
+    TempDir simDrive, dosDrive, out;
+    SimRun sim = RunSim(Prepare(simDrive, PackedRelease(), ZU_SIM_PATH), out.path());
+    SimRun dos = RunSim(Prepare(dosDrive, PackedDosRelease(), ZU_DOSBOX_PATH), out.path());
+    ASSERT_EQ(sim.exitCode, dos.exitCode) << dos.errors;
+    std::vector<std::string> snapshots;
+    for (const std::string& name : ListDir(sim.outDir))
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".screen") == 0) snapshots.push_back(name);
+    ASSERT_TRUE(FileExists(sim.outDir + "/final.screen")) << sim.errors;
+    for (const std::string& name : snapshots) {
+        ASSERT_TRUE(FileExists(dos.outDir + "/" + name)) << name << "\n" << dos.errors;
+        EXPECT_EQ(ReadFile(sim.outDir + "/" + name), ReadFile(dos.outDir + "/" + name)) << name;
+    }
+    EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
+    EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
+    for (const std::string& name : EntryNames())
+        if (FileExists(dosDrive / ("QV/" + name)))
+            EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(dosDrive / ("QV/" + name))) << name;
+}
+
+std::string Snapped(const std::string& keys, const std::string& name) { return keys + "wait snap " + name + "\n"; }
+
+const std::string kNewInstallation = Snapped(kPassAttract, "terms") + Snapped(kAgreeTerms, "release_dir") +
+                                     Snapped(kSkipIntegrityTest, "install_dir") + InstallInto("C:\\QV");
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, DosboxRun,
+    ::testing::Values(
+        DosboxCase{"new_installation", "wait snap attract\n" + kNewInstallation, {}, false, nullptr},
+        DosboxCase{"monochrome", "wait snap attract\n" + kNewInstallation, {}, true, nullptr},
+        DosboxCase{"integrity_test_passed",
+                   kToReleaseDir + "wait <F10> wait snap tested\n" + InstallInto("C:\\QV"), {}, false,
+                   [](const TempDir& d) { PutStampedZip(d, false); }},
+        DosboxCase{"integrity_test_failed", kToReleaseDir + "wait <F10> wait snap failed <Esc> wait\n", {}, false,
+                   [](const TempDir& d) { PutStampedZip(d, true); }},
+        DosboxCase{"release_dir_not_found",
+                   kToReleaseDir + Snapped(InstallInto("C:\\NOPE"), "missing") + kSkipIntegrityTest +
+                       Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
+                   {}, false, nullptr},
+        DosboxCase{"parameter_refused", "", {"X"}, false, nullptr},
+        DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease}),
+    PrintedName());
+
+}  // namespace
+}  // namespace zu

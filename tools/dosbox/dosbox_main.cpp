@@ -1,0 +1,311 @@
+// zu154-dosbox: runs a release file in headless DOSBox with the scripted console's
+// contract and outputs.
+//   zu154-dosbox --release FILE [--drive L=DIR]... [--cd 'C:\DIR'] [--keys FILE|-]
+//                [--out DIR] [--mono] [-- ARG...]
+// The key script is checked and turned into a plan for KEYFEED.COM, which runs the program
+// in DOSBox and records the screen at each snapshot and at the end; the records become
+// the same snapshot files zu154-sim writes, through its own writer. Exit status: the
+// program's own, 3 when the script ended while it waited, 2 for usage errors and for what
+// zu154-sim alone can do (--free, --fail-write), 4 when DOSBox did not finish the run.
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/host_world.h"
+#include "platform/host/pc_keyscript.h"
+#include "platform/pc.h"
+#include "platform/sim/sim_snapshot.h"
+#include "tools/dosbox/key_plan.h"
+
+// The PC machine here only holds what the records say; nothing runs on it.
+void BackendAwaitInput() {}
+void BackendPollInput() {}
+void BackendScreenChanged() {}
+void BackendExecBegin() {}
+void BackendExecEnd() {}
+void BackendShutdown(uint8_t) {}
+
+namespace {
+
+const int kExitUsage = 2;
+const int kExitScriptEnded = 3;
+const int kExitNoResult = 4;
+const int kDefaultTimeoutSeconds = 60;
+
+struct Options {
+    std::string release;
+    std::vector<std::pair<char, std::string>> drives;
+    std::string cd;
+    std::string keysFile;
+    std::string outDir = ".";
+    bool mono = false;
+    std::vector<std::string> args;
+};
+
+[[noreturn]] void Fail(int code, const std::string& message) {
+    fprintf(stderr, "zu154-dosbox: %s\n", message.c_str());
+    exit(code);
+}
+
+std::string Resolved(const std::string& path, const char* option, bool directory) {
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 ||
+        S_ISDIR(info.st_mode) != directory)
+        Fail(kExitUsage, std::string(option) + ": no such " + (directory ? "directory: " : "file: ") + path);
+    return resolved;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; i++) {
+        std::string option = argv[i];
+        if (option == "--") {
+            options.args.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (option == "--mono") {
+            options.mono = true;
+            continue;
+        }
+        if (option == "--free" || option == "--fail-write")
+            Fail(kExitUsage, option + " is not available under DOSBox (zu154-sim has it)");
+        if (option != "--release" && option != "--drive" && option != "--cd" &&
+            option != "--keys" && option != "--out")
+            Fail(kExitUsage, "unknown option " + option);
+        if (i + 1 >= argc) Fail(kExitUsage, option + " wants a value");
+        std::string value = argv[++i];
+        if (option == "--release") {
+            options.release = Resolved(value, "--release", false);
+        } else if (option == "--drive") {
+            if (value.size() < 3 || !isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=')
+                Fail(kExitUsage, "--drive wants L=DIR, not " + value);
+            char letter = static_cast<char>(toupper(static_cast<unsigned char>(value[0])));
+            options.drives.push_back({letter, Resolved(value.substr(2), "--drive", true)});
+        } else if (option == "--cd") {
+            options.cd = value;
+        } else if (option == "--keys") {
+            options.keysFile = value;
+        } else {
+            options.outDir = Resolved(value, "--out", true);
+        }
+    }
+    if (options.release.empty()) Fail(kExitUsage, "--release FILE is required");
+    if (options.drives.empty()) Fail(kExitUsage, "--drive L=DIR is required (DOSBox mounts no host root)");
+    return options;
+}
+
+std::string ReadAll(FILE* file) {
+    std::string text;
+    char chunk[4096];
+    size_t count;
+    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
+    return text;
+}
+
+std::string ReadScript(const std::string& keysFile) {
+    if (keysFile.empty()) return "";
+    if (keysFile == "-") return ReadAll(stdin);
+    FILE* file = fopen(keysFile.c_str(), "rb");
+    if (file == nullptr) Fail(kExitUsage, "--keys: cannot read " + keysFile + ": " + strerror(errno));
+    std::string text = ReadAll(file);
+    fclose(file);
+    return text;
+}
+
+// The script as plan words, and the names of its snapshots by number.
+std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::string>* snapNames) {
+    KeyScriptReader reader;
+    KeyScriptStart(&reader, script.data(), script.size());
+    std::vector<uint16_t> plan;
+    for (;;) {
+        KeyScriptStep step = KeyScriptNext(&reader);
+        if (step.kind == kStepEnd) break;
+        if (step.kind == kStepError)
+            Fail(kExitUsage, "key script line " + std::to_string(step.line) + ": bad token '" +
+                                 step.text + "': " + step.problem);
+        if (step.kind == kStepKey) {
+            plan.push_back(step.keystroke);
+        } else if (step.kind == kStepWait) {
+            plan.push_back(kPlanWait);
+        } else {
+            plan.push_back(kPlanSnap);
+            plan.push_back(static_cast<uint16_t>(snapNames->size()));
+            snapNames->push_back(step.text);
+        }
+    }
+    plan.push_back(kPlanEnd);
+    return plan;
+}
+
+void WriteBytes(const std::string& path, const void* data, size_t size) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0)
+        Fail(kExitUsage, "cannot write " + path);
+}
+
+std::string DosPathBelow(char letter, const std::string& relative) {
+    std::string path = std::string(1, letter) + ":\\";
+    for (char c : relative) path += c == '/' ? '\\' : static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return path;
+}
+
+// The release's DOS path when one of the drives holds it.
+std::string DosPathOf(const Options& options, const std::string& file) {
+    for (const auto& drive : options.drives) {
+        const std::string& root = drive.second;
+        if (file.compare(0, root.size() + 1, root + "/") == 0) return DosPathBelow(drive.first, file.substr(root.size() + 1));
+    }
+    return "";
+}
+
+char FreeLetter(const Options& options) {
+    for (char letter = 'Y'; letter > 'C'; letter--) {
+        bool used = false;
+        for (const auto& drive : options.drives) used = used || drive.first == letter;
+        if (!used) return letter;
+    }
+    Fail(kExitUsage, "no drive letter left for the key feeder");
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string DosboxConfig(const Options& options, char feederDrive, const std::string& work,
+                         const std::string& program) {
+    std::string conf =
+        "[sdl]\noutput=surface\n[dosbox]\nmachine=" + std::string(options.mono ? "hercules" : "svga_s3") +
+        "\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n"
+        "[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
+    for (const auto& drive : options.drives)
+        conf += "mount " + std::string(1, drive.first) + " " + Quoted(drive.second) + "\n";
+    conf += "mount " + std::string(1, feederDrive) + " " + Quoted(work) + "\n";
+    std::string cd = options.cd.empty() ? std::string(1, options.drives[0].first) + ":\\" : options.cd;
+    conf += cd.substr(0, 2) + "\n";
+    if (cd.size() > 2) conf += "cd " + (cd.size() > 3 ? cd.substr(2) : std::string("\\")) + "\n";
+    std::string feeder(1, feederDrive);
+    conf += "cls\n";  // the program starts on a blank screen, the cursor at the top left
+    conf += feeder + ":\\KEYFEED.COM " + feeder + ":\\PLAN.BIN " + feeder + ":\\RESULT.BIN " + program;
+    for (const auto& arg : options.args) conf += " " + arg;
+    conf += "\nexit\n";
+    return conf;
+}
+
+// DOSBox without a window or sound, its messages in the log; killed when it runs too long.
+bool RunDosbox(const std::string& conf, const std::string& log) {
+    pid_t pid = fork();
+    if (pid < 0) Fail(kExitNoResult, "cannot start dosbox");
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        FILE* out = freopen(log.c_str(), "w", stdout);
+        if (out != nullptr) dup2(fileno(stdout), 2);
+        execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-exit", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const char* limit = getenv("ZU_DOSBOX_TIMEOUT");
+    int seconds = limit != nullptr && atoi(limit) > 0 ? atoi(limit) : kDefaultTimeoutSeconds;
+    struct timespec step = {0, 20 * 1000 * 1000};
+    for (long waited = 0; waited < seconds * 50L; waited++) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        nanosleep(&step, nullptr);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+void LoadMachine(const FeederRecord& record) {
+    PcMachineInit(record.mono != 0);
+    uint16_t segment = PcMachineActiveSegment();
+    for (uint16_t i = 0; i < kVideoBytes; i++) PcPokeVideo(segment, i, record.video[i]);
+    PcSetCursorPosition(record.cursorRow, record.cursorColumn);
+    PcSetCursorShape(record.cursorStart, record.cursorEnd);
+    for (int i = 0; i < record.keyCount; i++) PcStoreKeystroke(record.keys[i]);
+}
+
+// Writes the snapshots the records hold; the exit code of the final record, or -1.
+int WriteOutputs(const std::string& results, const Options& options, const std::vector<std::string>& snapNames) {
+    FILE* file = fopen(results.c_str(), "rb");
+    if (file == nullptr) return -1;
+    std::string bytes = ReadAll(file);
+    fclose(file);
+    int code = -1;
+    for (size_t at = 0; at + sizeof(FeederRecord) <= bytes.size(); at += sizeof(FeederRecord)) {
+        FeederRecord record;
+        memcpy(&record, bytes.data() + at, sizeof record);
+        if (record.kind == kRecordExecFailed)
+            Fail(kExitUsage, "DOS cannot run the release file (error " + std::to_string(record.argument) + ")");
+        LoadMachine(record);
+        if (record.kind == kRecordSnapshot && record.argument < snapNames.size()) {
+            WriteTextFile(options.outDir + "/" + snapNames[record.argument] + ".screen", SnapshotText());
+        } else if (record.kind == kRecordFinal) {
+            WriteTextFile(options.outDir + "/final.screen", SnapshotText());
+            WriteTextFile(options.outDir + "/keyboard", KeyboardText());
+            code = record.argument & kFinalScriptEnded ? kExitScriptEnded : record.argument & 0xFF;
+        }
+    }
+    return code;
+}
+
+std::string FeederProgram() {
+    const char* path = getenv("ZU_KEYFEED");
+    return path != nullptr ? path : ZU_KEYFEED_PATH;
+}
+
+void CopyInto(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    if (in == nullptr) Fail(kExitUsage, "cannot read " + from);
+    std::string bytes = ReadAll(in);
+    fclose(in);
+    WriteBytes(to, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = ParseOptions(argc, argv);
+    std::vector<std::string> snapNames;
+    std::vector<uint16_t> plan = PlanOfScript(ReadScript(options.keysFile), &snapNames);
+
+    char workTemplate[] = "/tmp/zu154-dosbox.XXXXXX";
+    if (mkdtemp(workTemplate) == nullptr) Fail(kExitUsage, "cannot make a work folder");
+    std::string work = workTemplate;
+    char feederDrive = FreeLetter(options);
+    CopyInto(FeederProgram(), work + "/KEYFEED.COM");
+    WriteBytes(work + "/PLAN.BIN", plan.data(), plan.size() * sizeof plan[0]);
+    std::string program = DosPathOf(options, options.release);
+    if (program.empty()) {  // outside every drive: it runs from the feeder's drive
+        CopyInto(options.release, work + "/ZU-154.EXE");
+        program = DosPathBelow(feederDrive, "ZU-154.EXE");
+    }
+    std::string conf = work + "/dosbox.conf";
+    std::string text = DosboxConfig(options, feederDrive, work, program);
+    WriteBytes(conf, text.data(), text.size());
+
+    bool finished = RunDosbox(conf, work + "/dosbox.log");
+    int code = WriteOutputs(work + "/RESULT.BIN", options, snapNames);
+    if (!finished || code < 0) {
+        fprintf(stderr, "zu154-dosbox: DOSBox %s without the program's end; its files stay in %s\n",
+                finished ? "finished" : "was stopped", work.c_str());
+        return kExitNoResult;
+    }
+    if (getenv("ZU_DOSBOX_KEEP") == nullptr) {
+        std::error_code ignored;
+        std::filesystem::remove_all(work, ignored);
+    }
+    return code;
+}

@@ -1,0 +1,332 @@
+// KEYFEED.COM: the DOS side of zu154-dosbox. It runs the program under test with the key
+// plan of a key script, typing the next keys whenever the program waits for one with the
+// keyboard buffer empty, and appends a record of the screen to the result file at each
+// snapshot of the plan and at the end.
+//   KEYFEED PLAN RESULT PROGRAM [ARGUMENTS]
+// It hooks INT 16h (key checks and reads) and INT 21h (console input 07h and 08h) for the
+// run's length; the program itself is not changed. The result file is opened, appended to
+// and closed for each record, since DOSBox keeps a mounted folder's writes until the close.
+#include <stdint.h>
+
+#include "platform/dos.h"
+#include "platform/dos16/far_memory.h"
+#include "platform/pc.h"
+#include "tools/dosbox/key_plan.h"
+
+extern "C" [[noreturn]] void FeederMain();
+extern "C" void OnKeyboardCall(uint32_t function);
+extern "C" void OnDosCall(uint32_t function);
+extern "C" uint32_t FeederOriginal16, FeederOriginal21;
+extern "C" uint8_t FeederBusy;
+
+// Entry (a .COM: CS = DS = ES = SS = PSP) and the two hooks. A hook that is not re-entered
+// saves everything, moves to the feeder's own stack, lets C++ look at AH, comes back and
+// goes on to the original handler, which does the actual work.
+__asm__(R"(
+    .section .text.start,"ax",@progbits
+    .globl _start
+_start:
+    movl $__stack_top, %esp
+    cld
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    calll FeederMain
+
+    .macro HOOK name, handler, original
+    .globl \name
+\name:
+    cmpb $0, %cs:FeederBusy
+    jne 1f
+    movb $1, %cs:FeederBusy
+    pushal
+    pushw %ds
+    pushw %es
+    movw %ss, %cs:FeederCallerSs
+    movl %esp, %cs:FeederCallerEsp
+    movw %cs, %bx
+    movw %bx, %ds
+    movw %bx, %es
+    movw %bx, %ss
+    movl $__hook_stack_top, %esp
+    movzbl %ah, %eax
+    pushl %eax
+    calll \handler
+    movw %cs:FeederCallerSs, %ss
+    movl %cs:FeederCallerEsp, %esp
+    popw %es
+    popw %ds
+    popal
+    movb $0, %cs:FeederBusy
+1:  ljmp *%cs:\original
+    .endm
+
+    HOOK FeederHook16, OnKeyboardCall, FeederOriginal16
+    HOOK FeederHook21, OnDosCall, FeederOriginal21
+
+    .data
+    .globl FeederOriginal16, FeederOriginal21, FeederBusy
+    .p2align 2
+FeederOriginal16: .long 0
+FeederOriginal21: .long 0
+FeederCallerEsp: .long 0
+FeederCallerSs: .word 0
+FeederBusy: .byte 0
+    .text
+)");
+
+extern "C" char FeederHook16[];
+extern "C" char FeederHook21[];
+
+// dos_services.cpp, shared with the installer, asks for these.
+char CopiedEnvironment[1];
+char CopiedProgramPath[1];
+void RestoreInterruptVectors() {}
+
+namespace {
+
+const uint16_t kBiosData = 0x40;
+const uint16_t kBufferHead = 0x1A, kBufferTail = 0x1C;
+const uint16_t kBufferStart = 0x80, kBufferEnd = 0x82;
+const uint16_t kCursorPosition = 0x50, kCursorShape = 0x60;
+const uint16_t kPspCommandTail = 0x80;
+const uint8_t kExitScriptEnded = 3;
+const uint16_t kMaxPlanWords = 8192;
+
+uint16_t plan[kMaxPlanWords];
+uint16_t planLength, planAt;
+bool scriptEnded;
+
+// Typed keys not yet in the BIOS buffer, as the scripted console keeps them.
+uint16_t pending[kMaxPlanWords];
+uint16_t pendingHead, pendingCount;
+
+bool lastCallEmptyCheck;
+uint16_t screenAtLastCheck;
+bool scanCodeDue;
+
+char planPath[80], resultPath[80], programPath[80];
+uint8_t programTail[128];
+FeederRecord record;
+
+uint16_t BiosWord(uint16_t offset) {
+    return static_cast<uint16_t>(FarPeek(kBiosData, offset) | FarPeek(kBiosData, offset + 1) << 8);
+}
+void SetBiosWord(uint16_t offset, uint16_t value) {
+    FarPoke(kBiosData, offset, static_cast<uint8_t>(value));
+    FarPoke(kBiosData, offset + 1, static_cast<uint8_t>(value >> 8));
+}
+
+bool BufferEmpty() { return BiosWord(kBufferHead) == BiosWord(kBufferTail); }
+
+// The BIOS ring keeps one slot free: full when the tail would meet the head.
+bool BufferStore(uint16_t keystroke) {
+    uint16_t tail = BiosWord(kBufferTail);
+    uint16_t next = tail + 2;
+    if (next == BiosWord(kBufferEnd)) next = BiosWord(kBufferStart);
+    if (next == BiosWord(kBufferHead)) return false;
+    SetBiosWord(tail, keystroke);
+    SetBiosWord(kBufferTail, next);
+    return true;
+}
+
+void MovePendingIn() {
+    while (pendingCount > 0 && BufferStore(pending[pendingHead])) {
+        pendingHead++;
+        pendingCount--;
+    }
+    if (pendingCount == 0) pendingHead = 0;
+}
+
+uint16_t VideoSegment() {
+    return (PcEquipmentWord() & kVideoModeBits) == kMonochromeMode ? kMonoVideoSegment
+                                                                    : kColourVideoSegment;
+}
+
+// A sum over the screen and the cursor: a change between two empty key checks means the
+// program was working, not waiting.
+uint16_t ScreenSum() {
+    uint16_t segment = VideoSegment();
+    uint16_t sum = BiosWord(kCursorPosition) ^ BiosWord(kCursorShape);
+    for (uint16_t i = 0; i < kVideoBytes; i++)
+        sum = static_cast<uint16_t>((sum << 1 | sum >> 15) + FarPeek(segment, i));
+    return sum;
+}
+
+void AppendRecord(uint8_t kind, uint16_t argument) {
+    record.kind = kind;
+    record.argument = argument;
+    uint16_t segment = VideoSegment();
+    for (uint16_t i = 0; i < kVideoBytes; i++) record.video[i] = FarPeek(segment, i);
+    uint16_t position = BiosWord(kCursorPosition), shape = BiosWord(kCursorShape);
+    record.cursorRow = static_cast<uint8_t>(position >> 8);
+    record.cursorColumn = static_cast<uint8_t>(position);
+    record.cursorStart = static_cast<uint8_t>(shape >> 8);
+    record.cursorEnd = static_cast<uint8_t>(shape);
+    record.mono = segment == kMonoVideoSegment;
+    record.keyCount = 0;
+    uint16_t at = BiosWord(kBufferHead);
+    while (at != BiosWord(kBufferTail) && record.keyCount < kFeederMaxKeys) {
+        record.keys[record.keyCount++] = BiosWord(at);
+        at += 2;
+        if (at == BiosWord(kBufferEnd)) at = BiosWord(kBufferStart);
+    }
+    DosResult file = DosOpen(resultPath, kOpenReadWrite);
+    if (file.failed) file = DosCreate(resultPath, 0);
+    if (file.failed) return;
+    DosSeek(file.value, kSeekFromEnd, 0, 0);
+    DosWrite(file.value, &record, sizeof record);
+    DosClose(file.value);
+}
+
+// Runs the plan to its next wait; true when it typed a key.
+bool RunToNextWait() {
+    bool typed = false;
+    while (!scriptEnded) {
+        if (planAt >= planLength) {
+            scriptEnded = true;
+            break;
+        }
+        uint16_t word = plan[planAt++];
+        if (word == kPlanWait) break;
+        if (word == kPlanSnap) {
+            AppendRecord(kRecordSnapshot, plan[planAt++]);
+        } else if (word == kPlanEnd) {
+            scriptEnded = true;
+        } else {
+            pending[pendingHead + pendingCount++] = word;
+            typed = true;
+        }
+    }
+    return typed;
+}
+
+// The program waits with nothing typed: the script runs on; when it has ended the program
+// is ended as the scripted console ends it, with exit code 3.
+void AwaitInput() {
+    if (!RunToNextWait() && scriptEnded) {
+        FeederBusy = 0;
+        uint16_t ax = 0x4C00 | kExitScriptEnded;
+        __asm__ volatile("pushfw\n\tlcall *FeederOriginal21" : "+a"(ax) : : "memory");
+    }
+    MovePendingIn();
+}
+
+}  // namespace
+
+extern "C" void OnKeyboardCall(uint32_t function) {
+    MovePendingIn();
+    if (function == 0x00 || function == 0x10) {
+        lastCallEmptyCheck = false;
+        while (BufferEmpty()) AwaitInput();
+    } else if (function == 0x01 || function == 0x11) {
+        bool empty = BufferEmpty();
+        uint16_t screen = empty ? ScreenSum() : 0;
+        if (empty && lastCallEmptyCheck && screen == screenAtLastCheck) AwaitInput();
+        lastCallEmptyCheck = BufferEmpty();
+        screenAtLastCheck = lastCallEmptyCheck ? ScreenSum() : 0;
+    } else {
+        lastCallEmptyCheck = false;
+    }
+}
+
+// 07h and 08h hand an extended key out in two calls; the second one reads no keystroke.
+extern "C" void OnDosCall(uint32_t function) {
+    if (function != 0x07 && function != 0x08) return;
+    lastCallEmptyCheck = false;
+    if (scanCodeDue) {
+        scanCodeDue = false;
+        return;
+    }
+    MovePendingIn();
+    while (BufferEmpty()) AwaitInput();
+    scanCodeDue = (BiosWord(BiosWord(kBufferHead)) & 0xFF) == 0;
+}
+
+namespace {
+
+// Splits the command tail at blanks: the plan, the result file, the program, and the
+// rest as the program's own command tail.
+void ReadCommandLine() {
+    const uint8_t* tail = reinterpret_cast<const uint8_t*>(kPspCommandTail);
+    uint8_t length = tail[0];
+    uint8_t at = 1;
+    char* words[3] = {planPath, resultPath, programPath};
+    for (char* word : words) {
+        while (at <= length && tail[at] == ' ') at++;
+        uint8_t n = 0;
+        while (at <= length && tail[at] != ' ' && n + 1 < 80) word[n++] = static_cast<char>(tail[at++]);
+        word[n] = 0;
+    }
+    uint8_t n = 0;
+    while (at <= length) programTail[1 + n++] = tail[at++];
+    programTail[0] = n;
+    programTail[1 + n] = '\r';
+}
+
+void ReadPlan() {
+    DosResult file = DosOpen(planPath, kOpenReadOnly);
+    if (file.failed) DosExit(kFeederExitNoPlan);
+    planLength = DosRead(file.value, plan, sizeof plan).value / 2;
+    DosClose(file.value);
+}
+
+uint32_t GetVector(uint8_t vector) {
+    uint16_t offset, segment;
+    __asm__ volatile("int $0x21\n\tmovw %%es, %1\n\tpushw %%ds\n\tpopw %%es"
+                     : "=b"(offset), "=r"(segment)
+                     : "a"(static_cast<uint16_t>(0x3500 | vector))
+                     : "memory");
+    return static_cast<uint32_t>(segment) << 16 | offset;
+}
+
+void SetVector(uint8_t vector, uint32_t address) {
+    __asm__ volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+                     :
+                     : "a"(static_cast<uint16_t>(0x2500 | vector)),
+                       "d"(static_cast<uint16_t>(address)), "r"(static_cast<uint16_t>(address >> 16))
+                     : "memory");
+}
+
+uint32_t Here(const char* label) {
+    uint16_t cs;
+    __asm__("movw %%cs, %0" : "=r"(cs));
+    return static_cast<uint32_t>(cs) << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label));
+}
+
+// A .COM owns all memory: it keeps its own 64 KB so that EXEC finds room.
+void ShrinkToOwnSegment() {
+    uint16_t ax = 0x4A00;
+    __asm__ volatile("int $0x21" : "+a"(ax) : "b"(static_cast<uint16_t>(0x1000)) : "memory");
+}
+
+uint8_t ChildExitCode() {
+    uint16_t ax = 0x4D00;
+    __asm__ volatile("int $0x21" : "+a"(ax) : : "memory");
+    return static_cast<uint8_t>(ax);
+}
+
+}  // namespace
+
+extern "C" void FeederMain() {
+    ShrinkToOwnSegment();
+    ReadCommandLine();
+    ReadPlan();
+    RunToNextWait();  // what comes before the first wait is typed ahead
+    FeederOriginal16 = GetVector(0x16);
+    FeederOriginal21 = GetVector(0x21);
+    SetVector(0x16, Here(FeederHook16));
+    SetVector(0x21, Here(FeederHook21));
+    DosResult run = DosExec(programPath, programTail);
+    SetVector(0x16, FeederOriginal16);
+    SetVector(0x21, FeederOriginal21);
+    if (run.failed) {
+        AppendRecord(kRecordExecFailed, run.value);
+        DosExit(kFeederExitNoProgram);
+    }
+    uint8_t code = ChildExitCode();
+    AppendRecord(kRecordFinal, scriptEnded && code == kExitScriptEnded ? kFinalScriptEnded | code : code);
+    DosExit(0);
+}
