@@ -8,13 +8,11 @@
 // program's own, 3 when the script ended while it waited, 2 for usage errors and for what
 // zu154-sim alone can do (--free, --fail-write), 4 when DOSBox did not finish the run.
 #include <ctype.h>
-#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +25,7 @@
 #include "platform/host/host_world.h"
 #include "platform/host/pc_keyscript.h"
 #include "platform/pc.h"
+#include "platform/sim/sim_options.h"
 #include "platform/sim/sim_snapshot.h"
 #include "tools/dosbox/key_plan.h"
 
@@ -40,71 +39,24 @@ void BackendShutdown(uint8_t) {}
 
 namespace {
 
-const int kExitUsage = 2;
 const int kExitScriptEnded = 3;
 const int kExitNoResult = 4;
 const int kDefaultTimeoutSeconds = 60;
-
-struct Options {
-    std::string release;
-    std::vector<std::pair<char, std::string>> drives;
-    std::string cd;
-    std::string keysFile;
-    std::string outDir = ".";
-    bool mono = false;
-    std::vector<std::string> args;
-};
 
 [[noreturn]] void Fail(int code, const std::string& message) {
     fprintf(stderr, "zu154-dosbox: %s\n", message.c_str());
     exit(code);
 }
 
-std::string Resolved(const std::string& path, const char* option, bool directory) {
+// The scripted console's options, less the two that need its own DOS world.
+HarnessOptions ParseOptions(int argc, char** argv) {
+    HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-dosbox");
+    if (!options.freeBytes.empty() || options.faultedWrite != 0)
+        SetupError("--free and --fail-write are not available under DOSBox (zu154-sim has them)");
+    if (options.drives.empty()) SetupError("--drive L=DIR is required (DOSBox mounts no host root)");
     char resolved[PATH_MAX];
-    struct stat info;
-    if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 ||
-        S_ISDIR(info.st_mode) != directory)
-        Fail(kExitUsage, std::string(option) + ": no such " + (directory ? "directory: " : "file: ") + path);
-    return resolved;
-}
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; i++) {
-        std::string option = argv[i];
-        if (option == "--") {
-            options.args.assign(argv + i + 1, argv + argc);
-            break;
-        }
-        if (option == "--mono") {
-            options.mono = true;
-            continue;
-        }
-        if (option == "--free" || option == "--fail-write")
-            Fail(kExitUsage, option + " is not available under DOSBox (zu154-sim has it)");
-        if (option != "--release" && option != "--drive" && option != "--cd" &&
-            option != "--keys" && option != "--out")
-            Fail(kExitUsage, "unknown option " + option);
-        if (i + 1 >= argc) Fail(kExitUsage, option + " wants a value");
-        std::string value = argv[++i];
-        if (option == "--release") {
-            options.release = Resolved(value, "--release", false);
-        } else if (option == "--drive") {
-            if (value.size() < 3 || !isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=')
-                Fail(kExitUsage, "--drive wants L=DIR, not " + value);
-            char letter = static_cast<char>(toupper(static_cast<unsigned char>(value[0])));
-            options.drives.push_back({letter, Resolved(value.substr(2), "--drive", true)});
-        } else if (option == "--cd") {
-            options.cd = value;
-        } else if (option == "--keys") {
-            options.keysFile = value;
-        } else {
-            options.outDir = Resolved(value, "--out", true);
-        }
-    }
-    if (options.release.empty()) Fail(kExitUsage, "--release FILE is required");
-    if (options.drives.empty()) Fail(kExitUsage, "--drive L=DIR is required (DOSBox mounts no host root)");
+    if (realpath(options.release.c_str(), resolved) == nullptr) SetupError("--release: no such file: " + options.release);
+    options.release = resolved;
     return options;
 }
 
@@ -113,16 +65,6 @@ std::string ReadAll(FILE* file) {
     char chunk[4096];
     size_t count;
     while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
-    return text;
-}
-
-std::string ReadScript(const std::string& keysFile) {
-    if (keysFile.empty()) return "";
-    if (keysFile == "-") return ReadAll(stdin);
-    FILE* file = fopen(keysFile.c_str(), "rb");
-    if (file == nullptr) Fail(kExitUsage, "--keys: cannot read " + keysFile + ": " + strerror(errno));
-    std::string text = ReadAll(file);
-    fclose(file);
     return text;
 }
 
@@ -135,7 +77,7 @@ std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::s
         KeyScriptStep step = KeyScriptNext(&reader);
         if (step.kind == kStepEnd) break;
         if (step.kind == kStepError)
-            Fail(kExitUsage, "key script line " + std::to_string(step.line) + ": bad token '" +
+            SetupError("key script line " + std::to_string(step.line) + ": bad token '" +
                                  step.text + "': " + step.problem);
         if (step.kind == kStepKey) {
             plan.push_back(step.keystroke);
@@ -154,7 +96,7 @@ std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::s
 void WriteBytes(const std::string& path, const void* data, size_t size) {
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0)
-        Fail(kExitUsage, "cannot write " + path);
+        SetupError("cannot write " + path);
 }
 
 std::string DosPathBelow(char letter, const std::string& relative) {
@@ -164,7 +106,7 @@ std::string DosPathBelow(char letter, const std::string& relative) {
 }
 
 // The release's DOS path when one of the drives holds it.
-std::string DosPathOf(const Options& options, const std::string& file) {
+std::string DosPathOf(const HarnessOptions& options, const std::string& file) {
     for (const auto& drive : options.drives) {
         const std::string& root = drive.second;
         if (file.compare(0, root.size() + 1, root + "/") == 0) return DosPathBelow(drive.first, file.substr(root.size() + 1));
@@ -172,18 +114,18 @@ std::string DosPathOf(const Options& options, const std::string& file) {
     return "";
 }
 
-char FreeLetter(const Options& options) {
+char FreeLetter(const HarnessOptions& options) {
     for (char letter = 'Y'; letter > 'C'; letter--) {
         bool used = false;
         for (const auto& drive : options.drives) used = used || drive.first == letter;
         if (!used) return letter;
     }
-    Fail(kExitUsage, "no drive letter left for the key feeder");
+    SetupError("no drive letter left for the key feeder");
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-std::string DosboxConfig(const Options& options, char feederDrive, const std::string& work,
+std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const std::string& work,
                          const std::string& program) {
     std::string conf =
         "[sdl]\noutput=surface\n[dosbox]\nmachine=" + std::string(options.mono ? "hercules" : "svga_s3") +
@@ -198,7 +140,7 @@ std::string DosboxConfig(const Options& options, char feederDrive, const std::st
     std::string feeder(1, feederDrive);
     conf += "cls\n";  // the program starts on a blank screen, the cursor at the top left
     conf += feeder + ":\\KEYFEED.COM " + feeder + ":\\PLAN.BIN " + feeder + ":\\RESULT.BIN " + program;
-    for (const auto& arg : options.args) conf += " " + arg;
+    for (const char* arg : options.args) conf += std::string(" ") + arg;
     conf += "\nexit\n";
     return conf;
 }
@@ -238,7 +180,7 @@ void LoadMachine(const FeederRecord& record) {
 }
 
 // Writes the snapshots the records hold; the exit code of the final record, or -1.
-int WriteOutputs(const std::string& results, const Options& options, const std::vector<std::string>& snapNames) {
+int WriteOutputs(const std::string& results, const HarnessOptions& options, const std::vector<std::string>& snapNames) {
     FILE* file = fopen(results.c_str(), "rb");
     if (file == nullptr) return -1;
     std::string bytes = ReadAll(file);
@@ -248,7 +190,7 @@ int WriteOutputs(const std::string& results, const Options& options, const std::
         FeederRecord record;
         memcpy(&record, bytes.data() + at, sizeof record);
         if (record.kind == kRecordExecFailed)
-            Fail(kExitUsage, "DOS cannot run the release file (error " + std::to_string(record.argument) + ")");
+            SetupError("DOS cannot run the release file (error " + std::to_string(record.argument) + ")");
         LoadMachine(record);
         if (record.kind == kRecordSnapshot && record.argument < snapNames.size()) {
             WriteTextFile(options.outDir + "/" + snapNames[record.argument] + ".screen", SnapshotText());
@@ -268,7 +210,7 @@ std::string FeederProgram() {
 
 void CopyInto(const std::string& from, const std::string& to) {
     FILE* in = fopen(from.c_str(), "rb");
-    if (in == nullptr) Fail(kExitUsage, "cannot read " + from);
+    if (in == nullptr) SetupError("cannot read " + from);
     std::string bytes = ReadAll(in);
     fclose(in);
     WriteBytes(to, bytes.data(), bytes.size());
@@ -277,12 +219,12 @@ void CopyInto(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options = ParseOptions(argc, argv);
+    HarnessOptions options = ParseOptions(argc, argv);
     std::vector<std::string> snapNames;
-    std::vector<uint16_t> plan = PlanOfScript(ReadScript(options.keysFile), &snapNames);
+    std::vector<uint16_t> plan = PlanOfScript(ReadKeyScriptFile(options.keysFile), &snapNames);
 
     char workTemplate[] = "/tmp/zu154-dosbox.XXXXXX";
-    if (mkdtemp(workTemplate) == nullptr) Fail(kExitUsage, "cannot make a work folder");
+    if (mkdtemp(workTemplate) == nullptr) SetupError("cannot make a work folder");
     std::string work = workTemplate;
     char feederDrive = FreeLetter(options);
     CopyInto(FeederProgram(), work + "/KEYFEED.COM");

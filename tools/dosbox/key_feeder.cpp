@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos16/far_memory.h"
+#include "platform/dos16/startup.h"
 #include "platform/pc.h"
 #include "tools/dosbox/key_plan.h"
 
@@ -26,13 +27,7 @@ __asm__(R"(
     .section .text.start,"ax",@progbits
     .globl _start
 _start:
-    movl $__stack_top, %esp
-    cld
-    movw $__bss_start, %di
-    movw $__bss_end, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
+)" ZU_DOS16_CLEAN_START R"(
     calll FeederMain
 
     .macro HOOK name, handler, original
@@ -80,7 +75,8 @@ FeederBusy: .byte 0
 extern "C" char FeederHook16[];
 extern "C" char FeederHook21[];
 
-// dos_services.cpp, shared with the installer, asks for these.
+// dos_services.cpp, shared with the installer, asks for these; the feeder hands its
+// environment on through EXEC as DOS keeps it.
 char CopiedEnvironment[1];
 char CopiedProgramPath[1];
 void RestoreInterruptVectors() {}

@@ -36,14 +36,7 @@ _start:
     jz .Lold_cpu
     pushw %bx
     popfw
-    movl $__stack_top, %esp
-    xorl %ebp, %ebp
-    cld
-    movw $__bss_start, %di
-    movw $__bss_end, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
+)" ZU_DOS16_CLEAN_START R"(
     movw %cs, %ax
     addw $0x1000, %ax
     movw %ax, %fs

@@ -1,0 +1,167 @@
+// The command line of the whole-run harnesses and the key script file they read.
+#include "platform/sim/sim_options.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int kExitUsage = 2;
+const char* harnessName = "zu154-sim";
+
+
+
+
+// A malformed command line: the message and how to call the harness.
+[[noreturn]] void UsageError(const std::string& message) {
+    fprintf(stderr, "%s: %s\n", harnessName, message.c_str());
+    fprintf(stderr, "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
+          "                 [--out DIR] [--free L=BYTES]... [--mono]\n"
+          "                 [--fail-write N,ERROR,BYTES[,lasting]] [-- ARG...]\n"
+          "  --fail-write: the Nth write goes wrong; BYTES of it reach the file, ERROR (ENOSPC,\n"
+          "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n",
+          harnessName);
+    exit(kExitUsage);
+}
+
+std::string CurrentDirectory() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) SetupError("cannot read the working directory");
+    return buffer;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    return CurrentDirectory() + "/" + path;
+}
+
+// An existing directory as an absolute path with its links resolved; a setup error when
+// there is none.
+std::string ExistingDirectory(const std::string& path, const char* option) {
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 ||
+        !S_ISDIR(info.st_mode))
+        SetupError(std::string(option) + ": no such directory: " + path);
+    return resolved;
+}
+
+// "L=VALUE" with a drive letter; the letter upper case.
+std::pair<char, std::string> DriveSetting(const char* value, const char* option) {
+    if (!isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=' || value[2] == 0)
+        UsageError(std::string(option) + " wants L=VALUE, not " + value);
+    return {static_cast<char>(toupper(static_cast<unsigned char>(value[0]))), value + 2};
+}
+
+// A decimal number from min to max, the whole text; -1 when it is not one.
+long long DecimalIn(const std::string& text, long long min, long long max) {
+    char* end = nullptr;
+    errno = 0;
+    long long value = strtoll(text.c_str(), &end, 10);
+    if (text.empty() || !isdigit(static_cast<unsigned char>(text[0])) || *end != 0 ||
+        errno != 0 || value < min || value > max)
+        return -1;
+    return value;
+}
+
+// "N,ERROR,BYTES[,lasting]" into the options' write fault.
+void WriteFaultSetting(const std::string& value, HarnessOptions* options) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(value.substr(start, comma - start));
+    fields.push_back(value.substr(start));
+    const std::pair<const char*, int> errors[] = {
+        {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"0", 0}};
+    int error = -1;
+    for (const auto& known : errors)
+        if (fields.size() >= 2 && fields[1] == known.first) error = known.second;
+    long long nth = fields.size() >= 3 ? DecimalIn(fields[0], 1, INT_MAX) : -1;
+    long long written = fields.size() >= 3 ? DecimalIn(fields[2], 0, 0xFFFF) : -1;
+    bool lasting = fields.size() == 4 && fields[3] == "lasting";
+    if (error < 0 || nth < 0 || written < 0 || (fields.size() == 4 && !lasting) ||
+        fields.size() > 4)
+        UsageError("--fail-write wants N,ERROR,BYTES[,lasting] (ERROR: ENOSPC, EIO, EFBIG or 0), "
+                   "not " + value);
+    options->faultedWrite = static_cast<int>(nth);
+    options->faultErrno = error;
+    options->faultWritten = static_cast<uint16_t>(written);
+    options->faultLasting = lasting;
+}
+
+uint32_t ByteCount(const std::string& text) {
+    long long value = DecimalIn(text, 0, 0xFFFFFFFFll);
+    if (value < 0) UsageError("--free wants a byte count up to 4294967295, not " + text);
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+void SetupError(const std::string& message) {
+    fprintf(stderr, "%s: %s\n", harnessName, message.c_str());
+    exit(kExitUsage);
+}
+
+HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
+    harnessName = name;
+    HarnessOptions options;
+    for (int i = 1; i < argc; i++) {
+        std::string option = argv[i];
+        if (option == "--") {
+            options.args.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (option == "--mono") {
+            options.mono = true;
+            continue;
+        }
+        if (option != "--release" && option != "--drive" && option != "--cd" &&
+            option != "--keys" && option != "--out" && option != "--free" &&
+            option != "--fail-write")
+            UsageError("unknown option " + option);
+        if (i + 1 >= argc) UsageError(option + " wants a value");
+        const char* value = argv[++i];
+        if (option == "--release") {
+            options.release = Absolute(value);
+        } else if (option == "--drive") {
+            std::pair<char, std::string> drive = DriveSetting(value, "--drive");
+            drive.second = ExistingDirectory(drive.second, "--drive");
+            if (drive.second.find(';') != std::string::npos)
+                SetupError("--drive: a directory with ';' cannot be mapped: " + drive.second);
+            options.drives.push_back(drive);
+        } else if (option == "--cd") {
+            options.cd = value;
+        } else if (option == "--keys") {
+            options.keysFile = value;
+        } else if (option == "--out") {
+            options.outDir = value;
+        } else if (option == "--fail-write") {
+            WriteFaultSetting(value, &options);
+        } else {
+            std::pair<char, std::string> free = DriveSetting(value, "--free");
+            options.freeBytes.push_back({free.first, ByteCount(free.second)});
+        }
+    }
+    if (options.release.empty()) UsageError("--release FILE is required");
+    options.outDir = ExistingDirectory(options.outDir, "--out");
+    return options;
+}
+
+std::string ReadKeyScriptFile(const std::string& keysFile) {
+    if (keysFile.empty()) return "";
+    FILE* file = keysFile == "-" ? stdin : fopen(keysFile.c_str(), "rb");
+    if (file == nullptr) SetupError("--keys: cannot read " + keysFile + ": " + strerror(errno));
+    std::string script;
+    char chunk[4096];
+    size_t count;
+    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) script.append(chunk, count);
+    if (ferror(file)) SetupError("--keys: cannot read " + keysFile);
+    if (file != stdin) fclose(file);
+    return script;
+}

@@ -1,0 +1,31 @@
+// The command line both whole-run harnesses take (zu154-sim and zu154-dosbox) and the key
+// script file they read; a malformed one ends the harness with a message and exit code 2.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HarnessOptions {
+    std::string release;
+    std::vector<std::pair<char, std::string>> drives;
+    std::string cd;
+    std::string keysFile;
+    std::string outDir = ".";
+    std::vector<std::pair<char, uint32_t>> freeBytes;
+    bool mono = false;
+    // --fail-write: the nth write from the start goes wrong (0: none).
+    int faultedWrite = 0;
+    int faultErrno = 0;
+    uint16_t faultWritten = 0;
+    bool faultLasting = false;
+    std::vector<char*> args;
+};
+
+// Parses the harness's options; name is the harness's name in its messages.
+HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name);
+// The key script of --keys ("-": standard input); empty when none is given.
+std::string ReadKeyScriptFile(const std::string& keysFile);
+// A setting the harness cannot run with: the message alone, exit code 2.
+[[noreturn]] void SetupError(const std::string& message);
