@@ -7,7 +7,11 @@
 # offers the directories of the first.
 # The demo clears only a sandbox it made itself (it leaves a marker file in it): a folder
 # that is not empty and has no marker is refused, and nothing in it is touched.
+# With --dos the release is packed from the real-mode DOS program and runs in DOSBox, in
+# a window, with the sandbox as its drive C: (COMSPEC stays DOSBox's own shell there).
 set -eu
+dos=0
+if [ "${1:-}" = --dos ]; then dos=1; shift; fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
 sandbox=$(realpath -m -- "${SANDBOX:-$repo/build/sandbox}")
 marker="$sandbox/.zu154-demo-sandbox"
@@ -23,7 +27,9 @@ fi
 cd "$repo"
 bash tools/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target zu154 zu154-release >/dev/null
+cmake --build --preset default --target zu154 zu154-dos zu154-release >/dev/null
+stub=build/zu154
+[ "$dos" = 0 ] || stub=build/zu154-dos.exe
 mkdir -p "$sandbox"
 [ "${ZU_DEMO_KEEP:-}" = 1 ] || find "$sandbox" -mindepth 1 -delete
 mkdir -p "$sandbox/INSTALL"
@@ -32,11 +38,14 @@ rm -rf "$sandbox/sample" "$sandbox/INSTALL/ZU-154.EXE" "$sandbox/INSTALL/ZU-154.
 mkdir "$sandbox/sample"
 cp tests/fixtures/command-interpreter "$sandbox/COMMAND.COM"
 build/zu154-release sample "$sandbox/sample" >/dev/null
-build/zu154-release pack build/zu154 "$sandbox/sample" "$sandbox/INSTALL/ZU-154.EXE" >/dev/null
+build/zu154-release pack "$stub" "$sandbox/sample" "$sandbox/INSTALL/ZU-154.EXE" >/dev/null
 (cd "$sandbox/sample" && zip -q -X -9 "$sandbox/INSTALL/ZU-154.ZIP" *)
 build/zu154-release stamp "$sandbox/INSTALL/ZU-154.ZIP" >/dev/null
 rm -rf "$sandbox/sample"
 echo "Sandbox drive C: is $sandbox"
+if [ "$dos" = 1 ]; then
+  exec dosbox -c "mount c \"$sandbox\"" -c "c:" -c "cd \\INSTALL" -c "ZU-154.EXE"
+fi
 cd "$sandbox/INSTALL"
 export DOS_DRIVES="C=$sandbox" COMSPEC='C:\COMMAND.COM' ZU_COMMAND_LOG="$sandbox/COMMAND.LOG"
 exec ./ZU-154.EXE

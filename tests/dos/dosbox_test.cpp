@@ -44,6 +44,12 @@ void LengthenRelease(const TempDir& drive) {
     WriteFile(path, ReadFile(path) + std::string(1, '\0'));
 }
 
+// Cut to 40,000 bytes: both programs whole, but short of the directory block.
+void ShortenRelease(const TempDir& drive) {
+    std::string path = drive / "INSTALL/ZU-154.EXE";
+    WriteFile(path, ReadFile(path).substr(0, 40000));
+}
+
 // Every file below the drive with its content; the release file's content differs between
 // the two programs, so it counts by name only.
 std::vector<std::pair<std::string, std::string>> DriveFiles(const TempDir& drive) {
@@ -118,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                        Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
                    {}, false, nullptr},
         DosboxCase{"parameter_refused", "", {"X"}, false, nullptr},
-        DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease}),
+        DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease},
+        DosboxCase{"release_file_empty", "", {}, false, ShortenRelease}),
     PrintedName());
 
 }  // namespace
