@@ -128,5 +128,38 @@ INSTANTIATE_TEST_SUITE_P(
         DosboxCase{"release_file_empty", "", {}, false, ShortenRelease}),
     PrintedName());
 
+// What zu154-dosbox refuses before DOSBox starts: the options that need the scripted
+// console's own DOS world, and a key script with a bad token; exit code 2 and a message.
+struct RefusedCase {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> options;
+    const char* message;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class DosboxRefusal : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(DosboxRefusal, EndsWithCode2AndAMessage) {
+    TempDir drive, out;
+    std::string keys = out / "keys";
+    WriteFile(keys, GetParam().keys);
+    std::string command = std::string("'") + ZU_DOSBOX_PATH + "' --release '" + PackedDosRelease() +
+                          "' --drive C='" + drive.path() + "' --out '" + out.path() + "' --keys '" + keys + "'";
+    for (const std::string& option : GetParam().options) command += " " + option;
+    std::string output;
+    EXPECT_EQ(2, RunShell(command + " 2>&1", &output));
+    EXPECT_NE(std::string::npos, output.find(GetParam().message)) << output;
+    EXPECT_FALSE(FileExists(out / "final.screen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, DosboxRefusal,
+    ::testing::Values(RefusedCase{"free_space", "", {"--free", "C=1000"}, "--free"},
+                      RefusedCase{"write_fault", "", {"--fail-write", "1,EIO,0"}, "--fail-write"},
+                      RefusedCase{"bad_token", "wait <Nope>", {}, "key script line 1"},
+                      RefusedCase{"unknown_option", "", {"--colour"}, "unknown option --colour"}),
+    PrintedName());
+
 }  // namespace
 }  // namespace zu

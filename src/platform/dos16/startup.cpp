@@ -60,9 +60,14 @@ _start:
 Dos16BreakHandler:                # INT 23h: Ctrl-C and Ctrl-Break are ignored
     iret
     .globl Dos16CriticalErrorHandler
-Dos16CriticalErrorHandler:        # INT 24h: fail the call, so DOS returns an error code
-    movb $3, %al
-    iret
+Dos16CriticalErrorHandler:        # INT 24h: fail the call, so DOS returns an error code;
+    movb $3, %al                  # where DOS does not allow that (AH bit 3 clear), ignore
+    testb $0x08, %ah              # the error if it may be ignored (bit 5), rather than let
+    jnz 1f                        # DOS end the program
+    testb $0x20, %ah
+    jz 1f
+    movb $0, %al
+1:  iret
     .section .rodata.old_cpu_line,"a",@progbits
 .Lold_cpu_line:
     .ascii "This program needs an 80386 processor or later.\r\n$"
