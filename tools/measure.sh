@@ -14,6 +14,7 @@ elif [ -f bench/CMakeLists.txt ] && [ ! -d "$build/bench" ]; then
 fi
 targets="zu154 zu154-dos zu154-release"
 grep -q '^build benchmarks:' "$build/build.ninja" && targets="$targets benchmarks"
+grep -q '^build terminal_run:' "$build/build.ninja" && targets="$targets terminal_run"
 cmake --build --preset default --target $targets >/dev/null
 
 stub=$(stat -c %s "$build/zu154")
@@ -81,6 +82,19 @@ else
   echo "peak RSS of zu154-release not measured: /usr/bin/time is missing"
 fi
 rm -f "$big"
+
+# The real program in a pseudo-terminal through a scripted new installation: the bytes it
+# sends the terminal, and its wake-ups in 5 s at a prompt, each against its goal (at most).
+if [ -x "$build/bench/terminal_run" ]; then
+  "$build/bench/terminal_run" "$work/ZU-154.EXE" "$work" | while read -r figure value; do
+    case $figure in
+      terminal_bytes) label="terminal bytes of a scripted installation" goal=10000 ;;
+      wakeups_5s) label="wake-ups in 5 s waiting at a prompt" goal=5 ;;
+      *) continue ;;
+    esac
+    echo "$label: $value (goal $goal, ratio $(awk "BEGIN { printf \"%.2f\", $value / $goal }"))"
+  done
+fi
 
 found=0
 for program in "$build"/bench/bench_*; do
