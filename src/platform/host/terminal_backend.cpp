@@ -14,7 +14,6 @@
 namespace {
 
 const int kScreenIntervalMs = 20;  // the screen follows the program's work at most this often
-const int kAwaitSliceMs = 50;      // one wait for input, so resizes get seen
 const int kReadChunk = 256;
 const uint8_t kEnter = 13;
 const uint8_t kDelete = 127;
@@ -132,12 +131,6 @@ void ReadInput() {
     } while (!TtyInputIsTerminal() && PcMachinePendingCount() == 0);
 }
 
-// The wait ends in time for a held Esc or sequence to end at its gap.
-int AwaitTimeoutMs() {
-    int gapLeft = KeyDecoderGapLeftMs(&decoder);
-    return gapLeft < 0 || gapLeft > kAwaitSliceMs ? kAwaitSliceMs : gapLeft;
-}
-
 void WriteString(const char* s) {
     RenderPutString(&output, s);
 }
@@ -231,7 +224,9 @@ void BackendAwaitInput() {
     RingBell();
     ShowScreen();
     if (inputEnded) EndForEndedInput();
-    if (TtyWaitForInput(AwaitTimeoutMs())) ReadInput();
+    // Nothing is due while the program waits but the gap of a held Esc or sequence: the wait
+    // ends for a key, a resize or a signal, else at that gap.
+    if (TtyWaitForInput(KeyDecoderGapLeftMs(&decoder))) ReadInput();
     KeyDecoderEndQuietSequence(&decoder);
     if (inputEnded && PcMachinePendingCount() == 0) EndForEndedInput();
 }

@@ -174,16 +174,25 @@ void TtyWriteError(const char* s) {
 
 int TtyReadAvailable(uint8_t* bytes, int count) {
     pollfd input = {kInput, POLLIN, 0};
-    if (poll(&input, 1, 0) <= 0) return 0;
+    timespec now = {};
+    if (ppoll(&input, 1, &now, nullptr) <= 0) return 0;
     ssize_t got = read(kInput, bytes, count);
     if (got > 0) return static_cast<int>(got);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     return -1;
 }
 
+// Resizes and continues are held off from the look at screenLost until the wait, which
+// lets them in: one that comes in between ends the wait instead of going unseen until a key.
 bool TtyWaitForInput(int timeoutMs) {
+    sigset_t held = {}, before;  // its bits by hand: sigaddset would cost the stub imports
+    held.__val[0] = 1ul << (SIGWINCH - 1) | 1ul << (SIGCONT - 1);
+    sigprocmask(SIG_BLOCK, &held, &before);
     pollfd input = {kInput, POLLIN, 0};
-    return poll(&input, 1, timeoutMs) > 0;
+    timespec timeout = {timeoutMs / 1000, timeoutMs % 1000 * 1000000L};
+    bool ready = !screenLost && ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &before) > 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ready;
 }
 
 bool TtyWindowSize(int* columns, int* rows) {

@@ -33,7 +33,8 @@ void TtyWriteError(const char* s);
 
 // At most count bytes of input that are there now; 0 when none, -1 when the input ended.
 int TtyReadAvailable(uint8_t* bytes, int count);
-// Waits up to timeoutMs for input (or a signal); true when some is there or the input ended.
+// Waits up to timeoutMs (without end when negative) for input, a resize or another signal;
+// true when input is there or the input ended.
 bool TtyWaitForInput(int timeoutMs);
 
 // The output terminal's size; false when it does not say.
