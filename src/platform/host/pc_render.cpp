@@ -25,44 +25,141 @@ const uint8_t kMonoUnderlineForeground = 1;
 const int kSgrForeground = 30;
 const int kSgrBrightForeground = 90;
 const int kSgrBackground = 40;
+const int kSgrPlain = 0;
+const int kSgrBold = 1;
+const int kSgrUnderline = 4;
+const int kSgrReverse = 7;
+const int kSgrConcealed = 8;
 
 // DOS numbers colours blue-green-red from bit 0, ANSI red-green-blue: swap bits 0 and 2.
 int AnsiColour(uint8_t dosColour) {
     return (dosColour & 2) | ((dosColour & 1) << 2) | ((dosColour & 4) >> 2);
 }
 
-void PutColourSgr(uint8_t attribute, RenderOutput* out) {
-    uint8_t foreground = attribute & kForegroundBits;
-    uint8_t background = (attribute >> kBackgroundShift) & kForegroundBits;
+int ForegroundSgr(uint8_t attribute) {
     int base = (attribute & kBrightBit) ? kSgrBrightForeground : kSgrForeground;
-    RenderPutString(out, "\x1b[0;");
-    RenderPutNumber(out, base + AnsiColour(foreground));
-    RenderPutString(out, ";");
-    RenderPutNumber(out, kSgrBackground + AnsiColour(background));
-    RenderPutString(out, "m");
+    return base + AnsiColour(attribute & kForegroundBits);
+}
+
+int BackgroundSgr(uint8_t attribute) {
+    return kSgrBackground + AnsiColour((attribute >> kBackgroundShift) & kForegroundBits);
 }
 
 // Monochrome as the toolkit maps attributes for it: any background is reverse video,
 // foreground 1 on black is underline, a bright foreground bold, black on black nothing.
-void PutMonoSgr(uint8_t attribute, RenderOutput* out) {
+int MonoSgr(uint8_t attribute) {
     uint8_t foreground = attribute & (kForegroundBits | kBrightBit);
-    uint8_t background = (attribute >> kBackgroundShift) & kForegroundBits;
-    if (background != 0) RenderPutString(out, "\x1b[0;7m");
-    else if (foreground == 0) RenderPutString(out, "\x1b[0;8m");
-    else if (foreground == kMonoUnderlineForeground) RenderPutString(out, "\x1b[0;4m");
-    else if (foreground & kBrightBit) RenderPutString(out, "\x1b[0;1m");
-    else RenderPutString(out, "\x1b[0m");
+    if ((attribute >> kBackgroundShift) & kForegroundBits) return kSgrReverse;
+    if (foreground == 0) return kSgrConcealed;
+    if (foreground == kMonoUnderlineForeground) return kSgrUnderline;
+    return (foreground & kBrightBit) ? kSgrBold : kSgrPlain;
+}
+
+// Only the colour that changed; from an unknown state a reset and both.
+void PutColourChange(int from, uint8_t to, RenderOutput* out) {
+    bool reset = from == kRenderUnknown;
+    bool foreground = reset || ForegroundSgr(from) != ForegroundSgr(to);
+    bool background = reset || BackgroundSgr(from) != BackgroundSgr(to);
+    if (!foreground && !background) return;
+    RenderPutString(out, reset ? "\x1b[0;" : "\x1b[");
+    if (foreground) RenderPutNumber(out, ForegroundSgr(to));
+    if (foreground && background) RenderPutString(out, ";");
+    if (background) RenderPutNumber(out, BackgroundSgr(to));
+    RenderPutString(out, "m");
+}
+
+// One mode at a time: plain is a reset, a mode from plain is added, another replaces it.
+void PutMonoChange(int from, uint8_t to, RenderOutput* out) {
+    int mode = MonoSgr(to);
+    if (from != kRenderUnknown && MonoSgr(from) == mode) return;
+    bool fromPlain = from != kRenderUnknown && MonoSgr(from) == kSgrPlain;
+    RenderPutString(out, mode == kSgrPlain || fromPlain ? "\x1b[" : "\x1b[0;");
+    RenderPutNumber(out, mode);
+    RenderPutString(out, "m");
+}
+
+void PutAttributeChange(int from, uint8_t to, bool monochrome, RenderOutput* out) {
+    if (monochrome) PutMonoChange(from, to, out);
+    else PutColourChange(from, to, out);
+}
+
+// CSI n and its final byte, the count left out when it is 1.
+void PutRelative(int count, const char* final, RenderOutput* out) {
+    RenderPutString(out, "\x1b[");
+    if (count != 1) RenderPutNumber(out, count);
+    RenderPutString(out, final);
+}
+
+void PutAbsoluteMove(int row, int column, RenderOutput* out) {
+    RenderPutString(out, "\x1b[");
+    if (row != 0 || column != 0) RenderPutNumber(out, row + 1);
+    if (column != 0) {
+        RenderPutString(out, ";");
+        RenderPutNumber(out, column + 1);
+    }
+    RenderPutString(out, "H");
+}
+
+// From a known row: CR, a move up or down, then forward or back (BS for one). Past the
+// last column only CR is the same on every terminal, so the way goes through column 0.
+void PutRelativeMove(const RenderShadow* shadow, int row, int column, RenderOutput* out) {
+    int from = shadow->column;
+    if (from == kRenderColumns || (column == 0 && from != 0) || (column < from && column * 2 < from)) {
+        RenderPutString(out, "\r");
+        from = 0;
+    }
+    if (row > shadow->row) PutRelative(row - shadow->row, "B", out);
+    if (row < shadow->row) PutRelative(shadow->row - row, "A", out);
+    if (column > from) PutRelative(column - from, "C", out);
+    if (column == from - 1) RenderPutString(out, "\b");
+    else if (column < from) PutRelative(from - column, "D", out);
+}
+
+int OutputLength(void (*put)(const RenderShadow*, int, int, RenderOutput*), const RenderShadow* shadow, int row,
+                 int column) {
+    RenderOutput scratch;
+    RenderOutputInit(&scratch, nullptr);
+    put(shadow, row, column, &scratch);
+    return scratch.size;
+}
+
+void PutAbsolute(const RenderShadow*, int row, int column, RenderOutput* out) { PutAbsoluteMove(row, column, out); }
+
+bool RelativeIsShorter(const RenderShadow* shadow, int row, int column) {
+    return shadow->row != kRenderUnknown &&
+           OutputLength(PutRelativeMove, shadow, row, column) < OutputLength(PutAbsolute, shadow, row, column);
+}
+
+// The shortest move there: nothing, a relative or an absolute one.
+void PutMove(const RenderShadow* shadow, int row, int column, RenderOutput* out) {
+    if (shadow->row == row && shadow->column == column) return;
+    if (RelativeIsShorter(shadow, row, column)) PutRelativeMove(shadow, row, column, out);
+    else PutAbsoluteMove(row, column, out);
 }
 
 void MoveTo(RenderShadow* shadow, int row, int column, RenderOutput* out) {
-    if (shadow->row == row && shadow->column == column) return;
-    RenderPutString(out, "\x1b[");
-    RenderPutNumber(out, row + 1);
-    RenderPutString(out, ";");
-    RenderPutNumber(out, column + 1);
-    RenderPutString(out, "H");
+    PutMove(shadow, row, column, out);
     shadow->row = row;
     shadow->column = column;
+}
+
+int TextLength(const char* s) {
+    int length = 0;
+    while (s[length]) length++;
+    return length;
+}
+
+// The unchanged cells between the cursor and a changed cell on its row, when they are in
+// the colours the terminal draws and their glyphs are shorter than the move over them.
+bool WriteThroughIsShorter(const RenderShadow* shadow, int cell, const uint8_t* cells) {
+    int row = cell / kRenderColumns;
+    if (shadow->row != row || shadow->column >= cell % kRenderColumns) return false;
+    int length = 0;
+    for (int gap = row * kRenderColumns + shadow->column; gap < cell; gap++) {
+        if (cells[gap * kBytesPerCell + 1] != shadow->attribute) return false;
+        length += TextLength(Cp437Glyph(cells[gap * kBytesPerCell]));
+    }
+    return length < OutputLength(PutMove, shadow, row, cell % kRenderColumns);
 }
 
 void PutGlyph(uint8_t code, RenderOutput* out) { RenderPutString(out, Cp437Glyph(code)); }
@@ -101,14 +198,11 @@ void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput
     uint8_t code = cells[cell * kBytesPerCell];
     uint8_t attribute = cells[cell * kBytesPerCell + 1];
     MoveTo(shadow, cell / kRenderColumns, cell % kRenderColumns, out);
-    if (shadow->attribute != attribute) {
-        RenderAttribute(attribute, shadow->monochrome, out);
-        shadow->attribute = attribute;
-    }
+    PutAttributeChange(shadow->attribute, attribute, shadow->monochrome, out);
+    shadow->attribute = attribute;
     PutGlyph(code, out);
+    // Past the last column (kRenderColumns) the terminal's cursor waits to wrap.
     shadow->column++;
-    // Past the last column the terminal's cursor waits to wrap: position it afresh.
-    if (shadow->column == kRenderColumns) shadow->row = shadow->column = kRenderUnknown;
     shadow->cells[cell * kBytesPerCell] = code;
     shadow->cells[cell * kBytesPerCell + 1] = attribute;
 }
@@ -127,9 +221,7 @@ void UpdateCursor(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
 }
 
 bool EndsWith(const char* s, const char* suffix) {
-    int sl = 0, xl = 0;
-    while (s[sl]) sl++;
-    while (suffix[xl]) xl++;
+    int sl = TextLength(s), xl = TextLength(suffix);
     if (xl > sl) return false;
     for (int i = 0; i < xl; i++)
         if (s[sl - xl + i] != suffix[i]) return false;
@@ -157,11 +249,7 @@ void RenderPut(RenderOutput* out, const char* bytes, int count) {
     }
 }
 
-void RenderPutString(RenderOutput* out, const char* s) {
-    int length = 0;
-    while (s[length]) length++;
-    RenderPut(out, s, length);
-}
+void RenderPutString(RenderOutput* out, const char* s) { RenderPut(out, s, TextLength(s)); }
 
 void RenderPutNumber(RenderOutput* out, int n) {
     char digits[12];
@@ -206,6 +294,9 @@ void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
         if (shadow->valid && !CellDiffers(shadow, cell, image.cells)) continue;
         // The cursor would flicker across the cells on a terminal without synchronised updates.
         HideCursor(shadow, out);
+        if (shadow->valid && WriteThroughIsShorter(shadow, cell, image.cells))
+            for (int gap = shadow->row * kRenderColumns + shadow->column; gap < cell; gap++)
+                DrawCell(shadow, gap, image.cells, out);
         DrawCell(shadow, cell, image.cells, out);
     }
     shadow->valid = true;
@@ -214,8 +305,7 @@ void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
 }
 
 void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out) {
-    if (monochrome) PutMonoSgr(attribute, out);
-    else PutColourSgr(attribute, out);
+    PutAttributeChange(kRenderUnknown, attribute, monochrome, out);
 }
 
 void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutput* out) {

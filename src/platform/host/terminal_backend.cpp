@@ -108,8 +108,12 @@ void RingBell() {
     RenderFlush(&output);
 }
 
+// The interval starts when the program begins to draw, so the blank screen it starts on is
+// not sent just before its first screen.
 void ShowScreenWhenDue() {
-    if (screenDirty && TtyNowMs() - lastShownMs >= kScreenIntervalMs) ShowScreen();
+    if (!screenDirty || !ScreenIsLive()) return;
+    if (lastShownMs == 0) lastShownMs = TtyNowMs();
+    if (TtyNowMs() - lastShownMs >= kScreenIntervalMs) ShowScreen();
 }
 
 // Input from a terminal is taken as it comes. Input that is not a terminal (a file, a

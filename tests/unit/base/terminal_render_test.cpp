@@ -4,7 +4,9 @@
 // the request to enlarge a small terminal; the text lines; the choice of monochrome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <string>
@@ -32,23 +34,58 @@ std::string AttributeSgr(uint8_t attribute, bool monochrome) {
     return sgr;
 }
 
-// Enough of a terminal to play the renderer's output: cursor moves, SGR, clear, the
-// cursor's visibility, synchronised updates and UTF-8 glyphs.
+// The SGR state of a cell as a terminal keeps it.
+struct SgrState {
+    int foreground = -1, background = -1;  // -1: the terminal's default
+    bool bold = false, underline = false, reverse = false, concealed = false;
+    bool operator==(const SgrState& o) const {
+        return foreground == o.foreground && background == o.background && bold == o.bold &&
+               underline == o.underline && reverse == o.reverse && concealed == o.concealed;
+    }
+};
+
+void ApplySgr(const std::string& parameters, SgrState* state) {
+    std::vector<int> numbers;
+    size_t at = 0;
+    do {
+        size_t end = parameters.find(';', at);
+        std::string number = parameters.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        numbers.push_back(number.empty() ? 0 : std::stoi(number));
+        at = end == std::string::npos ? end : end + 1;
+    } while (at != std::string::npos);
+    for (int n : numbers) {
+        if (n == 0) *state = SgrState();
+        else if (n == 1) state->bold = true;
+        else if (n == 4) state->underline = true;
+        else if (n == 7) state->reverse = true;
+        else if (n == 8) state->concealed = true;
+        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) state->foreground = n;
+        else if (n >= 40 && n <= 47) state->background = n;
+        else ADD_FAILURE() << "unexpected SGR " << n;
+    }
+}
+
+// Enough of a terminal to play the renderer's output: absolute and relative cursor moves,
+// CR and BS, the wait to wrap after the last column, SGR, clear, the cursor's visibility,
+// synchronised updates and UTF-8 glyphs.
 struct TerminalModel {
     struct Cell {
         std::string glyph = " ";
-        std::string sgr = "\x1b[0m";
+        SgrState sgr;
     };
     std::vector<Cell> cells = std::vector<Cell>(kRenderRows * kRenderColumns);
     int row = 0, column = 0;
+    bool wrapPending = false;  // a glyph was written in the last column
     bool cursorShown = true;
     bool inUpdate = false;
-    std::string sgr = "\x1b[0m";
+    SgrState sgr;
     int glyphsWritten = 0;
+    std::vector<bool> written;             // the cells the last play wrote
     std::vector<int> rowsDrawnUnsynchronised;  // a row for each glyph drawn outside an update
 
     void Play(const std::string& bytes) {
         glyphsWritten = 0;
+        written.assign(kRenderRows * kRenderColumns, false);
         rowsDrawnUnsynchronised.clear();
         size_t i = 0;
         while (i < bytes.size()) {
@@ -60,7 +97,15 @@ struct TerminalModel {
                 ASSERT_LT(end, bytes.size()) << "unfinished sequence";
                 Control(bytes.substr(i, end - i + 1));
                 i = end + 1;
+            } else if (bytes[i] == '\r') {
+                column = 0;
+                wrapPending = false;
+                i++;
+            } else if (bytes[i] == '\b') {
+                MoveBy(0, -1);
+                i++;
             } else {
+                ASSERT_GE(static_cast<unsigned char>(bytes[i]), 0x20) << "unexpected control " << int(bytes[i]);
                 size_t length = 1;
                 unsigned char lead = static_cast<unsigned char>(bytes[i]);
                 if (lead >= 0xF0) length = 4;
@@ -82,16 +127,32 @@ struct TerminalModel {
         for (int row : rows) EXPECT_EQ(row, rows.front()) << rows.size() << " cells drawn unsynchronised";
     }
 
+    // Terminals differ on a relative move made while one waits to wrap: none is sent then.
+    void MoveBy(int rows, int columns) {
+        EXPECT_FALSE(wrapPending) << "a relative move after the last column";
+        row = std::min(std::max(row + rows, 0), kRenderRows - 1);
+        column = std::min(std::max(column + columns, 0), kRenderColumns - 1);
+        wrapPending = false;
+    }
+
     void Control(const std::string& sequence) {
         char final = sequence.back();
         std::string parameters = sequence.substr(2, sequence.size() - 3);
+        int count = parameters.empty() ? 1 : atoi(parameters.c_str());
         if (final == 'H') {
             int r = 1, c = 1;
             if (!parameters.empty()) sscanf(parameters.c_str(), "%d;%d", &r, &c);
             row = r - 1;
             column = c - 1;
+            wrapPending = false;
+        } else if (final == 'A' || final == 'B' || final == 'C' || final == 'D') {
+            EXPECT_GT(count, 0) << sequence.substr(1);
+            if (final == 'A') MoveBy(-count, 0);
+            if (final == 'B') MoveBy(count, 0);
+            if (final == 'C') MoveBy(0, count);
+            if (final == 'D') MoveBy(0, -count);
         } else if (final == 'm') {
-            sgr = sequence;
+            ApplySgr(parameters, &sgr);
         } else if (final == 'J') {
             EXPECT_EQ(parameters, "2");
             for (Cell& cell : cells) cell = Cell{" ", sgr};
@@ -107,14 +168,25 @@ struct TerminalModel {
 
     void Glyph(const std::string& glyph) {
         EXPECT_FALSE(cursorShown) << "the cursor would flicker across the cells";
+        ASSERT_FALSE(wrapPending) << "a glyph past the last column wraps";
         if (!inUpdate) rowsDrawnUnsynchronised.push_back(row);
         ASSERT_TRUE(row >= 0 && row < kRenderRows && column >= 0 && column < kRenderColumns)
             << "glyph written at " << row << "," << column;
         cells[row * kRenderColumns + column] = Cell{glyph, sgr};
-        column++;
+        written[row * kRenderColumns + column] = true;
+        if (column == kRenderColumns - 1) wrapPending = true;
+        else column++;
         glyphsWritten++;
     }
 };
+
+// The SGR state an attribute is drawn in, as its sequence from the default state sets it.
+SgrState AttributeState(uint8_t attribute, bool monochrome) {
+    std::string sgr = AttributeSgr(attribute, monochrome);
+    SgrState state;
+    ApplySgr(sgr.substr(2, sgr.size() - 3), &state);
+    return state;
+}
 
 class RenderTest : public ::testing::Test {
 protected:
@@ -146,12 +218,13 @@ protected:
         for (int i = 0; i < kRenderRows * kRenderColumns; i++) {
             const TerminalModel::Cell& cell = terminal.cells[i];
             ASSERT_EQ(cell.glyph, Cp437Glyph(video[i * 2])) << "cell " << i;
-            ASSERT_EQ(cell.sgr, AttributeSgr(video[i * 2 + 1], shadow.monochrome)) << "cell " << i;
+            ASSERT_EQ(cell.sgr, AttributeState(video[i * 2 + 1], shadow.monochrome)) << "cell " << i;
         }
         EXPECT_EQ(terminal.cursorShown, cursorShown);
         if (!cursorShown) return;  // a hidden cursor's place does not show
         EXPECT_EQ(terminal.row, cursorRow);
         EXPECT_EQ(terminal.column, cursorColumn);
+        EXPECT_FALSE(terminal.wrapPending);
     }
 
     static constexpr int kVideoCells = kRenderRows * kRenderColumns;
@@ -180,7 +253,7 @@ TEST_F(RenderTest, NothingIsSentWhenNothingChanged) {
 TEST_F(RenderTest, OneChangedCellCostsOneMoveOneColourAndItsGlyph) {
     Update();
     Poke(5, 10, 'X', 0x1E);
-    EXPECT_EQ(Update(), "\x1b[6;11H\x1b[0;93;44mX");
+    EXPECT_EQ(Update(), "\x1b[6;11H\x1b[93;44mX");
 }
 
 TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
@@ -189,7 +262,7 @@ TEST_F(RenderTest, AProgressBarStepSendsOnlyTheRecolouredCells) {
     for (int c = 12; c < 15; c++) Poke(15, c, 176, 0x70);
     std::string bytes = Update();
     EXPECT_EQ(terminal.glyphsWritten, 3);
-    EXPECT_EQ(bytes, "\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91");
+    EXPECT_EQ(bytes, "\x1b[16;13H\x1b[30;47m\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91");
     ExpectTerminalShowsVideo();
 }
 
@@ -199,7 +272,7 @@ TEST_F(RenderTest, EachFurtherProgressStepIsTheGlyphOfItsCell) {
     for (int c = 12; c < 69; c++) Poke(15, c, 176, 0x1F);
     Update();
     Poke(15, 12, 176, 0x70);
-    EXPECT_EQ(Update(), "\x1b[16;13H\x1b[0;30;47m\xe2\x96\x91");
+    EXPECT_EQ(Update(), "\x1b[16;13H\x1b[30;47m\xe2\x96\x91");
     for (int c = 13; c < 69; c++) {
         Poke(15, c, 176, 0x70);
         ASSERT_EQ(Update(), "\xe2\x96\x91") << "step to column " << c;
@@ -242,31 +315,116 @@ TEST_F(RenderTest, OnlyAnUpdateThatCouldTearIsSynchronised) {
     EXPECT_EQ(Update().substr(0, 8), "\x1b[?2026h") << "a redraw is synchronised";
 }
 
-TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
-    std::mt19937 random(154);
-    Update();
-    for (int round = 0; round < 200; round++) {
-        int changes = random() % 40;
-        std::vector<bool> changed(kVideoCells, false);
-        for (int i = 0; i < changes; i++) {
-            int cell = random() % kVideoCells;
-            uint8_t code = random() % 256, attribute = random() % 256;
-            if (video[cell * 2] == code && video[cell * 2 + 1] == attribute) continue;
-            video[cell * 2] = code;
-            video[cell * 2 + 1] = attribute;
-            changed[cell] = true;
-        }
-        cursorShown = random() % 2;
-        cursorRow = random() % kRenderRows;
-        cursorColumn = random() % kRenderColumns;
-        Update();
-        int changedCount = 0;
-        for (bool c : changed) changedCount += c;
-        ASSERT_EQ(terminal.glyphsWritten, changedCount) << "round " << round;
-        ExpectTerminalShowsVideo();
-        if (HasFatalFailure()) return;
+// Only changed cells are sent, besides unchanged ones written on the way to a changed cell
+// of their row (when that is shorter than moving over them).
+void ExpectOnlyChangedCellsAndTheirWaySent(const std::vector<bool>& changed, const std::vector<bool>& written) {
+    for (int cell = 0; cell < static_cast<int>(changed.size()); cell++) {
+        ASSERT_TRUE(written[cell] || !changed[cell]) << "changed cell " << cell << " not sent";
+        if (!written[cell] || changed[cell]) continue;
+        int rowEnd = (cell / kRenderColumns + 1) * kRenderColumns;
+        ASSERT_NE(std::find(changed.begin() + cell, changed.begin() + rowEnd, true), changed.begin() + rowEnd)
+            << "unchanged cell " << cell << " sent with no changed cell after it on its row";
     }
 }
+
+TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
+    for (bool monochrome : {false, true}) {
+        SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+        std::mt19937 random(154);
+        RenderShadowInit(&shadow, monochrome);
+        terminal = TerminalModel();
+        Update();
+        for (int round = 0; round < 200; round++) {
+            int changes = random() % 40;
+            std::vector<uint8_t> before(video, video + kVideoCells * 2);
+            for (int i = 0; i < changes; i++) {
+                // Few codes and attributes, so that unchanged neighbours often share the colours.
+                int cell = random() % kVideoCells;
+                video[cell * 2] = "ab \xc4"[random() % 4];
+                video[cell * 2 + 1] = "\x07\x1f\x70\x0e\x87"[random() % 5];
+            }
+            std::vector<bool> changed(kVideoCells);
+            for (int cell = 0; cell < kVideoCells; cell++)
+                changed[cell] = video[cell * 2] != before[cell * 2] || video[cell * 2 + 1] != before[cell * 2 + 1];
+            cursorShown = random() % 2;
+            cursorRow = random() % kRenderRows;
+            cursorColumn = random() % kRenderColumns;
+            Update();
+            ExpectOnlyChangedCellsAndTheirWaySent(changed, terminal.written);
+            ExpectTerminalShowsVideo();
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Screens drawn one after the other on the whole screen drawn first (blanks in 07h, the
+// cursor hidden and waiting to wrap after the last cell): the terminal shows each, and the
+// last one costs the shortest move, only the colour that changed and its glyphs.
+struct TextPoke {
+    int row, column;
+    const char* text;
+    uint8_t attribute;
+};
+struct ScreenSequenceCase {
+    const char* name;
+    bool monochrome;
+    std::vector<std::vector<TextPoke>> screens;
+    const char* lastBytes;
+};
+void PrintTo(const ScreenSequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenSequenceTest : public RenderTest, public ::testing::WithParamInterface<ScreenSequenceCase> {};
+TEST_P(ScreenSequenceTest, ShowsEachAtShortestCost) {
+    RenderShadowInit(&shadow, GetParam().monochrome);
+    Update();
+    std::string bytes;
+    for (const std::vector<TextPoke>& screen : GetParam().screens) {
+        for (const TextPoke& poke : screen)
+            for (int i = 0; poke.text[i]; i++) Poke(poke.row, poke.column + i, poke.text[i], poke.attribute);
+        bytes = Update();
+        ExpectTerminalShowsVideo();
+    }
+    EXPECT_EQ(bytes, GetParam().lastBytes);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ScreenSequenceTest,
+    ::testing::Values(
+        ScreenSequenceCase{"FirstMoveAfterTheLastCellIsAbsolute", false, {{{5, 10, "A", 0x07}}}, "\x1b[6;11HA"},
+        ScreenSequenceCase{"TopLeftIsTheShortAbsoluteMove", false, {{{5, 10, "A", 0x07}}, {{0, 0, "B", 0x07}}},
+                           "\x1b[HB"},
+        ScreenSequenceCase{"NextRowSameColumnIsDownAndBack", false, {{{5, 10, "A", 0x07}}, {{6, 10, "B", 0x07}}},
+                           "\x1b[B\bB"},
+        ScreenSequenceCase{"StartOfTheNextRowIsCrAndDown", false, {{{12, 10, "A", 0x07}}, {{13, 0, "B", 0x07}}},
+                           "\r\x1b[BB"},
+        ScreenSequenceCase{"FurtherOnTheRowIsForward", false, {{{5, 10, "A", 0x07}}, {{5, 20, "B", 0x07}}},
+                           "\x1b[9CB"},
+        ScreenSequenceCase{"BackOnTheRowIsBackward", false, {{{5, 10, "A", 0x07}}, {{5, 8, "B", 0x07}}},
+                           "\x1b[3DB"},
+        ScreenSequenceCase{"AfterTheLastColumnTheRowStartIsCr", false, {{{3, 79, "A", 0x07}}, {{3, 0, "B", 0x07}}},
+                           "\rB"},
+        ScreenSequenceCase{"AfterTheLastColumnTheWayGoesThroughCr", false,
+                           {{{3, 79, "A", 0x07}}, {{3, 70, "B", 0x07}}}, "\r\x1b[70CB"},
+        ScreenSequenceCase{"AShortGapInTheSameColoursIsWrittenThrough", false,
+                           {{{5, 10, "abc", 0x07}}, {{5, 10, "X", 0x07}, {5, 12, "Z", 0x07}}}, "\x1b[3DXbZ"},
+        ScreenSequenceCase{"AGapInOtherColoursIsMovedOver", false,
+                           {{{5, 10, "a", 0x07}, {5, 11, "b", 0x1F}, {5, 12, "c", 0x07}},
+                            {{5, 10, "X", 0x07}, {5, 12, "Z", 0x07}}},
+                           "\x1b[3DX\x1b[CZ"}),
+    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ScreenSequenceTest,
+    ::testing::Values(
+        ScreenSequenceCase{"OnlyTheForeground", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x0E}}}, "\x1b[93mb"},
+        ScreenSequenceCase{"OnlyTheBackground", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x17}}}, "\x1b[44mb"},
+        ScreenSequenceCase{"BothColours", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x4E}}}, "\x1b[93;41mb"},
+        ScreenSequenceCase{"TheBlinkBitAloneIsNoChange", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x87}}}, "b"},
+        ScreenSequenceCase{"MonochromeModeFromPlainIsAdded", true, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x0F}}},
+                           "\x1b[1mb"},
+        ScreenSequenceCase{"MonochromeModeReplacesAnother", true, {{{0, 0, "a", 0x0F}}, {{0, 1, "b", 0x01}}},
+                           "\x1b[0;4mb"},
+        ScreenSequenceCase{"MonochromePlainIsAReset", true, {{{0, 0, "a", 0x70}}, {{0, 1, "b", 0x07}}},
+                           "\x1b[0mb"}),
+    zu::PrintedName());
 
 TEST_F(RenderTest, AShownCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDrawn) {
     cursorShown = true;
@@ -276,18 +434,18 @@ TEST_F(RenderTest, AShownCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDr
     EXPECT_EQ(bytes.substr(bytes.size() - 20), "\x1b[4;5H\x1b[?25h\x1b[?2026l");
     ExpectTerminalShowsVideo();
 
-    cursorColumn = 5;  // the line editor moves it: one move, nothing else
-    EXPECT_EQ(Update(), "\x1b[4;6H");
+    cursorColumn = 5;  // the line editor moves it: one step forward, nothing else
+    EXPECT_EQ(Update(), "\x1b[C");
 
     Poke(0, 0, 'A', 0x07);  // cells drawn with the cursor hidden, then shown again
-    EXPECT_EQ(Update(), "\x1b[?25l\x1b[1;1HA\x1b[4;6H\x1b[?25h");
+    EXPECT_EQ(Update(), "\x1b[?25l\x1b[HA\x1b[4;6H\x1b[?25h");
 
     cursorShown = false;
     EXPECT_EQ(Update(), "\x1b[?25l");
     EXPECT_EQ(Update(), "");
 
     Poke(0, 0, 'B', 0x07);  // a hidden cursor stays where the drawing left it
-    EXPECT_EQ(Update(), "\x1b[1;1HB");
+    EXPECT_EQ(Update(), "\x1b[HB");
     cursorRow = 9;  // and its moves cost nothing
     EXPECT_EQ(Update(), "");
 
@@ -332,7 +490,7 @@ TEST_F(RenderTest, MonochromeSendsNoColourAtAll) {
     int seen = 0;
     for (auto m = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); m != std::sregex_iterator(); ++m) {
         std::string parameters = (*m)[1];
-        EXPECT_TRUE(std::regex_match(parameters, std::regex("0(;[1478])?"))) << parameters;
+        EXPECT_TRUE(std::regex_match(parameters, std::regex("(0;)?[01478]"))) << parameters;
         seen++;
     }
     EXPECT_GT(seen, 0);
