@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/param_names.h"
+#include "tools/dosbox/key_plan.h"
 #include "support/scenario.h"
 
 namespace zu {
@@ -99,6 +100,10 @@ TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
     }
     EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
     EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
+    // The whole reserve written means the stack may have run into the data below it.
+    int stack = std::stoi(ReadFile(dos.outDir + "/dos-stack"));
+    EXPECT_LT(stack, kStackTop - kStackBottom) << "the stack outgrew its reserve";
+    RecordProperty("dos_stack_bytes", stack);
     for (const std::string& name : EntryNames())
         if (FileExists(dosDrive / ("QV/" + name)))
             EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(dosDrive / ("QV/" + name))) << name;

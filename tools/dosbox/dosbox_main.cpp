@@ -4,7 +4,8 @@
 //                [--out DIR] [--mono] [-- ARG...]
 // The key script is checked and turned into a plan for KEYFEED.COM, which runs the program
 // in DOSBox and records the screen at each snapshot and at the end; the records become
-// the same snapshot files zu154-sim writes, through its own writer. Exit status: the
+// the same snapshot files zu154-sim writes, through its own writer, and OUT/dos-stack, the
+// bytes of the program's stack reserve the run wrote. Exit status: the
 // program's own, 3 when the script ended while it waited, 2 for usage errors and for what
 // zu154-sim alone can do (--free, --fail-write), 4 when DOSBox did not finish the run.
 #include <ctype.h>
@@ -197,6 +198,7 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
         } else if (record.kind == kRecordFinal) {
             WriteTextFile(options.outDir + "/final.screen", SnapshotText());
             WriteTextFile(options.outDir + "/keyboard", KeyboardText());
+            WriteTextFile(options.outDir + "/dos-stack", std::to_string(record.stackBytes) + "\n");
             code = record.argument & kFinalScriptEnded ? kExitScriptEnded : record.argument & 0xFF;
         }
     }

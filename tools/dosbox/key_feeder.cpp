@@ -1,7 +1,7 @@
 // KEYFEED.COM: the DOS side of zu154-dosbox. It runs the program under test with the key
 // plan of a key script, typing the next keys whenever the program waits for one with the
 // keyboard buffer empty, and appends a record of the screen to the result file at each
-// snapshot of the plan and at the end.
+// snapshot of the plan and at the end, with how much of the program's stack reserve it used.
 //   KEYFEED PLAN RESULT PROGRAM [ARGUMENTS]
 // It hooks INT 16h (key checks and reads) and INT 21h (console input 07h and 08h) for the
 // run's length; the program itself is not changed. The result file is opened, appended to
@@ -151,6 +151,37 @@ uint16_t ScreenSum() {
     return sum;
 }
 
+uint16_t childStackBytes;
+
+// The bytes from the lowest one of the reserve that is no longer paint up to the top of
+// the running program's segment (AH=62h: its PSP). INT 21h is safe here: the hook has not
+// passed the call on yet, and a call from the feeder goes straight to DOS.
+void MeasureChildStack() {
+    uint16_t bx, ax = 0x6200;
+    __asm__ volatile("int $0x21" : "+a"(ax), "=b"(bx) : : "memory");
+    uint16_t offset = kStackBottom;
+    while (offset < kStackTop && FarPeek(bx, offset) == kStackPaint) offset++;
+    childStackBytes = kStackTop - offset;
+}
+
+// Paints all free memory, which the program is then loaded into (48h for the largest
+// block, painted, given back with 49h).
+void PaintFreeMemory() {
+    uint16_t ax = 0x4800, paragraphs = 0xFFFF;
+    __asm__ volatile("int $0x21" : "+a"(ax), "+b"(paragraphs) : : "memory");
+    ax = 0x4800;
+    bool failed;
+    __asm__ volatile("int $0x21" : "+a"(ax), "+b"(paragraphs), "=@ccc"(failed) : : "memory");
+    if (failed) return;
+    for (uint16_t p = 0; p < paragraphs; p++)
+        for (uint16_t i = 0; i < 16; i++) FarPoke(static_cast<uint16_t>(ax + p), i, kStackPaint);
+    uint16_t free = 0x4900;
+    __asm__ volatile("movw %w1, %%es\n\tint $0x21\n\tpushw %%ds\n\tpopw %%es"
+                     : "+a"(free)
+                     : "r"(ax)
+                     : "memory");
+}
+
 void AppendRecord(uint8_t kind, uint16_t argument) {
     record.kind = kind;
     record.argument = argument;
@@ -162,6 +193,7 @@ void AppendRecord(uint8_t kind, uint16_t argument) {
     record.cursorStart = static_cast<uint8_t>(shape >> 8);
     record.cursorEnd = static_cast<uint8_t>(shape);
     record.mono = segment == kMonoVideoSegment;
+    record.stackBytes = childStackBytes;
     record.keyCount = 0;
     uint16_t at = BiosWord(kBufferHead);
     while (at != BiosWord(kBufferTail) && record.keyCount < kFeederMaxKeys) {
@@ -203,6 +235,7 @@ bool RunToNextWait() {
 // is ended as the scripted console ends it, with exit code 3.
 void AwaitInput() {
     if (!RunToNextWait() && scriptEnded) {
+        MeasureChildStack();
         FeederBusy = 0;
         uint16_t ax = 0x4C00 | kExitScriptEnded;
         __asm__ volatile("pushfw\n\tlcall *FeederOriginal21" : "+a"(ax) : : "memory");
@@ -230,6 +263,7 @@ extern "C" void OnKeyboardCall(uint32_t function) {
 
 // 07h and 08h hand an extended key out in two calls; the second one reads no keystroke.
 extern "C" void OnDosCall(uint32_t function) {
+    if (function == 0x4C) MeasureChildStack();
     if (function != 0x07 && function != 0x08) return;
     lastCallEmptyCheck = false;
     if (scanCodeDue) {
@@ -311,6 +345,7 @@ extern "C" void FeederMain() {
     ReadCommandLine();
     ReadPlan();
     RunToNextWait();  // what comes before the first wait is typed ahead
+    PaintFreeMemory();
     FeederOriginal16 = GetVector(0x16);
     FeederOriginal21 = GetVector(0x21);
     SetVector(0x16, Here(FeederHook16));

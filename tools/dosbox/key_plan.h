@@ -13,6 +13,13 @@ const uint8_t kRecordFinal = 'F';       // argument: the exit code, kFinalScript
 const uint8_t kRecordExecFailed = 'E';  // argument: the DOS error of EXEC
 const uint16_t kFinalScriptEnded = 0x100;
 
+// The DOS program's stack lies below the top of its PSP's 64 KB, above this offset (the
+// linker script's 6,144-byte reserve); the feeder paints free memory before the run and
+// reports how much of the reserve the run wrote.
+const uint16_t kStackTop = 0xFFFC;
+const uint16_t kStackBottom = 0x10000 - 6144;
+const uint8_t kStackPaint = 0xA5;
+
 const uint8_t kFeederExitNoPlan = 1;
 const uint8_t kFeederExitNoProgram = 2;
 const uint16_t kFeederMaxKeys = 16;
@@ -25,6 +32,7 @@ struct FeederRecord {
     uint8_t video[kFeederVideoBytes];
     uint8_t cursorRow, cursorColumn, cursorStart, cursorEnd;
     uint8_t mono;
+    uint16_t stackBytes;  // final record: bytes of the stack reserve the program wrote
     uint8_t keyCount;
     uint16_t keys[kFeederMaxKeys];  // what the BIOS keyboard buffer holds
 };
