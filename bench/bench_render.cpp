@@ -1,6 +1,8 @@
 // What the terminal is sent for the progress bar: the bytes of one step of the bar
 // (one more cell in inverse video) on the installation screen, of a step that changes
-// nothing, and of a full redraw of that screen. The byte counts are the counters.
+// nothing, of a full redraw of that screen, and of the first screen and a change to
+// another screen. The byte counts are the counters; tools/measure.sh counts the bytes of
+// a whole installation in a terminal.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -12,12 +14,29 @@
 #include "platform/host/pc_render.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
+#include "screens/attract_banner.h"
 #include "screens/config_export.h"
 
 namespace {
 
 int64_t sentBytes;
 void CountingSink(const char*, int count) { sentBytes += count; }
+
+ScreenImage MachineImage() {
+    ScreenImage image;
+    image.cells = PcMachineActiveVideo();
+    PcGetCursorPosition(&image.cursorRow, &image.cursorColumn);
+    image.cursorShown = PcMachineCursorShown();
+    return image;
+}
+
+// Brings the terminal up to date with the PC's screen: the bytes that took.
+int64_t SendScreen(RenderShadow* shadow, RenderOutput* output) {
+    sentBytes = 0;
+    RenderUpdate(shadow, MachineImage(), output);
+    RenderFlush(output);
+    return sentBytes;
+}
 
 // The installation screen of a new installation, before the first chunk is unpacked.
 struct InstallScreen {
@@ -34,20 +53,7 @@ struct InstallScreen {
         RenderOutputInit(&output, CountingSink);
         Send();
     }
-    ScreenImage Image() const {
-        ScreenImage image;
-        image.cells = PcMachineActiveVideo();
-        PcGetCursorPosition(&image.cursorRow, &image.cursorColumn);
-        image.cursorShown = PcMachineCursorShown();
-        return image;
-    }
-    // Brings the terminal up to date: the bytes that took.
-    int64_t Send() {
-        sentBytes = 0;
-        RenderUpdate(&shadow, Image(), &output);
-        RenderFlush(&output);
-        return sentBytes;
-    }
+    int64_t Send() { return SendScreen(&shadow, &output); }
     // Video memory back as it was before the bar, and the terminal with it.
     void Reset() {
         for (int i = 0; i < static_cast<int>(sizeof before); i++)
@@ -106,3 +112,26 @@ static void BM_FullRedraw(benchmark::State& state) {
         static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullRedraw);
+
+// The attract screen as the first screen on a cleared terminal, then the installation
+// screen over it: nearly every cell changes both times, as at most screens of a run.
+static void BM_FirstScreenAndScreenChange(benchmark::State& state) {
+    bench::Drive drive;
+    InstallMode = '0';
+    RenderShadow shadow;
+    RenderOutput output;
+    RenderOutputInit(&output, CountingSink);
+    int64_t firstBytes = 0, changeBytes = 0;
+    for (auto _ : state) {
+        RenderShadowInit(&shadow, false);
+        DrawAttractFiller();
+        ShowBanner();
+        firstBytes += SendScreen(&shadow, &output);
+        ShowInstallScreen();
+        changeBytes += SendScreen(&shadow, &output);
+    }
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["bytes_first_screen"] = static_cast<double>(firstBytes) / iterations;
+    state.counters["bytes_screen_change"] = static_cast<double>(changeBytes) / iterations;
+}
+BENCHMARK(BM_FirstScreenAndScreenChange);

@@ -115,30 +115,25 @@ void PutRelativeMove(const RenderShadow* shadow, int row, int column, RenderOutp
     else if (column < from) PutRelative(from - column, "D", out);
 }
 
-int OutputLength(void (*put)(const RenderShadow*, int, int, RenderOutput*), const RenderShadow* shadow, int row,
-                 int column) {
-    RenderOutput scratch;
-    RenderOutputInit(&scratch, nullptr);
-    put(shadow, row, column, &scratch);
-    return scratch.size;
-}
-
-void PutAbsolute(const RenderShadow*, int row, int column, RenderOutput* out) { PutAbsoluteMove(row, column, out); }
-
-bool RelativeIsShorter(const RenderShadow* shadow, int row, int column) {
-    return shadow->row != kRenderUnknown &&
-           OutputLength(PutRelativeMove, shadow, row, column) < OutputLength(PutAbsolute, shadow, row, column);
-}
-
-// The shortest move there: nothing, a relative or an absolute one.
-void PutMove(const RenderShadow* shadow, int row, int column, RenderOutput* out) {
+// The shortest move there, into move (a scratch buffer): nothing, a relative or an
+// absolute one.
+void ShortestMove(const RenderShadow* shadow, int row, int column, RenderOutput* move) {
+    RenderOutputInit(move, nullptr);
     if (shadow->row == row && shadow->column == column) return;
-    if (RelativeIsShorter(shadow, row, column)) PutRelativeMove(shadow, row, column, out);
-    else PutAbsoluteMove(row, column, out);
+    PutAbsoluteMove(row, column, move);
+    if (shadow->row == kRenderUnknown) return;
+    RenderOutput relative;
+    RenderOutputInit(&relative, nullptr);
+    PutRelativeMove(shadow, row, column, &relative);
+    if (relative.size >= move->size) return;
+    move->size = 0;
+    RenderPut(move, relative.data, relative.size);
 }
 
 void MoveTo(RenderShadow* shadow, int row, int column, RenderOutput* out) {
-    PutMove(shadow, row, column, out);
+    RenderOutput move;
+    ShortestMove(shadow, row, column, &move);
+    RenderPut(out, move.data, move.size);
     shadow->row = row;
     shadow->column = column;
 }
@@ -159,7 +154,9 @@ bool WriteThroughIsShorter(const RenderShadow* shadow, int cell, const uint8_t* 
         if (cells[gap * kBytesPerCell + 1] != shadow->attribute) return false;
         length += TextLength(Cp437Glyph(cells[gap * kBytesPerCell]));
     }
-    return length < OutputLength(PutMove, shadow, row, cell % kRenderColumns);
+    RenderOutput move;
+    ShortestMove(shadow, row, cell % kRenderColumns, &move);
+    return length < move.size;
 }
 
 void PutGlyph(uint8_t code, RenderOutput* out) { RenderPutString(out, Cp437Glyph(code)); }
