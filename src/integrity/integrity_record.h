@@ -10,15 +10,36 @@ const int32_t kRecordDistance = 70;
 // The name of the release ZIP: the installer's name with ZIP in place of its extension.
 Text ReleaseZipName();
 
-extern const uint16_t CrcTable[256];
+// CRC-16/CCITT, polynomial 0x1021, non-reflected: entry i is the CRC of byte i from a zero
+// register. Made by BuildCrcTable, which every checksum run calls first: the loop that
+// makes it costs the stub less than the table's 512 bytes would.
+extern uint16_t CrcTable[256];
 extern uint16_t CrcRegister;
 
+void BuildCrcTable();
 void CrcStep(uint8_t b);
+// The table-driven step of a register by byte b; always inlined, so that steps of
+// independent registers overlap instead of each waiting on a call.
+[[gnu::always_inline]] inline uint16_t CrcNext(uint16_t reg, uint8_t b) {
+    return static_cast<uint16_t>(CrcTable[static_cast<uint8_t>((reg >> 8) ^ b)] ^ static_cast<uint16_t>(reg << 8));
+}
 int16_t HexDigitValue16(uint8_t c);
 int32_t HexDigitValue32(uint8_t c);
 int32_t HexToLong(const Text& s);
 uint16_t HexToWord(const Text& s);
 uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t* block, uint16_t n);
+
+// The four accumulators over n bytes in one pass, the bytes' positions counted from 1 at
+// bytes[0]: each CRC-steps every byte but those at its skip position. No mask is taken.
+void StepAccumulators(uint16_t value[4], const uint8_t* bytes, uint16_t n);
+// Each accumulator XOR its block mask, as after every block.
+void ApplyBlockMasks(uint16_t value[4]);
+// A way to fold one block of n bytes into the four accumulators, masks included; every one
+// gives the values that BlockChecksum gives accumulator by accumulator.
+typedef void (*BlockRun)(uint16_t value[4], const uint8_t* block, uint16_t n);
+// The installer's: StepAccumulators over the block, then the masks. Small, and with the
+// four CRC chains interleaved several times faster than four passes.
+void ChecksumBlock(uint16_t value[4], const uint8_t* block, uint16_t n);
 
 // The four accumulators after a checksum run; complete is false when a read failed or
 // came back empty before the covered length was reached (the archive changed or broke).
@@ -26,7 +47,8 @@ struct Checksums {
     uint16_t value[4];
     bool complete;
 };
-Checksums ComputeChecksums(int16_t handle, int32_t coveredLength);
+// The run over the first coveredLength bytes of the open archive, each block folded by run.
+Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run = ChecksumBlock);
 
 // What one test found and computed, for the release tool's report.
 struct IntegrityReport {
@@ -37,5 +59,6 @@ struct IntegrityReport {
 };
 // The test of the release ZIP at path (a DOS path) of the given size; passed or failed.
 bool VerifyReleaseZip(const Text& path, int32_t size);
-// The same test, with what it found and computed.
-bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& report);
+// The same test, with what it found and computed, its blocks folded by run.
+bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& report,
+                            BlockRun run = ChecksumBlock);

@@ -12,6 +12,7 @@
 
 #include "container/dos_handle.h"
 #include "integrity/integrity_record.h"
+#include "integrity/row_checksums.h"
 #include "platform/host/host_world.h"
 #include "tool_file.h"
 
@@ -112,7 +113,7 @@ std::string RecordFor(int64_t coverOffset, const Checksums& sums) {
 bool ChecksumsOf(const Text& dosPath, int32_t coveredLength, Checksums& sums) {
     int16_t handle = HandleOpen(dosPath);
     if (handle <= 0) return false;
-    sums = ComputeChecksums(handle, coveredLength);
+    sums = ComputeChecksums(handle, coveredLength, RowChecksumBlock);
     HandleClose(handle);
     return sums.complete;
 }
@@ -258,7 +259,7 @@ int VerifyCommand(const char* zipPath) {
         return 1;
     }
     IntegrityReport report;
-    bool passed = VerifyReleaseZipReport(dosPath, static_cast<int32_t>(size), report);
+    bool passed = VerifyReleaseZipReport(dosPath, static_cast<int32_t>(size), report, RowChecksumBlock);
     if (!report.recordRead) {
         printf("%s: no record read (the DOS world cannot open the file)\n", zipPath);
         printf("FAILED\n");

@@ -1,5 +1,6 @@
 // The release ZIP's check record: the CRC step, the hexadecimal fields, the block
-// checksum, the checksum run with its progress bar, and the whole test on archives made
+// checksum, the installer's and the release tool's ways to fold a block against a plain
+// reference, the checksum run with its progress bar, and the whole test on archives made
 // on a temporary drive C:.
 #include "integrity/integrity_record.h"
 
@@ -8,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "container/release_keys.h"
 #include "container/dos_handle.h"
+#include "integrity/row_checksums.h"
 #include "platform/host/host_world.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
@@ -36,27 +40,32 @@ uint16_t BitwiseCrc(uint16_t reg, uint8_t b) {
     return reg;
 }
 
+// The n bytes of data from start as one block into the four accumulators: byte by byte,
+// leaving out the positions (from 1) equal to the skip position modulo 256, then the masks.
+void ReferenceBlock(uint16_t value[4], const std::string& data, int32_t start, int32_t n) {
+    for (int k = 0; k < 4; k++) {
+        uint16_t acc = value[k];
+        for (int32_t i = 1; i <= n; i++)
+            if (i % 256 != kAccumulators[k].skipPosition) acc = BitwiseCrc(acc, static_cast<uint8_t>(data[start + i - 1]));
+        value[k] = acc ^ kAccumulators[k].blockMask;
+    }
+}
+
 // The four accumulators over the first covered bytes of data, block by block.
 Checksums ReferenceChecksums(const std::string& data, int32_t covered) {
     Checksums sums;
     sums.complete = true;
     for (int k = 0; k < 4; k++) sums.value[k] = kAccumulators[k].seed;
-    for (int32_t start = 0; start < covered; start += kBlock) {
-        int32_t n = std::min(kBlock, covered - start);
-        for (int k = 0; k < 4; k++) {
-            uint16_t acc = sums.value[k];
-            for (int32_t i = 1; i <= n; i++)
-                if (i % 256 != kAccumulators[k].skipPosition) acc = BitwiseCrc(acc, static_cast<uint8_t>(data[start + i - 1]));
-            sums.value[k] = acc ^ kAccumulators[k].blockMask;
-        }
-    }
+    for (int32_t start = 0; start < covered; start += kBlock)
+        ReferenceBlock(sums.value, data, start, std::min(kBlock, covered - start));
     return sums;
 }
 
-// Bytes that differ from block to block and from position to position.
-std::string Body(size_t size) {
+// Bytes that differ from block to block and from position to position; another seed
+// gives other bytes.
+std::string Body(size_t size, uint32_t seed = 12345) {
     std::string body(size, '\0');
-    uint32_t x = 12345;
+    uint32_t x = seed;
     for (size_t i = 0; i < size; i++) {
         x = x * 1103515245u + 12345u;
         body[i] = static_cast<char>(x >> 16);
@@ -81,12 +90,14 @@ std::string Record(int32_t n, const uint16_t values[4], bool small = false) {
 // ---- CRC and hexadecimal fields --------------------------------------------------------
 
 TEST(CrcStep, GivesTheXmodemCheckValueFromAZeroRegister) {
+    BuildCrcTable();
     CrcRegister = 0;
     for (char c : std::string("123456789")) CrcStep(static_cast<uint8_t>(c));
     EXPECT_EQ(0x31C3, CrcRegister);
 }
 
 TEST(CrcStep, TableIsThePublishedNonReflectedCcittTable) {
+    BuildCrcTable();
     for (int i = 0; i < 256; i++) EXPECT_EQ(BitwiseCrc(0, static_cast<uint8_t>(i)), CrcTable[i]) << "entry " << i;
 }
 
@@ -137,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HexFields, ::testing::Values(
 class BlockChecksumSkip : public ::testing::TestWithParam<int> {};
 
 TEST_P(BlockChecksumSkip, A256ByteBlockLeavesOutOnlyTheByteAtTheSkipPosition) {
+    BuildCrcTable();
     const AccumulatorParameters& a = kAccumulators[GetParam()];
     std::string block = Body(256);
     auto sum = [&](const std::string& b) {
@@ -156,6 +168,7 @@ TEST_P(BlockChecksumSkip, A256ByteBlockLeavesOutOnlyTheByteAtTheSkipPosition) {
 }
 
 TEST_P(BlockChecksumSkip, ABlockShorterThanTheSkipPositionCountsEveryByte) {
+    BuildCrcTable();
     const AccumulatorParameters& a = kAccumulators[GetParam()];
     uint16_t n = static_cast<uint16_t>(a.skipPosition - 1);
     std::string block = Body(n);
@@ -168,6 +181,81 @@ TEST_P(BlockChecksumSkip, ABlockShorterThanTheSkipPositionCountsEveryByte) {
 
 INSTANTIATE_TEST_SUITE_P(EachAccumulator, BlockChecksumSkip, ::testing::Range(0, 4),
                          zu::PrintedName());
+
+// ---- The ways to fold a block: the installer's and the release tool's --------------------
+
+struct BlockRunCase {
+    const char* name;
+    BlockRun run;
+};
+void PrintTo(const BlockRunCase& c, std::ostream* os) { *os << c.name; }
+const BlockRunCase kBlockRuns[] = {{"installer", ChecksumBlock}, {"release_tool", RowChecksumBlock}};
+
+// The block lengths where a way to fold can go wrong: around a row, a group of four rows,
+// a whole block, and just before, at and after every skip position in the first, a middle
+// and the last row.
+std::vector<uint16_t> EdgeLengths() {
+    std::vector<uint16_t> lengths = {0, 1, 2, 7, 8, 9, 255, 256, 257, 511, 512, 1023, 1024, 1025,
+                                     2048, 4096 + 100, 16383, 16384};
+    for (const AccumulatorParameters& a : kAccumulators)
+        for (int row : {0, 1, 3, 4, 37, 63})
+            for (int off : {-1, 0, 1}) lengths.push_back(static_cast<uint16_t>(row * 256 + a.skipPosition + off));
+    return lengths;
+}
+
+// The values of one block of data, folded by run from the seeds.
+Checksums FoldedBy(BlockRun run, const std::string& data, uint16_t n) {
+    BuildCrcTable();
+    Checksums sums;
+    sums.complete = true;
+    for (int k = 0; k < 4; k++) sums.value[k] = kAccumulators[k].seed;
+    run(sums.value, reinterpret_cast<const uint8_t*>(data.data()), n);
+    return sums;
+}
+
+void ExpectReferenceValues(BlockRun run, const std::string& data, uint16_t n, const std::string& what) {
+    Checksums expected;
+    for (int k = 0; k < 4; k++) expected.value[k] = kAccumulators[k].seed;
+    ReferenceBlock(expected.value, data, 0, n);
+    Checksums sums = FoldedBy(run, data, n);
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(expected.value[k], sums.value[k]) << what << ", length " << n << ", accumulator " << k + 1;
+}
+
+class BlockRuns : public ::testing::TestWithParam<BlockRunCase> {};
+
+TEST_P(BlockRuns, GiveTheReferenceValuesAtEveryEdgeLength) {
+    const std::string fills[] = {Body(kBlock), Body(kBlock, 777), std::string(kBlock, '\0'), std::string(kBlock, '\xFF')};
+    for (size_t f = 0; f < sizeof fills / sizeof fills[0]; f++)
+        for (uint16_t n : EdgeLengths()) ExpectReferenceValues(GetParam().run, fills[f], n, "fill " + std::to_string(f));
+}
+
+TEST_P(BlockRuns, GiveTheReferenceValuesOnRandomBlocks) {
+    std::mt19937 random(20240);
+    std::uniform_int_distribution<int> length(0, kBlock);
+    for (int i = 0; i < 200; i++) {
+        uint32_t seed = static_cast<uint32_t>(random());
+        uint16_t n = static_cast<uint16_t>(i % 4 == 0 ? kBlock : length(random));
+        ExpectReferenceValues(GetParam().run, Body(kBlock, seed), n, "seed " + std::to_string(seed));
+    }
+}
+
+// A byte at one accumulator's skip position counts for the three others only.
+TEST_P(BlockRuns, AByteAtASkipPositionCountsForTheOtherThreeOnly) {
+    std::string block = Body(kBlock);
+    Checksums original = FoldedBy(GetParam().run, block, kBlock);
+    for (int k = 0; k < 4; k++)
+        for (int row : {0, 5, 63}) {
+            std::string changed = block;
+            changed[static_cast<size_t>(row * 256 + kAccumulators[k].skipPosition - 1)] ^= 0x5A;
+            Checksums sums = FoldedBy(GetParam().run, changed, kBlock);
+            for (int other = 0; other < 4; other++)
+                EXPECT_EQ(other == k, sums.value[other] == original.value[other])
+                    << "skip byte of accumulator " << k + 1 << " in row " << row << ", accumulator " << other + 1;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, BlockRuns, ::testing::ValuesIn(kBlockRuns), zu::PrintedName());
 
 // ---- The checksum run and the whole test, on drive C: -----------------------------------
 
@@ -220,6 +308,26 @@ TEST_F(ReleaseZipTest, OneFullBlockAppliesEachMaskOnceOneByteMoreTwice) {
                                       reinterpret_cast<const uint8_t*>(data.data()) + kBlock, 1);
     EXPECT_EQ(lastByte, Run(kBlock + 1).value[0]);
 }
+
+class RunOverBlocks : public ReleaseZipTest, public ::testing::WithParamInterface<BlockRunCase> {};
+
+// Several blocks, the masks once per block, and a partial last block of each kind of length.
+TEST_P(RunOverBlocks, GivesTheReferenceValuesForEveryWayToFoldABlock) {
+    std::string data = Body(5 * kBlock);
+    Put(data);
+    for (int32_t covered : {1, 300, kBlock, kBlock + 1, 2 * kBlock + 1024, 3 * kBlock + 255, 4 * kBlock + 4097,
+                            5 * kBlock - 1, 5 * kBlock}) {
+        int16_t handle = HandleOpen(T(kPath));
+        ASSERT_GT(handle, 0);
+        Checksums sums = ComputeChecksums(handle, covered, GetParam().run);
+        HandleClose(handle);
+        Checksums expected = ReferenceChecksums(data, covered);
+        EXPECT_TRUE(sums.complete);
+        for (int k = 0; k < 4; k++) EXPECT_EQ(expected.value[k], sums.value[k]) << "covered " << covered << " k " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, RunOverBlocks, ::testing::ValuesIn(kBlockRuns), zu::PrintedName());
 
 TEST_F(ReleaseZipTest, CoveredLengthOfZeroOrLessLeavesTheSeeds) {
     Put(Body(100));
