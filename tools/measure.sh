@@ -19,6 +19,17 @@ cmake --build --preset default --target $targets >/dev/null
 
 stub=$(stat -c %s "$build/zu154")
 echo "stub (stripped $build/zu154): $stub bytes"
+# Its bytes by kind, from the copy the build keeps with its section headers; the rest is
+# the ELF and program headers, the notes and the padding between segments.
+size -A "$build/zu154-sections" | awk -v total="$stub" '
+  $1 ~ /^\.(init|plt|plt\.got|plt\.sec|text|fini)$/ { code += $2 }
+  $1 ~ /^\.(rodata|eh_frame|eh_frame_hdr)$/ { rodata += $2 }
+  $1 ~ /^\.(interp|hash|gnu\.hash|dynsym|dynstr|gnu\.version.*|rela\..*|dynamic|got|got\.plt)$/ { dynamic += $2 }
+  $1 ~ /^\.(data|init_array|fini_array)$/ { data += $2 }
+  END {
+    printf "  code %d, read-only data %d, dynamic-linking data %d, writable data %d, headers and padding %d\n",
+      code, rodata, dynamic, data, total - code - rodata - dynamic - data
+  }'
 if [ "$stub" -le 46000 ]; then echo "  limit 46000: within, $((46000 - stub)) to spare"
 else echo "  limit 46000: OVER by $((stub - 46000))"; fi
 if [ "$stub" -le 33024 ]; then echo "  aim 33024: met, $((33024 - stub)) below"

@@ -93,13 +93,26 @@ void Prepare() {
 }
 
 // The registers of a group's four rows over the same n bytes of each row, from bytes in
-// the first.
+// the first. The registers in locals, each step written out, so that the four chains overlap.
 void StepGroup(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
-    uint16_t i = 0;
-    for (; i + kSliceBytes <= n; i += kSliceBytes)
-        for (int q = 0; q < kGroupRows; q++) reg[q] = StepEight(reg[q], bytes + q * kRowBytes + i);
-    for (; i < n; i++)
-        for (int q = 0; q < kGroupRows; q++) reg[q] = CrcNext(reg[q], bytes[q * kRowBytes + i]);
+    uint16_t r1 = reg[0], r2 = reg[1], r3 = reg[2], r4 = reg[3];
+    const uint8_t* end = bytes + n;
+    for (; end - bytes >= kSliceBytes; bytes += kSliceBytes) {
+        r1 = StepEight(r1, bytes);
+        r2 = StepEight(r2, bytes + kRowBytes);
+        r3 = StepEight(r3, bytes + 2 * kRowBytes);
+        r4 = StepEight(r4, bytes + 3 * kRowBytes);
+    }
+    for (; bytes != end; bytes++) {
+        r1 = CrcNext(r1, bytes[0]);
+        r2 = CrcNext(r2, bytes[kRowBytes]);
+        r3 = CrcNext(r3, bytes[2 * kRowBytes]);
+        r4 = CrcNext(r4, bytes[3 * kRowBytes]);
+    }
+    reg[0] = r1;
+    reg[1] = r2;
+    reg[2] = r3;
+    reg[3] = r4;
 }
 
 // Four full rows into the accumulators by the row rule.
