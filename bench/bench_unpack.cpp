@@ -28,6 +28,13 @@ static double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Seconds that `cp -r` of the sample into COPY takes.
+static double CopySample(const bench::Drive& drive) {
+    auto start = std::chrono::steady_clock::now();
+    bench::Run("cp -r " + bench::Quoted(drive / "SAMPLE") + " " + bench::Quoted(drive / "COPY"));
+    return SecondsSince(start);
+}
+
 // Each iteration unpacks into a folder that did not exist (the path of a new installation,
 // every file created) and copies the sample with `cp -r` into another; the time measured
 // is the unpacking's, the copy's goes into cp_r_ms and ratio.
@@ -48,10 +55,14 @@ static void BM_UnpackRelease(benchmark::State& state) {
 
     double unpackSeconds = 0, copySeconds = 0;
     bool whole = true;
+    int folders = 0;
     for (auto _ : state) {
-        DosWorldSetCurrent("C:\\");
-        DosMakeDirectory("QV");
-        DosWorldSetCurrent("C:\\QV");
+        // A name of its own each time: the DOS world is not told when the last one goes.
+        std::string folder = "C:\\QV" + std::to_string(++folders);
+        DosMakeDirectory(folder.c_str());
+        DosWorldSetCurrent(folder.c_str());
+        // Each goes first every other time, so that neither always follows the removals.
+        if (folders % 2 == 0) copySeconds += CopySample(drive);
         auto start = std::chrono::steady_clock::now();
         StartProgress(fileSize);
         for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
@@ -59,11 +70,8 @@ static void BM_UnpackRelease(benchmark::State& state) {
         state.SetIterationTime(unpack);
         unpackSeconds += unpack;
         whole = whole && RemainingBytes == 0;
-
-        start = std::chrono::steady_clock::now();
-        bench::Run("cp -r " + bench::Quoted(drive / "SAMPLE") + " " + bench::Quoted(drive / "COPY"));
-        copySeconds += SecondsSince(start);
-        bench::fs::remove_all(drive / "QV");
+        if (folders % 2 == 1) copySeconds += CopySample(drive);
+        bench::fs::remove_all(drive / folder.substr(3));
         bench::fs::remove_all(drive / "COPY");
     }
     if (!whole) state.SkipWithError("the entries did not all unpack");

@@ -65,9 +65,18 @@ void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key) {
     for (; i < count && (reinterpret_cast<uintptr_t>(bytes + i) & kWordAlignmentMask) != 0; i++)
         bytes[i] = static_cast<uint8_t>(bytes[i] ^ key);
     uint32_t wordKey = key * 0x01010101u;
-    for (; count - i >= 4; i = static_cast<uint16_t>(i + 4))
-        *reinterpret_cast<ScrambleWord*>(bytes + i) ^= wordKey;
-    for (; i < count; i++) bytes[i] = static_cast<uint8_t>(bytes[i] ^ key);
+    ScrambleWord* word = reinterpret_cast<ScrambleWord*>(bytes + i);
+    uint16_t words = static_cast<uint16_t>((count - i) / sizeof(ScrambleWord));
+    // Four words a pass: the loop's own count and jump then cost a quarter as much.
+    for (; words >= 4; words = static_cast<uint16_t>(words - 4), word += 4) {
+        word[0] ^= wordKey;
+        word[1] ^= wordKey;
+        word[2] ^= wordKey;
+        word[3] ^= wordKey;
+    }
+    for (; words != 0; words--) *word++ ^= wordKey;
+    for (uint8_t* tail = reinterpret_cast<uint8_t*>(word); tail < bytes + count; tail++)
+        *tail = static_cast<uint8_t>(*tail ^ key);
 }
 
 // Set on the handle the entry was written through: DOS keeps them at its close.

@@ -1,8 +1,9 @@
 // The names of the directories the DOS world last looked names up in, kept so that a
 // case-blind look-up need not read the directory again. A listing stays right while only
 // the DOS world changes the directory: a create or make-directory adds its name, a delete
-// or rename drops every listing, and so does an exec (the program may change anything)
-// and a name found listed that is gone, or found unlisted that is there.
+// or rename drops every listing, and so do an exec (the program may change anything), a
+// keystroke read (the user may have changed anything while the program waited), and a
+// name found listed that is gone, or found unlisted that is there.
 #pragma once
 #include <sys/stat.h>
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "platform/dos.h"
+#include "platform/host/dos_listings.h"
 #include "platform/host/host_world.h"
 #include "platform/pc.h"
 
@@ -139,6 +140,7 @@ bool PcKeystrokeWaiting() {
 
 uint16_t PcReadKeystroke() {
     lastCallEmptyCheck = false;
+    DosForgetListings();  // at a key the user may have changed any folder meanwhile
     BackendPollInput();
     MovePendingIn();
     while (bufferCount == 0) AwaitInput();

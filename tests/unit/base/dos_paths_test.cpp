@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/pc.h"
 #include "unit/base/dos_world_fixture.h"
 
 namespace zu {
@@ -94,7 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                             unlink((c / "DIR/Old.txt").c_str());
                             WriteFile(c / "DIR/oLD.TXT", "new");
                         },
-                        "C:\\DIR\\OLD.TXT", "DIR/oLD.TXT"}),
+                        "C:\\DIR\\OLD.TXT", "DIR/oLD.TXT"},
+        // Folders a listing vouches for are taken on trust only until the next key.
+        ChangedNameCase{"FolderReplacedBeforeAKey",
+                        [](const TempDir& c) {
+                            rename((c / "DIR").c_str(), (c / "GONE").c_str());
+                            MakeDirs(c / "dir");
+                            PcMachineInit(false);
+                            PcMachineType(13);
+                            PcReadKeystroke();
+                        },
+                        "C:\\DIR\\OLD.TXT", "dir/OLD.TXT"}),
     [](const ::testing::TestParamInfo<ChangedNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DosPaths, ResolvesDotsSeparatorsAndNeverClimbsAboveTheRoot) {
