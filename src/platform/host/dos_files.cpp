@@ -86,9 +86,18 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     int slot = FreeSlot();
     if (slot < 0) return Failure(kDosTooManyOpenFiles);
     struct stat st;
-    int fd = OpenRegularFile(&p, O_RDWR | O_CREAT | O_TRUNC, &st);
+    // A new name is made exclusively, so that the kept listing of its folder learns exactly
+    // the name made; when it is there after all (a link that leads nowhere yet, or a name
+    // made meanwhile) the file may be made elsewhere, and every listing goes.
+    int flags = O_RDWR | O_CREAT | O_TRUNC;
+    int fd = OpenRegularFile(&p, p.exists ? flags : flags | O_EXCL, &st);
+    if (fd < 0 && errno == EEXIST && !p.exists) {
+        DosForgetListings();
+        fd = OpenRegularFile(&p, flags, &st);
+    } else if (fd >= 0 && !p.exists) {
+        DosListingsNoteMade(p.drive, p.relative);
+    }
     if (fd < 0) return Failure(DosErrorOfErrno(errno));
-    if (!p.exists) DosListingsNoteMade(p.drive, p.relative);
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0) DosApplyAttributes(fd, &st, wanted);
     return AttachHandle(slot, fd, true, true);

@@ -96,6 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                             WriteFile(c / "DIR/oLD.TXT", "new");
                         },
                         "C:\\DIR\\OLD.TXT", "DIR/oLD.TXT"},
+        // A link that leads nowhere yet: the file is made where it points.
+        ChangedNameCase{"CreateThroughADanglingLink",
+                        [](const TempDir& c) {
+                            EXPECT_FALSE(DosMakeDirectory("C:\\DIR\\Into").failed);
+                            ASSERT_EQ(c / "DIR/Into/Target.Txt", HostPathOf("C:\\DIR\\INTO\\Target.Txt"));
+                            ASSERT_EQ(symlink("Into/Target.Txt", (c / "DIR/Link.Txt").c_str()), 0);
+                            DosClose(HandleOf(DosCreate("C:\\DIR\\Link.Txt", 0)));
+                        },
+                        "C:\\DIR\\INTO\\TARGET.TXT", "DIR/Into/Target.Txt"},
         // Folders a listing vouches for are taken on trust only until the next key.
         ChangedNameCase{"FolderReplacedBeforeAKey",
                         [](const TempDir& c) {
