@@ -1,6 +1,6 @@
 // The release tool's way to fold a block into the four accumulators: the same values as
-// the installer's ChecksumBlock, several times faster, from 9 KB of tables built at the
-// first call (which is why the installer does without it).
+// the installer's ChecksumBlock, several times faster, for about 1.5 KB of code and 9 KB
+// of tables built at the first call, more than the stubs can spare.
 #pragma once
 #include <stdint.h>
 
