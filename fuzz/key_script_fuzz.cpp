@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/host/pc_keyscript.h"
+#include "platform/harness/key_script.h"
 
 namespace {
 

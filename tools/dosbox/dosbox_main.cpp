@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "platform/host/host_world.h"
-#include "platform/host/pc_keyscript.h"
+#include "platform/harness/key_script.h"
 #include "platform/pc.h"
-#include "platform/sim/sim_options.h"
-#include "platform/sim/sim_snapshot.h"
+#include "platform/harness/console_options.h"
+#include "platform/harness/snapshot.h"
 #include "tools/dosbox/key_plan.h"
 
 // The PC machine here only holds what the records say; nothing runs on it.

@@ -6,8 +6,8 @@
 #include <stdlib.h>
 
 #include "platform/host/host_world.h"
-#include "platform/host/pc_keyscript.h"
-#include "platform/sim/sim_snapshot.h"
+#include "platform/harness/key_script.h"
+#include "platform/harness/snapshot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "driver/installer_main.h"
 #include "platform/host/host_world.h"
 #include "platform/sim/sim_console.h"
-#include "platform/sim/sim_options.h"
+#include "platform/harness/console_options.h"
 
 namespace {
 

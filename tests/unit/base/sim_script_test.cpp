@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc_keyscript.h"
+#include "platform/harness/key_script.h"
 #include "support/param_names.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Snapshot, keyboard and plain-line texts of the PC machine, for the scripted console.
-#include "platform/sim/sim_snapshot.h"
+#include "platform/harness/snapshot.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -7,7 +7,7 @@
 
 #include "platform/host/host_world.h"
 #include "platform/host/pc_cp437.h"
-#include "platform/host/pc_keyscript.h"
+#include "platform/harness/key_script.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 
