@@ -9,7 +9,7 @@
 
 #include "bench_world.h"
 #include "container/entry_extraction.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/pc_render.h"
 #include "screen/cell_writer.h"

@@ -11,7 +11,7 @@
 #include "container/dos_handle.h"
 #include "container/entry_extraction.h"
 #include "container/release_container.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/dos.h"
 
 // The sample with every file's content repeated `repeats` times, into folder.

@@ -15,7 +15,7 @@
 #include "container/entry_extraction.h"
 #include "container/release_container.h"
 #include "container/release_keys.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "fuzz_support.h"
 #include "platform/pc.h"
 #include "screen/cell_writer.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "driver/state_file.h"
 #include "fuzz_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "container/dos_handle.h"
 #include "container/release_container.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"

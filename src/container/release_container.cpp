@@ -2,7 +2,7 @@
 
 #include "container/dos_handle.h"
 #include "container/release_keys.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 
 const uint8_t EntryNames[kEntryCount][kNameSlotBytes] = {
     {6, 'Q', 'V', '.', 'E', 'X', 'E'},

@@ -1,6 +1,6 @@
 #include "driver/disk_space.h"
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/dos.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"

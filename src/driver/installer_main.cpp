@@ -4,6 +4,7 @@
 #include "container/entry_extraction.h"
 #include "container/release_container.h"
 #include "driver/disk_space.h"
+#include "driver/run_state.h"
 #include "driver/state_file.h"
 #include "integrity/terms_release_prompt.h"
 #include "platform/dos.h"
@@ -16,15 +17,6 @@
 #include "screens/install_dir_prompt.h"
 #include "screens/serial_driver_check.h"
 
-Text ReleaseDir;
-Text InstallDir;
-char InstallMode;
-int16_t ReleaseHandle;
-uint8_t ZU_FAR ImageBuffer[kImageBytes];
-int32_t ReclaimableBytes;
-int32_t TotalBytes;
-int32_t RemainingBytes;
-
 // The final screen, in the toolkit's rows from 1: rows 19 to 22 are removed; a new
 // installation leaves the cursor on row 23, an upgrade writes its line on row 22 with
 // the command in yellow.
@@ -34,18 +26,6 @@ const uint8_t kCommandRow = 23;
 const uint8_t kUpgradeLineRow = 22;
 const uint8_t kColourYellow = 14;
 const uint8_t kColourBrightWhite = 15;
-
-void FailWithLine(const Text& line) {
-    WriteLine(line);
-    DosExit(kExitFatal);
-}
-
-void CancelInstallation() {
-    ClearWindow();
-    ShowCursor();
-    WriteLine(MakeText("Q'Varlin installation cancelled."));
-    DosExit(kExitDone);
-}
 
 // The current directory of the current drive in full form, such as C:\INSTALL or C:\.
 static Text CurrentDirectory() {

@@ -1,32 +1,6 @@
-// The installer's spine: the state the whole run shares, the start-up checks, the
-// phases in their order, the installation steps and the final screen.
+// The installer's spine: the start-up checks, the phases in their order, the installation
+// steps and the final screen. The state they share lives in driver/run_state.h.
 #pragma once
-#include <stdint.h>
-#include "platform/far.h"
-#include "container/release_container.h"
-#include "platform/runtime/text.h"
-
-const uint8_t kExitDone = 0;
-const uint8_t kExitFatal = 200;
-
-const uint16_t kImageBytes = kFirstEntryOffset;  // the stub and the directory block
-
-// The two values of InstallMode.
-const char kModeNew = '0';
-const char kModeUpgrade = '1';
-
-extern Text ReleaseDir;       // directory that holds the release ZIP
-extern Text InstallDir;       // installation directory
-extern char InstallMode;      // kModeNew or kModeUpgrade
-extern int16_t ReleaseHandle; // handle of the installer's own file, or the negated DOS error
-extern uint8_t ZU_FAR ImageBuffer[kImageBytes];  // far on the real-mode build
-extern int32_t ReclaimableBytes;
-extern int32_t TotalBytes;
-extern int32_t RemainingBytes;
 
 // The whole run, from start-up to the final screen; ends the program.
 [[noreturn]] void InstallerMain();
-// Clears the window, shows the cursor, writes the cancellation line, exit code 0.
-[[noreturn]] void CancelInstallation();
-// Writes one line through the toolkit's text output and ends with exit code 200.
-[[noreturn]] void FailWithLine(const Text& line);

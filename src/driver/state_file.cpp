@@ -1,7 +1,7 @@
 #include "driver/state_file.h"
 
 #include "container/dos_handle.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/dos.h"
 #include "platform/runtime/text_file.h"
 #include "platform/toolkit/screen_toolkit.h"

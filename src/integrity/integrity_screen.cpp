@@ -1,6 +1,6 @@
 #include "integrity/integrity_screen.h"
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "driver/state_file.h"
 #include "integrity/integrity_record.h"
 #include "platform/toolkit/screen_toolkit.h"

@@ -1,6 +1,6 @@
 #include "integrity/terms_release_prompt.h"
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "integrity/integrity_record.h"
 #include "integrity/integrity_screen.h"
 #include "platform/dos.h"

@@ -1,6 +1,6 @@
 #include "screens/config_export.h"
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "driver/state_file.h"
 #include "platform/dos.h"
 #include "platform/runtime/environment.h"

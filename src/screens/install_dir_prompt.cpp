@@ -2,7 +2,7 @@
 
 #include "container/dos_handle.h"
 #include "driver/disk_space.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "driver/state_file.h"
 #include "platform/dos.h"
 #include "screen/cell_writer.h"

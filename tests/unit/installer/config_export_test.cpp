@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/host/host_world.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"

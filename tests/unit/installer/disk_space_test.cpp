@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/dos.h"
 #include "platform/host/host_world.h"
 #include "platform/toolkit/screen_toolkit.h"

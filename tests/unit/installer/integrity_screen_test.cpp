@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "container/dos_handle.h"
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "integrity/integrity_record.h"
 #include "platform/host/host_world.h"
 #include "platform/toolkit/screen_toolkit.h"

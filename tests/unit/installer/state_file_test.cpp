@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/installer_main.h"
+#include "driver/run_state.h"
 #include "platform/host/host_world.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
