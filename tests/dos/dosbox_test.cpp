@@ -133,6 +133,49 @@ INSTANTIATE_TEST_SUITE_P(
         DosboxCase{"release_file_empty", "", {}, false, ShortenRelease}),
     PrintedName());
 
+// The sample's own DOS programs, run from C:\ of a drive holding the sample: what each says,
+// its exit code, and the export file QV writes when asked.
+struct ProgramCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* firstLine;  // the start of the screen's first row
+    const char* exported;   // the file QV EXPORT writes on C:, or nullptr
+};
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class SampleProgramRun : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(SampleProgramRun, SaysWhatItIsAndExits) {
+    const ProgramCase& c = GetParam();
+    TempDir drive, out;
+    for (const std::string& name : EntryNames()) CopyFile(SampleDir() + "/" + name, drive / name);
+    SimOptions options;
+    options.release = drive / c.program;
+    options.drives = {{'C', drive.path()}};
+    options.cd = "C:\\";
+    options.args = c.args;
+    options.harness = ZU_DOSBOX_PATH;
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_EQ(run.Final().Row(0).rfind(c.firstLine, 0), 0u) << run.Final().Row(0);
+    if (c.exported == nullptr) return;
+    std::string exported = ReadFile(drive / c.exported);
+    EXPECT_EQ(exported.rfind("; Q'Varlin 1.54 configuration export", 0), 0u) << exported;
+    EXPECT_NE(exported.find("\r\nPORT="), std::string::npos) << exported;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, SampleProgramRun,
+    ::testing::Values(
+        ProgramCase{"qv", "QV.EXE", {}, 0, "QV.EXE: the sample release's stand-in for Q'Varlin 1.54.", nullptr},
+        ProgramCase{"qv_export", "QV.EXE", {"EXPORT", "X.AUT"}, 0, "", "X.AUT"},
+        ProgramCase{"qv_usage", "QV.EXE", {"HELP"}, 1, "Usage: QV [EXPORT FILE]", nullptr},
+        ProgramCase{"rorove", "ROROVE.EXE", {}, 0, "ROROVE.EXE: the sample release's stand-in for ROROVE", nullptr},
+        ProgramCase{"x00", "X00.EXE", {}, 0, "X00.EXE: the sample release's stand-in for the X00", nullptr}),
+    PrintedName());
+
 // What zu154-dosbox refuses before DOSBox starts: the options that need the scripted
 // console's own DOS world, and a key script with a bad token; exit code 2 and a message.
 struct RefusedCase {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "release_layout.h"
+#include "tool_file.h"
 
 static const char* const kWords[] = {
     "modem",  "baud",    "dial",    "carrier", "node",    "mail",   "echo",    "packet",
@@ -23,7 +24,8 @@ static uint32_t NextRandom(uint32_t& state) {
     return state >> 16;
 }
 
-std::string SampleContent(int k) {
+// Text of the entry's exact size, seeded by k.
+static std::string FillerContent(int k) {
     size_t size = static_cast<size_t>(kEntryTableSizes[k - 1]);
     std::string text = "Q'Varlin 1.54 sample entry " + std::to_string(k) + ": " + EntryFileName(k) + "\r\n";
     uint32_t state = 0x5EED0000u + static_cast<uint32_t>(k);
@@ -40,12 +42,44 @@ std::string SampleContent(int k) {
     return text;
 }
 
+// The entries that are small DOS programs of our own, built from tools/sample_programs into
+// ZU_SAMPLE_PROGRAMS_DIR; their filler follows them as padding up to the entry's size.
+static const char* const kProgramEntries[] = {"QV.EXE", "ROROVE.EXE", "X00.EXE"};
+
+static bool IsProgramEntry(const std::string& name) {
+    for (const char* program : kProgramEntries)
+        if (name == program) return true;
+    return false;
+}
+
+bool SampleContent(int k, std::string* content, std::string* reason) {
+    *content = FillerContent(k);
+    std::string name = EntryFileName(k);
+    if (!IsProgramEntry(name)) return true;
+    std::string path = std::string(ZU_SAMPLE_PROGRAMS_DIR) + "/" + name;
+    std::string program;
+    if (!ReadWholeToolFile(path.c_str(), &program, reason)) {
+        *reason = path + ": " + *reason;
+        return false;
+    }
+    if (program.size() > content->size()) {
+        *reason = path + ": larger than the entry's " + std::to_string(content->size()) + " bytes";
+        return false;
+    }
+    content->replace(0, program.size(), program);
+    return true;
+}
+
 int SampleCommand(const char* dir) {
     mkdir(dir, 0755);  // made when missing; an existing folder is used as it is
     for (int k = 1; k <= kEntryCount; k++) {
         std::string path = std::string(dir) + "/" + EntryFileName(k);
+        std::string content, reason;
+        if (!SampleContent(k, &content, &reason)) {
+            fprintf(stderr, "sample: %s\n", reason.c_str());
+            return 1;
+        }
         FILE* file = fopen(path.c_str(), "wb");
-        std::string content = SampleContent(k);
         bool written = file != nullptr && fwrite(content.data(), 1, content.size(), file) == content.size();
         if (file != nullptr && fclose(file) != 0) written = false;
         if (!written) {

@@ -1,0 +1,69 @@
+// QV.EXE of the sample release: says what it stands in for, and with EXPORT FILE writes a
+// small configuration export to FILE, so that a run can be seen to reach the program.
+//   QV                 the line, exit code 0
+//   QV EXPORT FILE     the export, exit code 0 (1 when FILE cannot be written)
+//   QV anything else   a usage line, exit code 1
+#include "platform/dos.h"
+#include "tools/sample_programs/stand_in.h"
+
+namespace {
+
+const char kExportWord[] = "EXPORT";
+const char kExport[] =
+    "; Q'Varlin 1.54 configuration export, written by the sample release's stand-in\r\n"
+    "PORT=COM1\r\n"
+    "SPEED=38400\r\n"
+    "DIAL=ATDT\r\n";
+const int kMaxWords = 3;
+const int kMaxWordLength = 80;
+
+// The command tail split at blanks into NUL-terminated words; returns how many (at most
+// kMaxWords, so that a third word shows as one too many).
+int SplitWords(const uint8_t* tail, char words[kMaxWords][kMaxWordLength]) {
+    int count = 0, length = 0;
+    for (int i = 1; i <= tail[0]; i++) {
+        char c = static_cast<char>(tail[i]);
+        bool blank = c == ' ' || c == '\t';
+        if (!blank && count < kMaxWords && length < kMaxWordLength - 1) {
+            words[count][length++] = c;
+            words[count][length] = '\0';
+        }
+        if (blank && length > 0) {
+            count++;
+            length = 0;
+        }
+    }
+    return length > 0 ? count + 1 : count;
+}
+
+bool SameWord(const char* word, const char* upper) {
+    for (; *word != '\0' && *upper != '\0'; word++, upper++) {
+        char c = *word >= 'a' && *word <= 'z' ? static_cast<char>(*word - 'a' + 'A') : *word;
+        if (c != *upper) return false;
+    }
+    return *word == *upper;
+}
+
+uint8_t WriteExport(const char* path) {
+    DosResult file = DosCreate(path, 0);
+    if (file.failed) return 1;
+    uint16_t length = sizeof kExport - 1;
+    DosResult written = DosWrite(file.value, kExport, length);
+    bool whole = !written.failed && written.value == length;
+    if (DosClose(file.value).failed) whole = false;
+    return whole ? 0 : 1;
+}
+
+}  // namespace
+
+extern "C" uint8_t StandInRun(const uint8_t* commandTail) {
+    char words[kMaxWords][kMaxWordLength];
+    int count = SplitWords(commandTail, words);
+    if (count == 0) {
+        PrintText("QV.EXE: the sample release's stand-in for Q'Varlin 1.54.\r\n");
+        return 0;
+    }
+    if (count == 2 && SameWord(words[0], kExportWord)) return WriteExport(words[1]);
+    PrintText("Usage: QV [EXPORT FILE]\r\n");
+    return 1;
+}
