@@ -33,6 +33,8 @@ const std::string& SampleFolder() {
         char pattern[] = "/tmp/zu-sample-XXXXXX";
         std::string dir = mkdtemp(pattern);
         EXPECT_EQ(0, SampleCommand(dir.c_str()));
+        static std::string removal = "rm -rf '" + dir + "'";
+        atexit([] { (void)system(removal.c_str()); });
         return dir;
     }();
     return folder;
