@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "release_layout.h"
-#include "tool_file.h"
+#include "sample_programs.h"
 
 static const char* const kWords[] = {
     "modem",  "baud",    "dial",    "carrier", "node",    "mail",   "echo",    "packet",
@@ -42,31 +42,25 @@ static std::string FillerContent(int k) {
     return text;
 }
 
-// The entries that are small DOS programs of our own, built from tools/sample_programs into
-// ZU_SAMPLE_PROGRAMS_DIR; their filler follows them as padding up to the entry's size.
-static const char* const kProgramEntries[] = {"QV.EXE", "ROROVE.EXE", "X00.EXE"};
-
-static bool IsProgramEntry(const std::string& name) {
-    for (const char* program : kProgramEntries)
-        if (name == program) return true;
-    return false;
+// The entries that are small DOS programs of our own (built from tools/sample_programs and
+// embedded in this tool), or nullptr; their filler follows them as padding up to the
+// entry's size.
+static const SampleProgram* ProgramEntry(const std::string& name) {
+    for (const SampleProgram& program : kSamplePrograms)
+        if (name == program.name) return &program;
+    return nullptr;
 }
 
 bool SampleContent(int k, std::string* content, std::string* reason) {
     *content = FillerContent(k);
     std::string name = EntryFileName(k);
-    if (!IsProgramEntry(name)) return true;
-    std::string path = std::string(ZU_SAMPLE_PROGRAMS_DIR) + "/" + name;
-    std::string program;
-    if (!ReadWholeToolFile(path.c_str(), &program, reason)) {
-        *reason = path + ": " + *reason;
+    const SampleProgram* program = ProgramEntry(name);
+    if (program == nullptr) return true;
+    if (program->size > content->size()) {
+        *reason = name + ": the program is larger than the entry's " + std::to_string(content->size()) + " bytes";
         return false;
     }
-    if (program.size() > content->size()) {
-        *reason = path + ": larger than the entry's " + std::to_string(content->size()) + " bytes";
-        return false;
-    }
-    content->replace(0, program.size(), program);
+    content->replace(0, program->size, reinterpret_cast<const char*>(program->bytes), program->size);
     return true;
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-// The content of sample entry k (1 to 20) into *content; false with the reason when a
-// built program cannot be read or does not fit.
+// The content of sample entry k (1 to 20) into *content; false with the reason when an
+// embedded program does not fit its entry.
 bool SampleContent(int k, std::string* content, std::string* reason);
 // Writes the 20 sample files into dir; 0 on success, else a message and 1.
 int SampleCommand(const char* dir);
