@@ -18,23 +18,7 @@ SECTIONS
   __far_end = SIZEOF(.far);
 
   /* Its 32 bytes end where DOS puts the first loaded byte: PSP:0100h. */
-  .header 0xE0 : {
-    SHORT(0x5A4D)                                   /* "MZ" */
-    SHORT(file_bytes % 512)                         /* bytes in the last page */
-    SHORT((file_bytes + 511) / 512)                 /* pages */
-    SHORT(0)                                        /* relocations */
-    SHORT(2)                                        /* header paragraphs */
-    SHORT(extra_paragraphs)                         /* least memory after the image */
-    SHORT(extra_paragraphs)                         /* most memory: the same */
-    SHORT(0xFFF0)                                   /* SS */
-    SHORT(stack_top)                                /* SP */
-    SHORT(0)                                        /* checksum */
-    SHORT(_start)                                   /* IP */
-    SHORT(0xFFF0)                                   /* CS */
-    SHORT(0x1C)                                     /* relocation table */
-    SHORT(0)                                        /* overlay */
-    LONG(0)
-  }
+  INCLUDE mz_header.ld
 
   .text 0x100 : {
     *(.text.start)
