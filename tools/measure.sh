@@ -32,6 +32,9 @@ size -A "$build/zu154-sections" | awk -v total="$stub" '
   }'
 if [ "$stub" -le 46000 ]; then echo "  limit 46000: within, $((46000 - stub)) to spare"
 else echo "  limit 46000: OVER by $((stub - 46000))"; fi
+ratio=$(awk "BEGIN { printf \"%.2f\", $stub / 36200 }")
+if [ "$stub" -le 36200 ]; then echo "  goal 36200: met, $((36200 - stub)) below (ratio $ratio)"
+else echo "  goal 36200: not met, $((stub - 36200)) above (ratio $ratio)"; fi
 if [ "$stub" -le 33024 ]; then echo "  aim 33024: met, $((33024 - stub)) below"
 else echo "  aim 33024: not met, $((stub - 33024)) above"; fi
 
