@@ -5,7 +5,9 @@
 // cannot set a file's date on a mounted folder; the unit tests hold the stamp.)
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ namespace zu {
 namespace {
 
 const std::string kToReleaseDir = std::string(kPassAttract) + kAgreeTerms;
+const int kAnyExitCode = -1;
+const int kExitFatal = 200;
+// Free space DOSBox can report: 16 clusters of 127 x 512 bytes for -freesize 1 (MB) on a
+// hard disk; 1,000 KB on a floppy; and 100 MB, plenty for the sample release.
+const uint64_t kOneMegabyteFree = 1040384;
+const uint64_t kThousandKilobytesFree = 1024000;
+const uint64_t kPlentyFree = 104818688;
 
 struct DosboxCase {
     const char* name;
@@ -25,6 +34,9 @@ struct DosboxCase {
     bool mono;
     // Prepares drive C: (INSTALL\ZU-154.EXE is there already); may be empty.
     std::function<void(const TempDir& drive)> prepare;
+    int exitCode = kAnyExitCode;  // the one both runs must end with
+    // --free for both runs; a letter other than C names an empty drive of its own.
+    std::vector<std::pair<char, uint64_t>> freeBytes = {};
 };
 void PrintTo(const DosboxCase& c, std::ostream* os) { *os << c.name; }
 
@@ -81,8 +93,22 @@ protected:
         options.args = GetParam().args;
         options.mono = GetParam().mono;
         options.harness = harness;
+        options.freeBytes = GetParam().freeBytes;
+        for (const auto& free : options.freeBytes)
+            if (free.first != 'C') options.drives.push_back({free.first, OtherDrives(harness).emplace_back().path()});
         return options;
     }
+    // The drives besides C: that a run through the harness mounts, in the order of --free.
+    std::deque<TempDir>& OtherDrives(const std::string& harness) { return otherDrives_[harness]; }
+    std::vector<std::pair<std::string, std::string>> OtherDriveFiles(const std::string& harness) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const TempDir& drive : OtherDrives(harness))
+            for (const auto& file : DriveFiles(drive)) files.push_back(file);
+        return files;
+    }
+
+private:
+    std::map<std::string, std::deque<TempDir>> otherDrives_;
 };
 
 TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
@@ -90,6 +116,7 @@ TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
     SimRun sim = RunSim(Prepare(simDrive, PackedRelease(), ZU_SIM_PATH), out.path());
     SimRun dos = RunSim(Prepare(dosDrive, PackedDosRelease(), ZU_DOSBOX_PATH), out.path());
     ASSERT_EQ(sim.exitCode, dos.exitCode) << dos.errors;
+    if (GetParam().exitCode != kAnyExitCode) EXPECT_EQ(GetParam().exitCode, dos.exitCode);
     std::vector<std::string> snapshots;
     for (const std::string& name : ListDir(sim.outDir))
         if (name.size() > 7 && name.compare(name.size() - 7, 7, ".screen") == 0) snapshots.push_back(name);
@@ -100,6 +127,7 @@ TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
     }
     EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
     EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
+    EXPECT_EQ(OtherDriveFiles(ZU_SIM_PATH), OtherDriveFiles(ZU_DOSBOX_PATH));
     // The whole reserve written means the stack may have run into the data below it.
     int stack = std::stoi(ReadFile(dos.outDir + "/dos-stack"));
     EXPECT_LT(stack, kStackTop - kStackBottom) << "the stack outgrew its reserve";
@@ -128,9 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
                    kToReleaseDir + Snapped(InstallInto("C:\\NOPE"), "missing") + kSkipIntegrityTest +
                        Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
                    {}, false, nullptr},
-        DosboxCase{"parameter_refused", "", {"X"}, false, nullptr},
-        DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease},
-        DosboxCase{"release_file_empty", "", {}, false, ShortenRelease}),
+        DosboxCase{"parameter_refused", "", {"X"}, false, nullptr, kExitFatal},
+        DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease, kExitFatal},
+        DosboxCase{"release_file_empty", "", {}, false, ShortenRelease, kExitFatal},
+        DosboxCase{"disk_space_at_start", "", {}, false, nullptr, kExitFatal, {{'C', kOneMegabyteFree}}},
+        // The check on F10 is made on the directory's drive (under DOSBox a floppy mount).
+        DosboxCase{"disk_space_on_second_drive", kToReleaseDir + kSkipIntegrityTest + InstallInto("D:\\QV"), {},
+                   false, nullptr, kExitFatal, {{'C', kPlentyFree}, {'D', kThousandKilobytesFree}}}),
     PrintedName());
 
 // The sample's own DOS programs, run from C:\ of a drive holding the sample: what each says,
@@ -176,8 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"x00", "X00.EXE", {}, 0, "X00.EXE: the sample release's stand-in for the X00", nullptr}),
     PrintedName());
 
-// What zu154-dosbox refuses before DOSBox starts: the options that need the scripted
-// console's own DOS world, and a key script with a bad token; exit code 2 and a message.
+// What zu154-dosbox refuses before DOSBox starts: a free space DOSBox cannot report (the
+// message names the possible ones) or on a drive it does not mount, the write fault that
+// needs the scripted console's own DOS world, and a key script with a bad token; exit code
+// 2 and a message.
 struct RefusedCase {
     const char* name;
     std::string keys;
@@ -203,7 +237,12 @@ TEST_P(DosboxRefusal, EndsWithCode2AndAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dos, DosboxRefusal,
-    ::testing::Values(RefusedCase{"free_space", "", {"--free", "C=1000"}, "--free"},
+    ::testing::Values(RefusedCase{"free_space_unreportable", "", {"--free", "C=1000"},
+                                  "--free C=1000: DOSBox reports a drive's free space only as N MB in whole "
+                                  "clusters of 65024 bytes, N from 0 to 4063 (0, 1040384, 2080768, ..., "
+                                  "4260307456), or as N KB up to 32767 KB (a floppy); the nearest: 0 and 1024"},
+                      RefusedCase{"free_space_beyond_reach", "", {"--free", "C=4294967295"}, "the nearest: 4260307456"},
+                      RefusedCase{"free_space_unmounted", "", {"--free", "D=0"}, "--free D=0: no --drive D=DIR"},
                       RefusedCase{"write_fault", "", {"--fail-write", "1,EIO,0"}, "--fail-write"},
                       RefusedCase{"bad_token", "wait <Nope>", {}, "key script line 1"},
                       RefusedCase{"unknown_option", "", {"--colour"}, "unknown option --colour"}),

@@ -1,13 +1,15 @@
 // zu154-dosbox: runs a release file in headless DOSBox with the scripted console's
 // contract and outputs.
 //   zu154-dosbox --release FILE [--drive L=DIR]... [--cd 'C:\DIR'] [--keys FILE|-]
-//                [--out DIR] [--mono] [-- ARG...]
-// The key script is checked and turned into a plan for KEYFEED.COM, which runs the program
-// in DOSBox and records the screen at each snapshot and at the end; the records become
-// the same snapshot files zu154-sim writes, through its own writer, and OUT/dos-stack, the
-// bytes of the program's stack reserve the run wrote. Exit status: the
-// program's own, 3 when the script ended while it waited, 2 for usage errors and for what
-// zu154-sim alone can do (--free, --fail-write), 4 when DOSBox did not finish the run.
+//                [--out DIR] [--free L=BYTES]... [--mono] [-- ARG...]
+// --free mounts drive L so that DOS reports BYTES free; DOSBox can say only some amounts
+// (FreeSizeMountOptions below), and any other is refused. The key script is checked and
+// turned into a plan for KEYFEED.COM, which runs the program in DOSBox and records the
+// screen at each snapshot and at the end; the records become the same snapshot files
+// zu154-sim writes, through its own writer, and OUT/dos-stack, the bytes of the program's
+// stack reserve the run wrote. Exit status: the program's own, 3 when the script ended
+// while it waited, 2 for usage errors and for what zu154-sim alone can do (--fail-write,
+// a free space DOSBox cannot report), 4 when DOSBox did not finish the run.
 #include <ctype.h>
 #include <limits.h>
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -49,12 +52,79 @@ const int kDefaultTimeoutSeconds = 60;
     exit(code);
 }
 
-// The scripted console's options, less the two that need its own DOS world.
+// What MOUNT's -freesize N makes DOSBox 0.74 report through function 36h (found by
+// running it): on a hard disk (the default type) N MB in whole clusters of 127 sectors of
+// 512 bytes, the count of clusters wrapping at 16 bits, so that N up to 4063 counts up; on
+// a floppy (-t floppy) N KB in clusters of one sector, likewise up to 32767.
+const uint32_t kMegabyte = 1024 * 1024;
+const uint32_t kKilobyte = 1024;
+const uint32_t kHardDiskClusterBytes = 127 * 512;
+const uint32_t kHardDiskMostMegabytes = 4063;
+const uint32_t kFloppyMostKilobytes = 32767;
+
+uint32_t HardDiskFreeBytes(uint32_t megabytes) {
+    return static_cast<uint32_t>(uint64_t(megabytes) * kMegabyte / kHardDiskClusterBytes * kHardDiskClusterBytes);
+}
+
+// The MOUNT options under which the drive reports exactly bytes free, a hard disk where
+// one can; empty when DOSBox cannot report that amount.
+std::string FreeSizeMountOptions(uint32_t bytes) {
+    for (uint32_t n = 0; n <= kHardDiskMostMegabytes; n++)
+        if (HardDiskFreeBytes(n) == bytes) return " -freesize " + std::to_string(n);
+    if (bytes % kKilobyte == 0 && bytes / kKilobyte <= kFloppyMostKilobytes)
+        return " -t floppy -freesize " + std::to_string(bytes / kKilobyte);
+    return "";
+}
+
+// Every amount DOSBox can report, in order.
+std::vector<uint32_t> PossibleFreeBytes() {
+    std::vector<uint32_t> amounts;
+    for (uint32_t n = 0; n <= kHardDiskMostMegabytes; n++) amounts.push_back(HardDiskFreeBytes(n));
+    for (uint32_t k = 0; k <= kFloppyMostKilobytes; k++) amounts.push_back(k * kKilobyte);
+    std::sort(amounts.begin(), amounts.end());
+    return amounts;
+}
+
+// What a refused amount may be instead: the two possible ones on either side of it.
+std::string NearestFreeBytes(uint32_t bytes) {
+    std::vector<uint32_t> amounts = PossibleFreeBytes();
+    auto above = std::upper_bound(amounts.begin(), amounts.end(), bytes);
+    if (above == amounts.end()) return std::to_string(amounts.back());
+    return std::to_string(*(above - 1)) + " and " + std::to_string(*above);
+}
+
+// Every --free names a drive that is mounted and an amount DOSBox can report.
+void CheckFreeSettings(const HarnessOptions& options) {
+    for (const auto& free : options.freeBytes) {
+        std::string setting = "--free " + std::string(1, free.first) + "=" + std::to_string(free.second);
+        bool mounted = false;
+        for (const auto& drive : options.drives) mounted = mounted || drive.first == free.first;
+        if (!mounted) SetupError(setting + ": no --drive " + std::string(1, free.first) + "=DIR to mount");
+        if (!FreeSizeMountOptions(free.second).empty()) continue;
+        SetupError(setting + ": DOSBox reports a drive's free space only as N MB in whole clusters of " +
+                   std::to_string(kHardDiskClusterBytes) + " bytes, N from 0 to " +
+                   std::to_string(kHardDiskMostMegabytes) + " (0, " + std::to_string(HardDiskFreeBytes(1)) + ", " +
+                   std::to_string(HardDiskFreeBytes(2)) + ", ..., " +
+                   std::to_string(HardDiskFreeBytes(kHardDiskMostMegabytes)) + "), or as N KB up to " +
+                   std::to_string(kFloppyMostKilobytes) + " KB (a floppy); the nearest: " +
+                   NearestFreeBytes(free.second));
+    }
+}
+
+// The MOUNT options for the drive's --free, the last one given; empty without one.
+std::string DriveFreeSizeOptions(const HarnessOptions& options, char letter) {
+    std::string mount;
+    for (const auto& free : options.freeBytes)
+        if (free.first == letter) mount = FreeSizeMountOptions(free.second);
+    return mount;
+}
+
+// The scripted console's options, less --fail-write, which needs its own DOS world.
 HarnessOptions ParseOptions(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-dosbox");
-    if (!options.freeBytes.empty() || options.faultedWrite != 0)
-        SetupError("--free and --fail-write are not available under DOSBox (zu154-sim has them)");
+    if (options.faultedWrite != 0) SetupError("--fail-write is not available under DOSBox (zu154-sim has it)");
     if (options.drives.empty()) SetupError("--drive L=DIR is required (DOSBox mounts no host root)");
+    CheckFreeSettings(options);
     char resolved[PATH_MAX];
     if (realpath(options.release.c_str(), resolved) == nullptr) SetupError("--release: no such file: " + options.release);
     options.release = resolved;
@@ -133,7 +203,8 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
         "\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n"
         "[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
     for (const auto& drive : options.drives)
-        conf += "mount " + std::string(1, drive.first) + " " + Quoted(drive.second) + "\n";
+        conf += "mount " + std::string(1, drive.first) + " " + Quoted(drive.second) +
+                DriveFreeSizeOptions(options, drive.first) + "\n";
     conf += "mount " + std::string(1, feederDrive) + " " + Quoted(work) + "\n";
     std::string cd = options.cd.empty() ? std::string(1, options.drives[0].first) + ":\\" : options.cd;
     conf += cd.substr(0, 2) + "\n";

@@ -24,6 +24,7 @@ const char* harnessName = "zu154-sim";
     fprintf(stderr, "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
           "                 [--out DIR] [--free L=BYTES]... [--mono]\n"
           "                 [--fail-write N,ERROR,BYTES[,lasting]] [-- ARG...]\n"
+          "  --free: drive L reports BYTES free (zu154-dosbox: only an amount DOSBox can report)\n"
           "  --fail-write: the Nth write goes wrong; BYTES of it reach the file, ERROR (ENOSPC,\n"
           "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n",
           harnessName);
