@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the figures the build is held to: the stripped stub's size against its limit,
-# the size of the packed sample release, and the benchmarks' results when they are built.
+# the DOS stub's sizes and the stack and wall time of a DOSBox run, the size of the packed
+# sample release, and the benchmarks' results when they are built.
 # Uses the `default` preset's build in build/: configured and built when missing, and the
 # measured programs brought up to date, so that no figure comes from a stale binary.
 set -eu
@@ -12,7 +13,7 @@ if [ ! -f "$build/build.ninja" ]; then
 elif [ -f bench/CMakeLists.txt ] && [ ! -d "$build/bench" ]; then
   cmake --preset default >/dev/null  # configured before bench/ existed
 fi
-targets="zu154 zu154-dos zu154-release"
+targets="zu154 zu154-dos zu154-dosbox zu154-release"
 grep -q '^build benchmarks:' "$build/build.ninja" && targets="$targets benchmarks"
 grep -q '^build terminal_run:' "$build/build.ninja" && targets="$targets terminal_run"
 cmake --build --preset default --target $targets >/dev/null
@@ -62,6 +63,27 @@ trap 'rm -rf "$work"' EXIT
 "$build/zu154-release" pack "$build/zu154" "$work/sample" "$work/ZU-154.EXE" >/dev/null
 (cd "$work/sample" && zip -q -X -9 "$work/ZU-154.ZIP" *)
 "$build/zu154-release" stamp "$work/ZU-154.ZIP" >/dev/null
+
+# The DOS release in DOSBox through a whole new installation with the integrity test (F10
+# on the stamped ZIP): the bytes of the stack reserve the run wrote, and its wall time.
+if command -v dosbox >/dev/null; then
+  mkdir -p "$work/dosdrive/INSTALL" "$work/dosout"
+  "$build/zu154-release" pack "$build/zu154-dos.exe" "$work/sample" "$work/dosdrive/INSTALL/ZU-154.EXE" >/dev/null
+  cp "$work/ZU-154.ZIP" "$work/dosdrive/INSTALL/"
+  { echo 'wait <Enter> wait "AGREE" <Enter> wait <F10> wait'; printf ' <Del>%.0s' $(seq 56)
+    echo ' "C:\\QV" <F10>'; } >"$work/doskeys"
+  start=$(date +%s.%N)
+  if "$build/zu154-dosbox" --release "$work/dosdrive/INSTALL/ZU-154.EXE" --drive "C=$work/dosdrive" \
+      --cd 'C:\INSTALL' --keys "$work/doskeys" --out "$work/dosout" >/dev/null; then
+    seconds=$(awk -v from="$start" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }')
+    echo "  DOSBox run (new installation with the integrity test): stack $(cat "$work/dosout/dos-stack")" \
+      "of the $((65536 - $(symbol __env_limit)))-byte reserve written, $seconds s wall time"
+  else
+    echo "  DOSBox run (new installation with the integrity test) ended with $?: not measured"
+  fi
+else
+  echo "  DOSBox run not measured: dosbox is missing"
+fi
 echo "packed sample release (ZU-154.EXE): $(stat -c %s "$work/ZU-154.EXE") bytes"
 echo "stamped sample release ZIP (zip -9): $(stat -c %s "$work/ZU-154.ZIP") bytes"
 
