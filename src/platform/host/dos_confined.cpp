@@ -26,7 +26,7 @@ void DosConfinedOpenRoots() {
         rootFd[d] = -1;
         char root[kHostPathMax];
         if (!DosDriveMapped(d) || !DosJoinHostPath(d, "", root)) continue;
-        rootFd[d] = open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        rootFd[d] = openat(AT_FDCWD, root, O_PATH | O_DIRECTORY | O_CLOEXEC);
         rootIsHostRoot[d] = root[0] == '/' && root[1] == 0;
     }
     rootsOpened = true;
@@ -115,12 +115,20 @@ int DosConfinedOpen(int drive, const char* relative, int flags, int mode) {
                     : OpenBeneath(root, relative, flags, mode);
 }
 
-int DosConfinedStat(int drive, const char* relative, struct stat* st) {
+int DosConfinedOpenPath(int drive, const char* relative, struct stat* st) {
     int fd = DosConfinedOpen(drive, relative, O_PATH, 0);
-    if (fd < 0) return errno;
-    int error = fstat(fd, st) == 0 ? 0 : errno;
+    if (fd < 0 || fstat(fd, st) == 0) return fd;
+    int error = errno;
     close(fd);
-    return error;
+    errno = error;
+    return -1;
+}
+
+int DosConfinedStat(int drive, const char* relative, struct stat* st) {
+    int fd = DosConfinedOpenPath(drive, relative, st);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
 }
 
 int DosConfinedOpenParent(int drive, const char* relative, const char** name) {

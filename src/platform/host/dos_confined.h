@@ -11,6 +11,9 @@ void DosConfinedOpenRoots();
 // relative (host names below the drive's root, '/' between; "" is the root) opened with
 // flags and O_CLOEXEC; -1 with errno when it cannot be, EACCES when it leads outside.
 int DosConfinedOpen(int drive, const char* relative, int flags, int mode);
+// relative opened O_PATH as DosConfinedOpen does, and what it is into st: the descriptor,
+// or -1 with errno.
+int DosConfinedOpenPath(int drive, const char* relative, struct stat* st);
 // What relative names, links inside the drive followed: 0, or the errno.
 int DosConfinedStat(int drive, const char* relative, struct stat* st);
 // The directory holding relative's last name (an O_PATH descriptor for the *at() calls),

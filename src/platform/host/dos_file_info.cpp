@@ -47,12 +47,11 @@ uint8_t DosAttributesOf(int fd, const struct stat* st) {
 }
 
 int DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
-    int fd = DosConfinedOpen(drive, relative, O_PATH, 0);
+    int fd = DosConfinedOpenPath(drive, relative, st);
     if (fd < 0) return errno;
-    int error = fstat(fd, st) == 0 ? 0 : errno;
-    if (error == 0) *attributes = DosAttributesOf(fd, st);
+    *attributes = DosAttributesOf(fd, st);
     close(fd);
-    return error;
+    return 0;
 }
 
 static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
@@ -129,12 +128,8 @@ static uint16_t OpenNamedFile(const char* path, int* fd, struct stat* st) {
     DosPath p;
     uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return error;
-    *fd = DosConfinedOpen(p.drive, p.relative, O_PATH, 0);
-    if (*fd < 0) return DosErrorOfErrno(errno);
-    if (fstat(*fd, st) == 0) return 0;
-    error = DosErrorOfErrno(errno);
-    close(*fd);
-    return error;
+    *fd = DosConfinedOpenPath(p.drive, p.relative, st);
+    return *fd < 0 ? DosErrorOfErrno(errno) : 0;
 }
 
 DosResult DosGetAttributes(const char* path) {

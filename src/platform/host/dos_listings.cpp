@@ -27,7 +27,7 @@ static Listing listings[kListingSlots];
 static int nextSlot = 0;
 
 static bool AddName(Listing* listing, const char* name) {
-    size_t add = strlen(name) + 1;
+    size_t add = StringLength(name) + 1;
     if (listing->length + add > listing->capacity) {
         size_t capacity = (listing->length + add) * 2;
         char* grown = static_cast<char*>(realloc(listing->names, capacity));
@@ -47,24 +47,27 @@ static Listing* KeptListing(int drive, const char* relative) {
     return nullptr;
 }
 
-// Reads the directory into a slot; null when it cannot be read.
+// Reads the directory into a slot; null when it cannot be read. The directory is read by
+// scandirat, which the search reads directories with, rather than by the readdir calls.
 static Listing* ReadListing(int drive, const char* relative) {
-    int fd = DosConfinedOpen(drive, relative, O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0) return nullptr;
     Listing* listing = &listings[nextSlot];
-    DIR* dir = fstat(fd, &listing->st) == 0 ? fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        close(fd);
-        return nullptr;
-    }
+    int fd = DosConfinedOpenPath(drive, relative, &listing->st);
+    if (fd < 0) return nullptr;
+    struct dirent** entries;
+    int count = S_ISDIR(listing->st.st_mode) ? scandirat(fd, ".", &entries, nullptr, nullptr) : -1;
+    close(fd);
+    if (count < 0) return nullptr;
     nextSlot = (nextSlot + 1) % kListingSlots;
     listing->kept = false;
     listing->length = 0;
     bool whole = true;
-    while (struct dirent* entry = readdir(dir))
-        if (CompareStrings(entry->d_name, ".") != 0 && CompareStrings(entry->d_name, "..") != 0)
-            whole = whole && AddName(listing, entry->d_name);
-    closedir(dir);
+    for (int i = 0; i < count; i++) {
+        const char* name = entries[i]->d_name;
+        if (CompareStrings(name, ".") != 0 && CompareStrings(name, "..") != 0)
+            whole = whole && AddName(listing, name);
+        free(entries[i]);
+    }
+    free(entries);
     if (!whole) return nullptr;
     listing->kept = true;
     listing->drive = drive;
@@ -79,7 +82,7 @@ bool DosListedName(int drive, const char* relative, const char* name, char* foun
     if (listing == nullptr) return false;
     bool any = false;
     for (const char* entry = listing->names; entry < listing->names + listing->length;
-         entry += strlen(entry) + 1) {
+         entry += StringLength(entry) + 1) {
         if (CompareStrings(entry, name) == 0) {
             CopyString(found, entry);
             return true;
@@ -102,7 +105,7 @@ void DosListingsNoteMade(int drive, const char* relative) {
     const char* slash = LastSlash(relative);
     size_t cut = slash != nullptr ? size_t(slash - relative) : 0;
     for (Listing& listing : listings) {
-        if (!listing.kept || listing.drive != drive || strlen(listing.directory) != cut ||
+        if (!listing.kept || listing.drive != drive || StringLength(listing.directory) != cut ||
             !StartsWith(relative, listing.directory, cut))
             continue;
         if (!AddName(&listing, slash != nullptr ? slash + 1 : relative)) listing.kept = false;

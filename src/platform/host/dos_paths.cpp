@@ -51,7 +51,7 @@ static bool RefuseEntry(const char* entry, size_t length, const char* reason) {
     char* out = AppendCharacters(mapFault, end, kEntryStart, sizeof kEntryStart);
     out = AppendCharacters(out, end, entry, length);
     out = AppendCharacters(out, end, kEntryEnd, sizeof kEntryEnd);
-    out = AppendCharacters(out, end, reason, strlen(reason));
+    out = AppendCharacters(out, end, reason, StringLength(reason));
     *out = 0;
     return false;
 }
@@ -67,7 +67,7 @@ static const char* MapDrive(int drive, const char* hostDir, size_t length) {
     if (!fits || realpath(given, root) == nullptr)
         return fits && errno == ENOENT ? "no such folder" : "not a folder that can be reached";
     if (fstatat(AT_FDCWD, root, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return "not a folder";
-    size_t n = strlen(root);
+    size_t n = StringLength(root);
     while (n > 0 && root[n - 1] == '/') root[--n] = 0;
     driveMapped[drive] = true;
     driveDirectory[drive][0] = 0;
@@ -93,7 +93,7 @@ static bool ParseDriveMap(const char* map) {
     const char* p = map;
     while (p != nullptr && *p != 0) {
         const char* end = FindCharacter(p, ';');
-        size_t length = end != nullptr ? size_t(end - p) : strlen(p);
+        size_t length = end != nullptr ? size_t(end - p) : StringLength(p);
         if (!MapEntry(p, length)) {
             for (int d = 0; d < kDriveCount; d++) driveMapped[d] = false;
             return false;
@@ -113,7 +113,9 @@ static int FirstMappedDrive() {
 static void StartFromHostDirectory() {
     char cwd[kHostPathMax];
     const char* rest = nullptr;
-    int drive = getcwd(cwd, sizeof cwd) != nullptr ? DosDriveOfHostPath(cwd, &rest) : -1;
+    // The working directory as realpath gives it, which is what getcwd says, without
+    // costing the program another C library function.
+    int drive = realpath(".", cwd) != nullptr ? DosDriveOfHostPath(cwd, &rest) : -1;
     if (drive < 0) {
         currentDrive = FirstMappedDrive();
         return;
@@ -135,8 +137,11 @@ const char* DosWorldInit(const char* driveMap) {
     DosForgetSearches();
     DosForgetListings();
     DosClearWriteFault();
-    // A file-size limit then fails the write, which DOS reports, instead of ending us.
-    signal(SIGXFSZ, SIG_IGN);
+    // A file-size limit then fails the write, which DOS reports, instead of ending us
+    // (through sigaction, which the program has already, rather than signal).
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
     return valid ? nullptr : mapFault;
 }
 
@@ -161,7 +166,7 @@ void DosSetCurrentDriveIndex(int drive) {
 const char* DosDriveDirectory(int drive) { return driveDirectory[drive]; }
 
 void DosSetDriveDirectory(int drive, const char* relative) {
-    CopyBounded(driveDirectory[drive], relative, strlen(relative), kHostPathMax);
+    CopyBounded(driveDirectory[drive], relative, StringLength(relative), kHostPathMax);
 }
 
 int DosDriveOfHostPath(const char* hostPath, const char** rest) {
@@ -170,7 +175,7 @@ int DosDriveOfHostPath(const char* hostPath, const char** rest) {
     size_t bestLength = 0;
     for (int d = 0; d < kDriveCount; d++) {
         if (!driveMapped[d]) continue;
-        size_t n = strlen(driveRoot[d]);
+        size_t n = StringLength(driveRoot[d]);
         bool inside = StartsWith(hostPath, driveRoot[d], n) &&
                       (hostPath[n] == 0 || hostPath[n] == '/');
         if (inside && (best < 0 || n > bestLength)) {
@@ -199,7 +204,7 @@ bool DosJoinHostPath(int drive, const char* relative, char* out) {
     const char* root = driveRoot[drive];
     if (!JoinHostName(out, kHostPathMax, root, relative)) return false;
     // A drive's root itself is its host directory without a '/' after it, but "/" stays.
-    if (relative[0] == 0 && root[0] != 0) out[strlen(root)] = 0;
+    if (relative[0] == 0 && root[0] != 0) out[StringLength(root)] = 0;
     return true;
 }
 
@@ -209,8 +214,8 @@ static void DropLastComponent(char* relative) {
 }
 
 bool DosAppendComponent(char* relative, const char* name) {
-    size_t n = strlen(relative);
-    size_t add = strlen(name);
+    size_t n = StringLength(relative);
+    size_t add = StringLength(name);
     if (n + add + 2 > size_t(kHostPathMax)) return false;
     if (n > 0) relative[n++] = '/';
     memcpy(relative + n, name, add + 1);
@@ -232,7 +237,7 @@ static uint16_t LookAt(DosPath* out) {
 // listing that said otherwise than the look (a listed name gone, an unlisted one there) is
 // stale: the directory is read again once.
 static uint16_t LookUpComponent(DosPath* out, const char* name) {
-    size_t directoryLength = strlen(out->relative);
+    size_t directoryLength = StringLength(out->relative);
     for (int attempt = 0;; attempt++) {
         char found[256];
         bool listed = DosListedName(out->drive, out->relative, name, found);
@@ -254,7 +259,7 @@ static size_t ComponentLength(const char* s) {
 
 uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     EnsureWorld();
-    if (strlen(dosPath) >= size_t(kHostPathMax)) return kDosPathNotFound;
+    if (StringLength(dosPath) >= size_t(kHostPathMax)) return kDosPathNotFound;
     const char* p = dosPath;
     out->drive = currentDrive;
     if (p[0] != 0 && p[1] == ':') {
@@ -311,5 +316,5 @@ bool DosWorldSetCurrent(const char* dosPath) {
 bool DosWorldHostPath(const char* dosPath, char* hostPath, int size) {
     DosPath path;
     if (DosResolvePath(dosPath, &path) != 0) return false;
-    return CopyBounded(hostPath, path.host, strlen(path.host), size_t(size));
+    return CopyBounded(hostPath, path.host, StringLength(path.host), size_t(size));
 }

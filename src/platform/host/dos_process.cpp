@@ -31,7 +31,7 @@ static char programPath[kHostPathMax];
 void DosResetEnvironment() {
     int used = 0;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
-        int length = int(strlen(*entry)) + 1;
+        int length = int(StringLength(*entry)) + 1;
         if (used + length + 1 > kEnvironmentSize) break;
         memcpy(environmentBlock + used, *entry, size_t(length));
         used += length;
@@ -49,7 +49,7 @@ const char* DosWorldSetProgramFile(const char* hostPath) {
     const char* end = programFault + sizeof programFault - 1;
     const char* shown = programFile[0] != 0 ? programFile : hostPath;
     char* out = AppendCharacters(programFault, end, kOutsideDrives, sizeof kOutsideDrives);
-    *AppendCharacters(out, end, shown, strlen(shown)) = 0;
+    *AppendCharacters(out, end, shown, StringLength(shown)) = 0;
     return programFault;
 }
 
@@ -105,7 +105,7 @@ static void SplitTail(const uint8_t* tail, char* words, char** arguments, const 
 
 static int EnvironmentList(char** list, int capacity) {
     int count = 0;
-    for (char* entry = environmentBlock; *entry != 0 && count < capacity; entry += strlen(entry) + 1)
+    for (char* entry = environmentBlock; *entry != 0 && count < capacity; entry += StringLength(entry) + 1)
         list[count++] = entry;
     list[count] = nullptr;
     return count;

@@ -59,7 +59,7 @@ static const char* ExpandField(const char* p, const char* end, char* field, int 
 }
 
 static void ExpandToMask(const char* name, char* mask) {
-    const char* end = name + strlen(name);
+    const char* end = name + StringLength(name);
     const char* p = ExpandField(name, end, mask, kBaseLength);
     if (*p == '.') p++;
     ExpandField(p, end, mask + kBaseLength, kExtensionLength);

@@ -4,7 +4,13 @@
 
 static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-void CopyString(char* out, const char* s) { memcpy(out, s, strlen(s) + 1); }
+size_t StringLength(const char* s) {
+    size_t n = 0;
+    while (s[n] != 0) n++;
+    return n;
+}
+
+void CopyString(char* out, const char* s) { memcpy(out, s, StringLength(s) + 1); }
 
 char* AppendCharacters(char* out, const char* end, const char* s, size_t length) {
     while (length-- > 0 && *s != 0 && out < end) *out++ = *s++;
@@ -12,8 +18,8 @@ char* AppendCharacters(char* out, const char* end, const char* s, size_t length)
 }
 
 bool JoinHostName(char* out, size_t size, const char* directory, const char* name) {
-    size_t directoryLength = strlen(directory);
-    size_t nameLength = strlen(name);
+    size_t directoryLength = StringLength(directory);
+    size_t nameLength = StringLength(name);
     if (directoryLength + 1 + nameLength >= size) return false;
     memcpy(out, directory, directoryLength);
     out[directoryLength] = '/';

@@ -3,6 +3,8 @@
 #pragma once
 #include <stddef.h>
 
+// The characters of s before its NUL.
+size_t StringLength(const char* s);
 // s with its terminating NUL into out, which has room for it.
 void CopyString(char* out, const char* s);
 // Up to length characters of s (fewer when its NUL comes first) into out, stopping before

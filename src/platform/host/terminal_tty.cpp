@@ -1,5 +1,7 @@
 // Lean POSIX: termios, poll, ioctl, sigaction and write. The signal handler only uses
-// async-signal-safe calls.
+// async-signal-safe calls. Each C library function costs the stub a dynamic symbol, so the
+// terminal's modes and its foreground group are asked for with the ioctl requests behind
+// tcgetattr, tcsetattr and tcgetpgrp.
 #include "platform/host/terminal_tty.h"
 
 #include <errno.h>
@@ -33,6 +35,7 @@ const uint8_t kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,
 bool inputIsTerminal;
 bool outputIsTerminal;
 bool haveSavedMode;
+bool takenOver;  // the restore at exit is armed
 termios savedMode;
 volatile sig_atomic_t rawActive;
 volatile sig_atomic_t childRunning;
@@ -50,9 +53,15 @@ void WriteAll(int fd, const char* bytes, int count) {
     }
 }
 
+// The kernel's termios is the first part of the C library's (which adds the line speeds
+// and room for more control characters): TCGETS fills that part, TCSETS reads it, as
+// tcgetattr and tcsetattr(TCSANOW) do.
+bool GetMode(int fd, termios* mode) { return ioctl(fd, TCGETS, mode) == 0; }
+bool SetMode(const termios* mode) { return ioctl(kInput, TCSETS, mode) == 0; }
+
 void RestoreNow() {
     if (rawActive) {
-        tcsetattr(kInput, TCSANOW, &savedMode);
+        SetMode(&savedMode);
         rawActive = 0;
     }
     if (outputIsTerminal) WriteAll(kOutput, kResetScreen, sizeof kResetScreen - 1);
@@ -71,7 +80,7 @@ void TakeRawMode() {
     raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(kInput, TCSANOW, &raw) == 0) rawActive = 1;
+    if (SetMode(&raw)) rawActive = 1;
 }
 
 // The handler blocks no other signal: the zeroed sa_mask is the empty set.
@@ -112,14 +121,18 @@ void OnStop(int) {
 void OnContinue(int) {
     int savedErrno = errno;
     int terminal = outputIsTerminal ? kOutput : kInput;
-    if (!childRunning && tcgetpgrp(terminal) == getpgrp()) {
+    pid_t foreground = -1;
+    if (!childRunning && ioctl(terminal, TIOCGPGRP, &foreground) == 0 && foreground == getpgrp()) {
         TakeRawMode();
         screenLost = 1;
     }
     errno = savedErrno;
 }
 
-void OnExit() {
+// Run by exit() from the program's destructor table, as atexit would run it, without the
+// C library's registration call; it acts once the terminal is taken over.
+__attribute__((destructor)) void OnExit() {
+    if (!takenOver) return;
     if (exitFinish != nullptr) exitFinish();
     RestoreNow();
 }
@@ -136,16 +149,19 @@ void HandleUnlessIgnored(int signal, void (*handler)(int), int flags) {
 
 void TtyOpen() {
     // A descriptor is a terminal when it has terminal modes to read (as isatty asks).
-    inputIsTerminal = tcgetattr(kInput, &savedMode) == 0;
+    inputIsTerminal = GetMode(kInput, &savedMode);
     haveSavedMode = inputIsTerminal;
     termios outputMode;
-    outputIsTerminal = tcgetattr(kOutput, &outputMode) == 0;
+    outputIsTerminal = GetMode(kOutput, &outputMode);
 }
 
 void TtyTakeOver() {
-    atexit(OnExit);
+    takenOver = true;
     for (int signal : kEndingSignals) HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
+    // Every real-time signal the kernel has: SIGRTMIN and SIGRTMAX would each cost a C
+    // library call, and the few at the start that the C library keeps for itself are
+    // refused by sigaction, so trying them changes nothing.
+    for (int signal = __SIGRTMIN; signal <= __SIGRTMAX; signal++) HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
     HandleUnlessIgnored(SIGTSTP, OnStop, SA_NODEFER);
     InstallHandler(SIGWINCH, OnResize, 0);
     InstallHandler(SIGCONT, OnContinue, 0);
