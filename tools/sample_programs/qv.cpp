@@ -14,35 +14,7 @@ const char kExport[] =
     "PORT=COM1\r\n"
     "SPEED=38400\r\n"
     "DIAL=ATDT\r\n";
-const int kMaxWords = 3;
-const int kMaxWordLength = 80;
-
-// The command tail split at blanks into NUL-terminated words; returns how many (at most
-// kMaxWords, so that a third word shows as one too many).
-int SplitWords(const uint8_t* tail, char words[kMaxWords][kMaxWordLength]) {
-    int count = 0, length = 0;
-    for (int i = 1; i <= tail[0]; i++) {
-        char c = static_cast<char>(tail[i]);
-        bool blank = c == ' ' || c == '\t';
-        if (!blank && count < kMaxWords && length < kMaxWordLength - 1) {
-            words[count][length++] = c;
-            words[count][length] = '\0';
-        }
-        if (blank && length > 0) {
-            count++;
-            length = 0;
-        }
-    }
-    return length > 0 ? count + 1 : count;
-}
-
-bool SameWord(const char* word, const char* upper) {
-    for (; *word != '\0' && *upper != '\0'; word++, upper++) {
-        char c = *word >= 'a' && *word <= 'z' ? static_cast<char>(*word - 'a' + 'A') : *word;
-        if (c != *upper) return false;
-    }
-    return *word == *upper;
-}
+const int kMaxWords = 3;  // one more than QV takes, so that a third word is one too many
 
 uint8_t WriteExport(const char* path) {
     DosResult file = DosCreate(path, 0);
@@ -58,12 +30,12 @@ uint8_t WriteExport(const char* path) {
 
 extern "C" uint8_t StandInRun(const uint8_t* commandTail) {
     char words[kMaxWords][kMaxWordLength];
-    int count = SplitWords(commandTail, words);
+    int count = SplitWords(commandTail, words, kMaxWords);
     if (count == 0) {
         PrintText("QV.EXE: the sample release's stand-in for Q'Varlin 1.54.\r\n");
         return 0;
     }
-    if (count == 2 && SameWord(words[0], kExportWord)) return WriteExport(words[1]);
+    if (count == 2 && SameText(words[0], kExportWord)) return WriteExport(words[1]);
     PrintText("Usage: QV [EXPORT FILE]\r\n");
     return 1;
 }
