@@ -42,6 +42,7 @@ TEST_P(SimUsageTest, RefusesWithExitTwoAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
     UsageCase{"no release", "--drive C=%D", "", "--release"},
     UsageCase{"unknown option", "--release x --colour", "", "--colour"},
+    UsageCase{"shell after the run", "--release x --shell-after", "", "--shell-after needs a command interpreter"},
     UsageCase{"option without its value", "--release x --out", "", "--out"},
     UsageCase{"drive without a letter", "--release x --drive %D", "", "--drive"},
     UsageCase{"drive folder missing", "--release x --drive C=%D/none", "", "none"},

@@ -1,7 +1,7 @@
 // zu154-dosbox: runs a release file in headless DOSBox with the scripted console's
 // contract and outputs.
 //   zu154-dosbox --release FILE [--drive L=DIR]... [--cd 'C:\DIR'] [--keys FILE|-]
-//                [--out DIR] [--free L=BYTES]... [--mono] [-- ARG...]
+//                [--out DIR] [--free L=BYTES]... [--mono] [--shell-after] [-- ARG...]
 // --free mounts drive L so that DOS reports BYTES free; DOSBox can say only some amounts
 // (FreeSizeMountOptions below), and any other is refused. The key script is checked and
 // turned into a plan for KEYFEED.COM, which runs the program in DOSBox and records the
@@ -10,6 +10,11 @@
 // stack reserve the run wrote. Exit status: the program's own, 3 when the script ended
 // while it waited, 2 for usage errors and for what zu154-sim alone can do (--fail-write,
 // a free space DOSBox cannot report), 4 when DOSBox did not finish the run.
+// DOSBox's shell finds PKZIP.EXE, our archiver for an upgrade's backup, on its PATH.
+// --shell-after: once the program has ended, DOSBox's shell reads and runs what the program
+// left in the keyboard buffer (a new installation's start command); its screen when it
+// next waits at its prompt is written as OUT/after.screen (KEYFEED /S), and a run without
+// that screen ends with 4.
 #include <ctype.h>
 #include <limits.h>
 #include <signal.h>
@@ -196,6 +201,15 @@ char FreeLetter(const HarnessOptions& options) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The autoexec lines before the program: PKZIP.EXE from the feeder's drive on the PATH.
+std::string ShellPathLine(char feederDrive) { return "set PATH=Z:\\;" + std::string(1, feederDrive) + ":\\\n"; }
+
+// The autoexec's end: DOSBox exits; with --shell-after the autoexec just ends, and DOSBox's
+// shell goes on to read the keys the program left, as DOS's would (a nested shell would
+// first print DOSBox's welcome box over the screen). KEYFEED /S records the screen when
+// the shell waits again and types EXIT, which ends the shell and DOSBox.
+std::string AutoexecEnd(const HarnessOptions& options) { return options.shellAfter ? "" : "exit\n"; }
+
 std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const std::string& work,
                          const std::string& program) {
     std::string conf =
@@ -210,10 +224,12 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
     conf += cd.substr(0, 2) + "\n";
     if (cd.size() > 2) conf += "cd " + (cd.size() > 3 ? cd.substr(2) : std::string("\\")) + "\n";
     std::string feeder(1, feederDrive);
+    conf += ShellPathLine(feederDrive);
     conf += "cls\n";  // the program starts on a blank screen, the cursor at the top left
-    conf += feeder + ":\\KEYFEED.COM " + feeder + ":\\PLAN.BIN " + feeder + ":\\RESULT.BIN " + program;
+    conf += feeder + ":\\KEYFEED.COM " + (options.shellAfter ? "/S " : "") + feeder + ":\\PLAN.BIN " + feeder +
+            ":\\RESULT.BIN " + program;
     for (const char* arg : options.args) conf += std::string(" ") + arg;
-    conf += "\nexit\n";
+    conf += "\n" + AutoexecEnd(options);
     return conf;
 }
 
@@ -251,13 +267,15 @@ void LoadMachine(const FeederRecord& record) {
     for (int i = 0; i < record.keyCount; i++) PcStoreKeystroke(record.keys[i]);
 }
 
-// Writes the snapshots the records hold; the exit code of the final record, or -1.
+// Writes the snapshots the records hold; the exit code of the final record, or -1 (also
+// when --shell-after asked for the shell's screen and there is none).
 int WriteOutputs(const std::string& results, const HarnessOptions& options, const std::vector<std::string>& snapNames) {
     FILE* file = fopen(results.c_str(), "rb");
     if (file == nullptr) return -1;
     std::string bytes = ReadAll(file);
     fclose(file);
     int code = -1;
+    bool shellScreen = false;
     for (size_t at = 0; at + sizeof(FeederRecord) <= bytes.size(); at += sizeof(FeederRecord)) {
         FeederRecord record;
         memcpy(&record, bytes.data() + at, sizeof record);
@@ -271,9 +289,12 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
             WriteTextFile(options.outDir + "/keyboard", KeyboardText());
             WriteTextFile(options.outDir + "/dos-stack", std::to_string(record.stackBytes) + "\n");
             code = record.argument & kFinalScriptEnded ? kExitScriptEnded : record.argument & 0xFF;
+        } else if (record.kind == kRecordShell) {
+            WriteTextFile(options.outDir + "/after.screen", SnapshotText());
+            shellScreen = true;
         }
     }
-    return code;
+    return options.shellAfter && !shellScreen ? -1 : code;
 }
 
 std::string FeederProgram() {
@@ -301,6 +322,7 @@ int main(int argc, char** argv) {
     std::string work = workTemplate;
     char feederDrive = FreeLetter(options);
     CopyInto(FeederProgram(), work + "/KEYFEED.COM");
+    CopyInto(ZU_PKZIP_PATH, work + "/PKZIP.EXE");
     WriteBytes(work + "/PLAN.BIN", plan.data(), plan.size() * sizeof plan[0]);
     std::string program = DosPathOf(options, options.release);
     if (program.empty()) {  // outside every drive: it runs from the feeder's drive
@@ -314,8 +336,9 @@ int main(int argc, char** argv) {
     bool finished = RunDosbox(conf, work + "/dosbox.log");
     int code = WriteOutputs(work + "/RESULT.BIN", options, snapNames);
     if (!finished || code < 0) {
-        fprintf(stderr, "zu154-dosbox: DOSBox %s without the program's end; its files stay in %s\n",
-                finished ? "finished" : "was stopped", work.c_str());
+        fprintf(stderr, "zu154-dosbox: DOSBox %s without the program's end%s; its files stay in %s\n",
+                finished ? "finished" : "was stopped", options.shellAfter ? " or the shell's screen" : "",
+                work.c_str());
         return kExitNoResult;
     }
     if (getenv("ZU_DOSBOX_KEEP") == nullptr) {

@@ -2,10 +2,14 @@
 // plan of a key script, typing the next keys whenever the program waits for one with the
 // keyboard buffer empty, and appends a record of the screen to the result file at each
 // snapshot of the plan and at the end, with how much of the program's stack reserve it used.
-//   KEYFEED PLAN RESULT PROGRAM [ARGUMENTS]
+//   KEYFEED [/S] PLAN RESULT PROGRAM [ARGUMENTS]
 // It hooks INT 16h (key checks and reads) and INT 21h (console input 07h and 08h) for the
 // run's length; the program itself is not changed. The result file is opened, appended to
 // and closed for each record, since DOSBox keeps a mounted folder's writes until the close.
+// With /S it stays resident after the run, watching INT 16h alone, for the command
+// interpreter that comes next: at its first key read with the buffer empty (it has run
+// what the program left there and waits at its prompt) it records that screen and types
+// EXIT and Enter, so that the interpreter ends.
 #include <stdint.h>
 
 #include "platform/dos.h"
@@ -103,7 +107,13 @@ bool lastCallEmptyCheck;
 uint16_t screenAtLastCheck;
 bool scanCodeDue;
 
-char planPath[80], resultPath[80], programPath[80];
+// /S: after the run, waiting for the command interpreter's first read of an empty buffer.
+bool stayForShell, watchingShell;
+const char kShellOption[] = "/S";
+const char kShellExit[] = "EXIT\r";
+
+const uint8_t kMaxPathLength = 80;
+char planPath[kMaxPathLength], resultPath[kMaxPathLength], programPath[kMaxPathLength];
 uint8_t programTail[128];
 FeederRecord record;
 
@@ -243,9 +253,25 @@ void AwaitInput() {
     MovePendingIn();
 }
 
+// Types a text into the BIOS buffer as keystrokes with scan code 0, as the installer
+// leaves its start command.
+void TypeText(const char* text) {
+    for (; *text != '\0'; text++) BufferStore(static_cast<uint8_t>(*text));
+}
+
+// The command interpreter waits for its next command: its screen is the record, then it
+// is told to end.
+void WatchShell(uint32_t function) {
+    if ((function != 0x00 && function != 0x10) || !BufferEmpty()) return;
+    watchingShell = false;
+    AppendRecord(kRecordShell, 0);
+    TypeText(kShellExit);
+}
+
 }  // namespace
 
 extern "C" void OnKeyboardCall(uint32_t function) {
+    if (watchingShell) return WatchShell(function);
     MovePendingIn();
     if (function == 0x00 || function == 0x10) {
         lastCallEmptyCheck = false;
@@ -277,21 +303,28 @@ extern "C" void OnDosCall(uint32_t function) {
 
 namespace {
 
-// Splits the command tail at blanks: the plan, the result file, the program, and the
-// rest as the program's own command tail.
+// The next blank-separated word of the command tail from at, at most kMaxPathLength - 1
+// characters, NUL-terminated.
+void ReadWord(const uint8_t* tail, uint8_t* at, char* word) {
+    uint8_t length = tail[0];
+    while (*at <= length && tail[*at] == ' ') ++*at;
+    uint8_t n = 0;
+    while (*at <= length && tail[*at] != ' ' && n + 1 < kMaxPathLength) word[n++] = static_cast<char>(tail[(*at)++]);
+    word[n] = 0;
+}
+
+// Splits the command tail at blanks: /S when it comes first, the plan, the result file,
+// the program, and the rest as the program's own command tail.
 void ReadCommandLine() {
     const uint8_t* tail = reinterpret_cast<const uint8_t*>(kPspCommandTail);
-    uint8_t length = tail[0];
     uint8_t at = 1;
-    char* words[3] = {planPath, resultPath, programPath};
-    for (char* word : words) {
-        while (at <= length && tail[at] == ' ') at++;
-        uint8_t n = 0;
-        while (at <= length && tail[at] != ' ' && n + 1 < 80) word[n++] = static_cast<char>(tail[at++]);
-        word[n] = 0;
-    }
+    ReadWord(tail, &at, planPath);
+    stayForShell = planPath[0] == kShellOption[0] && planPath[1] == kShellOption[1] && planPath[2] == 0;
+    if (stayForShell) ReadWord(tail, &at, planPath);
+    ReadWord(tail, &at, resultPath);
+    ReadWord(tail, &at, programPath);
     uint8_t n = 0;
-    while (at <= length) programTail[1 + n++] = tail[at++];
+    while (at <= tail[0]) programTail[1 + n++] = tail[at++];
     programTail[0] = n;
     programTail[1 + n] = '\r';
 }
@@ -326,10 +359,21 @@ uint32_t Here(const char* label) {
     return static_cast<uint32_t>(cs) << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label));
 }
 
+const uint16_t kOwnParagraphs = 0x1000;
+
 // A .COM owns all memory: it keeps its own 64 KB so that EXEC finds room.
 void ShrinkToOwnSegment() {
     uint16_t ax = 0x4A00;
-    __asm__ volatile("int $0x21" : "+a"(ax) : "b"(static_cast<uint16_t>(0x1000)) : "memory");
+    __asm__ volatile("int $0x21" : "+a"(ax) : "b"(kOwnParagraphs) : "memory");
+}
+
+// Ends with its 64 KB and the INT 16h hook kept, for the command interpreter after the run.
+[[noreturn]] void StayForShell() {
+    watchingShell = true;
+    SetVector(0x16, Here(FeederHook16));
+    uint16_t ax = 0x3100;
+    __asm__ volatile("int $0x21" : : "a"(ax), "d"(kOwnParagraphs) : "memory");
+    __builtin_unreachable();
 }
 
 uint8_t ChildExitCode() {
@@ -359,5 +403,6 @@ extern "C" void FeederMain() {
     }
     uint8_t code = ChildExitCode();
     AppendRecord(kRecordFinal, scriptEnded && code == kExitScriptEnded ? kFinalScriptEnded | code : code);
+    if (stayForShell) StayForShell();
     DosExit(0);
 }

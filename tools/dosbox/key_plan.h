@@ -1,6 +1,7 @@
 // What zu154-dosbox and KEYFEED.COM hand each other through files on a DOSBox drive.
 // The plan: the key script as 16-bit words, keystrokes as they are, and three markers.
-// The result: one fixed-size record per snapshot and one at the end.
+// The result: one fixed-size record per snapshot, one at the end, and with /S one of the
+// command interpreter's screen after the program.
 #pragma once
 #include <stdint.h>
 
@@ -11,6 +12,7 @@ const uint16_t kPlanEnd = 0xFFFD;
 const uint8_t kRecordSnapshot = 'S';    // argument: the snapshot's number
 const uint8_t kRecordFinal = 'F';       // argument: the exit code, kFinalScriptEnded added
 const uint8_t kRecordExecFailed = 'E';  // argument: the DOS error of EXEC
+const uint8_t kRecordShell = 'A';       // after the program: the shell waits for a key
 const uint16_t kFinalScriptEnded = 0x100;
 
 // The DOS program's stack lies below the top of its PSP's 64 KB, above this offset (the

@@ -23,10 +23,12 @@ const char* harnessName = "zu154-sim";
     fprintf(stderr, "%s: %s\n", harnessName, message.c_str());
     fprintf(stderr, "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
           "                 [--out DIR] [--free L=BYTES]... [--mono]\n"
-          "                 [--fail-write N,ERROR,BYTES[,lasting]] [-- ARG...]\n"
+          "                 [--fail-write N,ERROR,BYTES[,lasting]] [--shell-after] [-- ARG...]\n"
           "  --free: drive L reports BYTES free (zu154-dosbox: only an amount DOSBox can report)\n"
           "  --fail-write: the Nth write goes wrong; BYTES of it reach the file, ERROR (ENOSPC,\n"
-          "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n",
+          "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n"
+          "  --shell-after (zu154-dosbox only): then DOSBox's shell runs what the program left in\n"
+          "  the keyboard buffer, and its screen, once it waits for a key, becomes after.screen\n",
           harnessName);
     exit(kExitUsage);
 }
@@ -120,6 +122,10 @@ HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
         }
         if (option == "--mono") {
             options.mono = true;
+            continue;
+        }
+        if (option == "--shell-after") {
+            options.shellAfter = true;
             continue;
         }
         if (option != "--release" && option != "--drive" && option != "--cd" &&

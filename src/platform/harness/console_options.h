@@ -20,6 +20,9 @@ struct HarnessOptions {
     int faultErrno = 0;
     uint16_t faultWritten = 0;
     bool faultLasting = false;
+    // --shell-after (zu154-dosbox only): the command interpreter runs what the program left
+    // in the keyboard buffer, and its screen is recorded as after.screen.
+    bool shellAfter = false;
     std::vector<char*> args;
 };
 
