@@ -4,7 +4,9 @@
 // the same files, the unpacked ones byte for byte as the sample holds them. (DOSBox
 // cannot set a file's date on a mounted folder; the unit tests hold the stamp.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -64,18 +66,37 @@ void ShortenRelease(const TempDir& drive) {
 }
 
 // Every file below the drive with its content; the release file's content differs between
-// the two programs, so it counts by name only.
-std::vector<std::pair<std::string, std::string>> DriveFiles(const TempDir& drive) {
+// the two programs, so it counts by name only, as do the files named in byNameOnly.
+std::vector<std::pair<std::string, std::string>> DriveFiles(const TempDir& drive,
+                                                            const std::vector<std::string>& byNameOnly = {}) {
     std::string listing;
     RunShell("cd '" + drive.path() + "' && find . -type f | sort", &listing);
     std::vector<std::pair<std::string, std::string>> files;
-    size_t start = 0;
-    for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string name = listing.substr(start, end - start);
-        bool release = name == "./INSTALL/ZU-154.EXE";
-        files.push_back({name, release ? "" : ReadFile(drive / name)});
+    for (const std::string& name : Lines(listing)) {
+        bool nameOnly = name == "./INSTALL/ZU-154.EXE" ||
+                        std::find(byNameOnly.begin(), byNameOnly.end(), name) != byNameOnly.end();
+        files.push_back({name, nameOnly ? "" : ReadFile(drive / name)});
     }
     return files;
+}
+
+// The same exit code, the same screen at every snapshot the sim wrote and at the end, the
+// same keyboard buffer; and a DOS stack that stayed within its reserve.
+void ExpectSameRun(const SimRun& sim, const SimRun& dos) {
+    ASSERT_EQ(sim.exitCode, dos.exitCode) << dos.errors;
+    std::vector<std::string> snapshots;
+    for (const std::string& name : ListDir(sim.outDir))
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".screen") == 0) snapshots.push_back(name);
+    ASSERT_TRUE(FileExists(sim.outDir + "/final.screen")) << sim.errors;
+    for (const std::string& name : snapshots) {
+        ASSERT_TRUE(FileExists(dos.outDir + "/" + name)) << name << "\n" << dos.errors;
+        EXPECT_EQ(ReadFile(sim.outDir + "/" + name), ReadFile(dos.outDir + "/" + name)) << name;
+    }
+    EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
+    // The whole reserve written means the stack may have run into the data below it.
+    int stack = std::stoi(ReadFile(dos.outDir + "/dos-stack"));
+    EXPECT_LT(stack, kStackTop - kStackBottom) << "the stack outgrew its reserve";
+    ::testing::Test::RecordProperty("dos_stack_bytes", stack);
 }
 
 class DosboxRun : public ::testing::TestWithParam<DosboxCase> {
@@ -115,23 +136,10 @@ TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
     TempDir simDrive, dosDrive, out;
     SimRun sim = RunSim(Prepare(simDrive, PackedRelease(), ZU_SIM_PATH), out.path());
     SimRun dos = RunSim(Prepare(dosDrive, PackedDosRelease(), ZU_DOSBOX_PATH), out.path());
-    ASSERT_EQ(sim.exitCode, dos.exitCode) << dos.errors;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameRun(sim, dos));
     if (GetParam().exitCode != kAnyExitCode) EXPECT_EQ(GetParam().exitCode, dos.exitCode);
-    std::vector<std::string> snapshots;
-    for (const std::string& name : ListDir(sim.outDir))
-        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".screen") == 0) snapshots.push_back(name);
-    ASSERT_TRUE(FileExists(sim.outDir + "/final.screen")) << sim.errors;
-    for (const std::string& name : snapshots) {
-        ASSERT_TRUE(FileExists(dos.outDir + "/" + name)) << name << "\n" << dos.errors;
-        EXPECT_EQ(ReadFile(sim.outDir + "/" + name), ReadFile(dos.outDir + "/" + name)) << name;
-    }
-    EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
     EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
     EXPECT_EQ(OtherDriveFiles(ZU_SIM_PATH), OtherDriveFiles(ZU_DOSBOX_PATH));
-    // The whole reserve written means the stack may have run into the data below it.
-    int stack = std::stoi(ReadFile(dos.outDir + "/dos-stack"));
-    EXPECT_LT(stack, kStackTop - kStackBottom) << "the stack outgrew its reserve";
-    RecordProperty("dos_stack_bytes", stack);
     for (const std::string& name : EntryNames())
         if (FileExists(dosDrive / ("QV/" + name)))
             EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(dosDrive / ("QV/" + name))) << name;
@@ -206,6 +214,182 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"qv_usage", "QV.EXE", {"HELP"}, 1, "Usage: QV [EXPORT FILE]", nullptr},
         ProgramCase{"rorove", "ROROVE.EXE", {}, 0, "ROROVE.EXE: the sample release's stand-in for ROROVE", nullptr},
         ProgramCase{"x00", "X00.EXE", {}, 0, "X00.EXE: the sample release's stand-in for the X00", nullptr}),
+    PrintedName());
+
+// ---- An upgrade in DOSBox --------------------------------------------------------------
+
+// A drive with the release packed from this stub as C:\INSTALL\ZU-154.EXE, started there,
+// and the key script of a new installation into C:\QV with its snapshots.
+SimOptions InstallationOptions(const TempDir& drive, const std::string& release, const std::string& harness) {
+    MakeDirs(drive / "INSTALL");
+    CopyFile(release, drive / "INSTALL/ZU-154.EXE");
+    SimOptions options;
+    options.release = drive / "INSTALL/ZU-154.EXE";
+    options.drives = {{'C', drive.path()}};
+    options.cd = "C:\\INSTALL";
+    options.keys = "wait snap attract\n" + kNewInstallation;
+    options.harness = harness;
+    return options;
+}
+
+// The installed product's configuration, and the backup of an earlier upgrade, which the
+// next upgrade replaces.
+void PutConfiguration(const TempDir& drive) {
+    WriteFile(drive / "QV/MODEM.DSI", "modem\r\n");
+    WriteFile(drive / "QV/EARLIER.AUT", "earlier\r\n");
+    ASSERT_EQ(0, RunShell("cd '" + (drive / "QV") + "' && zip -q -X OLD-CFG.ZIP EARLIER.AUT && rm EARLIER.AUT"));
+}
+
+// The export the sample's QV.EXE carries: its text from the first line to the NUL.
+std::string ExportInSampleQv() {
+    std::string program = ReadFile(SampleDir() + "/QV.EXE");
+    size_t start = program.find("; Q'Varlin 1.54 configuration export");
+    EXPECT_NE(std::string::npos, start) << "QV.EXE carries no export";
+    return start == std::string::npos ? "" : program.substr(start, program.find('\0', start) - start);
+}
+
+std::string ArchiveMember(const std::string& zip, const std::string& name) {
+    std::string content;
+    EXPECT_EQ(0, RunShell("unzip -p '" + zip + "' '" + name + "'", &content)) << zip << " " << name;
+    return content;
+}
+
+// A new installation into C:\QV and an upgrade over it, in DOSBox, whose shell runs the
+// installed QV.EXE and our PKZIP.EXE, and through the scripted console with the shell
+// fixture as COMSPEC (on a drive of its own, so that both drives C: hold the same files).
+TEST(DosboxUpgrade, ExportsAndBacksUpTheConfigurationAsTheScriptedConsoleDoes) {
+    TempDir simDrive, dosDrive, shell, out;
+    CopyFile(std::string(ZU_FIXTURES_DIR) + "/command-interpreter", shell / "COMMAND.COM");
+    chmod((shell / "COMMAND.COM").c_str(), 0755);
+    SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
+    sim.drives.push_back({'D', shell.path()});
+    sim.environment = {"COMSPEC=D:\\COMMAND.COM", "ZU_COMMAND_LOG=" + (shell / "commands.log")};
+    SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), ZU_DOSBOX_PATH);
+    {
+        SCOPED_TRACE("new installation");
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(RunSim(sim, out.path()), RunSim(dos, out.path())));
+    }
+    PutConfiguration(simDrive);
+    PutConfiguration(dosDrive);
+    SimRun simUpgrade = RunSim(sim, out.path());
+    {
+        SCOPED_TRACE("upgrade");
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simUpgrade, RunSim(dos, out.path())));
+    }
+    ASSERT_EQ(0u, simUpgrade.Final().Row(21).rfind("Upgrade to 1.54 is complete.", 0)) << simUpgrade.Final().raw;
+
+    std::string exported = ReadFile(dosDrive / "QV/QVARLIN.AUT");
+    EXPECT_EQ(ExportInSampleQv(), exported);
+    std::string zip = dosDrive / "QV/OLD-CFG.ZIP";
+    std::string tested;
+    EXPECT_EQ(0, RunShell("unzip -t '" + zip + "' 2>&1", &tested)) << tested;
+    EXPECT_EQ((std::vector<std::string>{"MODEM.DSI", "QVARLIN.AUT"}), ArchiveMembers(zip))
+        << "the earlier backup is replaced, not merged into";
+    EXPECT_EQ(exported, ArchiveMember(zip, "QVARLIN.AUT"));
+    EXPECT_EQ("modem\r\n", ArchiveMember(zip, "MODEM.DSI"));
+    // The fixture exports and archives in its own way: the same members, each as its drive holds it.
+    std::string simZip = simDrive / "QV/OLD-CFG.ZIP";
+    EXPECT_EQ(ArchiveMembers(zip), ArchiveMembers(simZip));
+    EXPECT_EQ(ReadFile(simDrive / "QV/QVARLIN.AUT"), ArchiveMember(simZip, "QVARLIN.AUT"));
+    const std::vector<std::string> madeByTheStandIns = {"./QV/OLD-CFG.ZIP", "./QV/QVARLIN.AUT"};
+    EXPECT_EQ(DriveFiles(simDrive, madeByTheStandIns), DriveFiles(dosDrive, madeByTheStandIns));
+}
+
+// ---- DOSBox's shell after the installer ------------------------------------------------
+
+// After a new installation DOSBox's shell reads the start command the installer left in
+// the keyboard buffer and runs the installed QV.EXE from C:\QV, below the installer's
+// screen, then waits at its prompt.
+TEST(DosboxShellAfter, RunsTheStartCommandANewInstallationLeaves) {
+    TempDir drive, out;
+    SimOptions options = InstallationOptions(drive, PackedDosRelease(), ZU_DOSBOX_PATH);
+    options.shellAfter = true;
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(0, run.exitCode) << run.errors;
+    EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
+    ASSERT_TRUE(FileExists(run.outDir + "/after.screen")) << run.errors;
+    Screen after = run.Snap("after");
+    int command = -1;
+    for (int row = 0; row < 25; row++)
+        if (after.Row(row) == "C:\\QV>QV") command = row;
+    ASSERT_GE(command, 0) << after.raw;
+    ASSERT_LE(command, 21) << after.raw;
+    EXPECT_EQ("QV.EXE: the sample release's stand-in for Q'Varlin 1.54.", after.Row(command + 1));
+    EXPECT_EQ("C:\\QV>", after.Row(command + 3));
+    EXPECT_EQ(command + 3, after.cursorRow);
+    EXPECT_EQ(6, after.cursorColumn);
+    EXPECT_NE(std::string::npos, after.raw.find("SOFTWARE INSTALLATION")) << "the installer's screen stays above";
+}
+
+// ---- PKZIP.EXE, the archiver DOSBox's shell finds for an upgrade's backup --------------
+
+struct PkzipCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool archiveThere;  // C:\OUT.ZIP exists before the run
+    int exitCode;
+    // OUT.ZIP's members, sorted, each with the file below C: it holds; none: no archive
+    // made (an archive there before stays as it was).
+    std::vector<std::pair<std::string, std::string>> members;
+};
+void PrintTo(const PkzipCase& c, std::ostream* os) { *os << c.name; }
+
+class PkzipRun : public ::testing::TestWithParam<PkzipCase> {};
+
+// Files of every kind the archive must take: small, empty, past one 64 KB read, with a
+// date of its own, in a subfolder, and one no pattern names.
+void PutFilesToArchive(const TempDir& drive) {
+    WriteFile(drive / "A.AUT", "a\r\n");
+    std::string large;
+    for (int i = 0; i < 70000; i++) large += static_cast<char>(i * 7 % 251);
+    WriteFile(drive / "B.AUT", large);
+    WriteFile(drive / "EMPTY.DSI", "");
+    WriteFile(drive / "NOTE.TXT", "note\r\n");
+    MakeDirs(drive / "SUB");
+    WriteFile(drive / "SUB/S.DSI", "sub\r\n");
+    ASSERT_EQ(0, RunShell("touch -d '2001-02-03 04:05:06' '" + (drive / "A.AUT") + "'"));
+}
+
+TEST_P(PkzipRun, StoresTheMatchingFilesInANewArchive) {
+    const PkzipCase& c = GetParam();
+    TempDir drive, out;
+    PutFilesToArchive(drive);
+    std::string zip = drive / "OUT.ZIP";
+    if (c.archiveThere) WriteFile(zip, "an archive made before");
+    CopyFile(ZU_PKZIP_PATH, drive / "PKZIP.EXE");
+    SimOptions options;
+    options.release = drive / "PKZIP.EXE";
+    options.drives = {{'C', drive.path()}};
+    options.cd = "C:\\";
+    options.args = c.args;
+    options.harness = ZU_DOSBOX_PATH;
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(c.exitCode, run.exitCode) << run.errors << run.Final().Row(0);
+    if (c.members.empty()) {
+        EXPECT_EQ(c.archiveThere, FileExists(zip));
+        if (c.archiveThere) EXPECT_EQ("an archive made before", ReadFile(zip));
+        return;
+    }
+    std::string tested;
+    EXPECT_EQ(0, RunShell("unzip -t '" + zip + "' 2>&1", &tested)) << tested;
+    std::vector<std::string> names;
+    for (const auto& member : c.members) {
+        names.push_back(member.first);
+        EXPECT_EQ(ReadFile(drive / member.second), ArchiveMember(zip, member.first)) << member.first;
+    }
+    EXPECT_EQ(names, ArchiveMembers(zip));
+    std::string stamps;
+    RunShell("unzip -Z -T '" + zip + "' A.AUT", &stamps);
+    EXPECT_NE(std::string::npos, stamps.find("20010203.040506")) << "the DOS date and time of the file\n" << stamps;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, PkzipRun,
+    ::testing::Values(
+        PkzipCase{"patterns", {"OUT.ZIP", "*.AUT", "*.DSI", "a.aut", "sub\\*.dsi"}, false, 0,
+                  {{"A.AUT", "A.AUT"}, {"B.AUT", "B.AUT"}, {"EMPTY.DSI", "EMPTY.DSI"}, {"S.DSI", "SUB/S.DSI"}}},
+        PkzipCase{"nothing_matches", {"OUT.ZIP", "*.XYZ"}, false, 12, {}},
+        PkzipCase{"archive_there", {"OUT.ZIP", "*.AUT"}, true, 14, {}}),
     PrintedName());
 
 // What zu154-dosbox refuses before DOSBox starts: a free space DOSBox cannot report (the

@@ -3,8 +3,6 @@
 // screen, and an upgrade over it with the configuration exported and backed up.
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +14,6 @@ namespace zu {
 namespace {
 
 const int kExitDone = 0;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The usual scenario with the stand-in command interpreter as C:\COMMAND.COM, logging
 // the command tails it receives to a file outside the drive.
@@ -38,11 +29,7 @@ protected:
         return FileExists(path) ? Lines(ReadFile(path)) : std::vector<std::string>{};
     }
     std::vector<std::string> ArchiveMembers(const std::string& dosPathBelowC) const {
-        std::string listing;
-        EXPECT_EQ(0, RunShell("unzip -Z1 '" + scenario.Host(dosPathBelowC) + "'", &listing));
-        std::vector<std::string> members = Lines(listing);
-        std::sort(members.begin(), members.end());
-        return members;
+        return zu::ArchiveMembers(scenario.Host(dosPathBelowC));
     }
     Scenario scenario;
     TempDir logs;

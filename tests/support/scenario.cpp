@@ -77,6 +77,21 @@ std::vector<std::string> ListDir(const std::string& path) {
     return names;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> ArchiveMembers(const std::string& zipPath) {
+    std::string listing;
+    EXPECT_EQ(0, RunShell("unzip -Z1 '" + zipPath + "'", &listing)) << zipPath;
+    std::vector<std::string> members = Lines(listing);
+    std::sort(members.begin(), members.end());
+    return members;
+}
+
 // The exit status the sanitize preset gives a process that a sanitizer stopped
 // (ASAN_OPTIONS and UBSAN_OPTIONS in CMakePresets.json). A child stopped so fails the
 // test that ran it, also when that test expects some failure of the child.
@@ -251,6 +266,7 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
         argv.push_back(std::string(1, free.first) + "=" + std::to_string(free.second));
     }
     if (options.mono) argv.push_back("--mono");
+    if (options.shellAfter) argv.push_back("--shell-after");
     if (!options.failWrite.empty()) {
         argv.push_back("--fail-write");
         argv.push_back(options.failWrite);

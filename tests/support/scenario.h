@@ -54,6 +54,10 @@ void CopyFile(const std::string& from, const std::string& to);
 std::string FileStamp(const std::string& path);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The member names of a ZIP archive (unzip -Z1), sorted; a failure when unzip cannot list it.
+std::vector<std::string> ArchiveMembers(const std::string& zipPath);
 
 // The 20 sample files made by the release tool, once per test program.
 const std::string& SampleDir();
@@ -79,6 +83,7 @@ struct SimOptions {
     std::vector<std::string> args;                     // the installer's command line
     std::vector<std::string> environment;              // NAME=VALUE added; COMSPEC is unset unless given
     std::string harness = ZU_SIM_PATH;                 // or zu154-dosbox, which has the same contract
+    bool shellAfter = false;                           // zu154-dosbox: the shell runs what is left typed
 };
 
 struct SimRun {

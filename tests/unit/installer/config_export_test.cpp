@@ -6,8 +6,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,13 +44,6 @@ void RecordExecMoment() {
     ShowCursor();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Drive C: with the installation directory C:\QV current, the stand-in interpreter as
 // C:\COMMAND.COM logging to a file outside the drive, and a fresh colour machine.
 class InstallScreenTest : public ::testing::Test {
@@ -85,15 +76,9 @@ protected:
     }
     std::vector<std::string> CommandsRun() const {
         std::string path = logs / "commands.log";
-        return zu::FileExists(path) ? Lines(zu::ReadFile(path)) : std::vector<std::string>{};
+        return zu::FileExists(path) ? zu::Lines(zu::ReadFile(path)) : std::vector<std::string>{};
     }
-    std::vector<std::string> ArchiveMembers() const {
-        std::string listing;
-        EXPECT_EQ(0, zu::RunShell("unzip -Z1 '" + (drive / "QV/OLD-CFG.ZIP") + "'", &listing));
-        std::vector<std::string> members = Lines(listing);
-        std::sort(members.begin(), members.end());
-        return members;
-    }
+    std::vector<std::string> ArchiveMembers() const { return zu::ArchiveMembers(drive / "QV/OLD-CFG.ZIP"); }
     // Row 5 from column 5, as long as the longest mode line, trailing blanks removed.
     std::string ModeLine() const {
         std::string line = zu::CurrentScreen().Text(5, 5, 47);
