@@ -1,16 +1,13 @@
-// The integrity checksum run against its floor: the installer's run over a 1,048,000-byte
+// The integrity checksum run against its anchors: the installer's run over a 1,048,000-byte
 // file beside zlib's crc32 over the same file read the same way; the release tool's verify
-// over a 67 MB file; and verify of a stamped ZIP of about 1 MB beside unzip -t of the same
-// ZIP. Each pair is timed in the same run, and the ratios are counters.
+// over a 67 MB file beside crc32 reading that file in this process; and verify of a stamped
+// ZIP of about 1 MB beside unzip -t of the same ZIP. Every iteration times a figure and its
+// anchor one after the other (the order turning each time), and each counter is the median
+// of its per-iteration values, so that a moment of load on the machine weighs on neither
+// side alone; the benchmarks repeat, and tools/measure.sh reads the medians.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -20,33 +17,22 @@
 #include "integrity/integrity_record.h"
 #include "platform/dos.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::Samples;
 
 const int32_t kFileBytes = 1048000;
 const double kMegabyte = 1e6;
+const int kRepetitions = 5;
+const int kSpawnRepetitions = 3;  // for the benchmarks that start programs: each takes longer
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The processor time of this thread, kernel time included: steadier than the wall clock on
-// a busy machine for work that never waits.
-double ThreadSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// A file of kFileBytes that does not compress, as BIG.ZIP on the drive.
+// A file of kFileBytes that does not compress, as BIG.ZIP on the drive, on the disk.
 void WriteBigFile(const bench::Drive& drive) {
     std::vector<char> bytes(kFileBytes);
     uint32_t x = 12345;
     for (char& b : bytes) b = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     std::ofstream(drive / "BIG.ZIP", std::ios::binary).write(bytes.data(), kFileBytes);
+    bench::FlushToDisk(drive / "BIG.ZIP");
 }
 
 // zlib's crc32 over the first size bytes of the open file, read as the checksum run reads
@@ -64,34 +50,20 @@ uLong Crc32Run(int16_t handle, int32_t size) {
     return crc;
 }
 
-// Runs a program with its output thrown away, without a shell in between (a shell's own
-// start would weigh on both sides of a ratio); its exit status, -1 when it did not run.
-int RunQuietly(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-double TimedRun(const std::vector<std::string>& words, benchmark::State& state) {
-    Clock::time_point start = Clock::now();
-    if (RunQuietly(words) != 0) state.SkipWithError(("failed: " + words[0] + " " + words[1]).c_str());
-    return SecondsSince(start);
+// Seconds of crc32 over a whole file, opened and read in this process as Crc32Run reads.
+double Crc32OfFileSeconds(const char* dosPath, int32_t size) {
+    bench::Clock::time_point start = bench::Clock::now();
+    int16_t handle = HandleOpen(MakeText(dosPath));
+    if (handle < 0) return -1;
+    benchmark::DoNotOptimize(Crc32Run(handle, size));
+    HandleClose(handle);
+    return bench::SecondsSince(start);
 }
 
 }  // namespace
 
-// The installer's run (the stub's code) and crc32, each over the whole file.
+// The installer's run (the stub's code) and crc32, each over the whole file, in this
+// thread's processor time.
 static void BM_ChecksumRunAgainstCrc32(benchmark::State& state) {
     bench::Drive drive;
     WriteBigFile(drive);
@@ -100,30 +72,43 @@ static void BM_ChecksumRunAgainstCrc32(benchmark::State& state) {
         state.SkipWithError("the file does not open");
         return;
     }
-    double runSeconds = 0, crcSeconds = 0;
+    Samples run, crc, ratio;
+    bool complete = true;
+    int turn = 0;
+    auto checksumRun = [&] {
+        double start = bench::ThreadSeconds();
+        complete = ComputeChecksums(handle, kFileBytes).complete && complete;
+        return bench::ThreadSeconds() - start;
+    };
+    auto crc32Run = [&] {
+        double start = bench::ThreadSeconds();
+        benchmark::DoNotOptimize(Crc32Run(handle, kFileBytes));
+        return bench::ThreadSeconds() - start;
+    };
     for (auto _ : state) {
-        double start = ThreadSeconds();
-        Checksums sums = ComputeChecksums(handle, kFileBytes);
-        runSeconds += ThreadSeconds() - start;
-        benchmark::DoNotOptimize(sums);
-        if (!sums.complete) {
+        bench::TimedPair seconds = bench::TimedInTurn(turn++, checksumRun, crc32Run);
+        if (!complete) {
             state.SkipWithError("the run did not cover the file");
             break;
         }
-        start = ThreadSeconds();
-        benchmark::DoNotOptimize(Crc32Run(handle, kFileBytes));
-        crcSeconds += ThreadSeconds() - start;
+        run.Add(kFileBytes / seconds.first / kMegabyte);
+        crc.Add(kFileBytes / seconds.second / kMegabyte);
+        ratio.Add(seconds.first / seconds.second);
     }
     HandleClose(handle);
-    double bytes = static_cast<double>(state.iterations()) * kFileBytes;
-    state.counters["run_MB_per_s"] = bytes / runSeconds / kMegabyte;
-    state.counters["crc32_MB_per_s"] = bytes / crcSeconds / kMegabyte;
-    state.counters["run_over_crc32"] = runSeconds / crcSeconds;
+    state.counters["run_MB_per_s"] = run.Median();
+    state.counters["crc32_MB_per_s"] = crc.Median();
+    state.counters["run_over_crc32"] = ratio.Median();
 }
-BENCHMARK(BM_ChecksumRunAgainstCrc32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChecksumRunAgainstCrc32)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // The release tool's verify, start to end, over a file of 64 copies of the 1,048,000 bytes
-// that ends in a record, so that it checksums all of it: its rate.
+// that ends in a record, so that it checksums all of it: its rate, beside crc32 reading the
+// same file here; and the tool's start alone (its help text), which the rate includes.
 static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
     const int copies = 64;
     bench::Drive drive;
@@ -131,17 +116,38 @@ static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
     std::string path = drive / "HUGE.ZIP";
     bench::Run("for i in $(seq " + std::to_string(copies) + "); do cat " + bench::Quoted(drive / "BIG.ZIP") +
                "; done >" + bench::Quoted(path) + " && printf 'ZU15400002%060d' 0 >>" + bench::Quoted(path));
-    double seconds = 0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        // Exit 1: the record's values are zeros, so the test fails after the whole run.
-        if (RunQuietly({ZU_RELEASE_TOOL_PATH, "verify", path}) != 1) state.SkipWithError("verify did not run");
-        seconds += SecondsSince(start);
-    }
+    bench::FlushToDisk(path);
     double size = static_cast<double>(bench::fs::file_size(path));
-    state.counters["verify_MB_per_s"] = static_cast<double>(state.iterations()) * size / seconds / kMegabyte;
+    // Exit 1: the record's values are zeros, so the test fails after the whole run.
+    const std::vector<std::string> verify = {ZU_RELEASE_TOOL_PATH, "verify", path};
+    Samples rate, crcRate, startMs, ratio;
+    int turn = 0;
+    for (auto _ : state) {
+        bench::TimedPair seconds = bench::TimedInTurn(
+            turn++, [&] { return bench::TimedRun(verify, 1); },
+            [&] { return Crc32OfFileSeconds("C:\\HUGE.ZIP", static_cast<int32_t>(size)); });
+        double startSeconds = bench::TimedRun({ZU_RELEASE_TOOL_PATH, "help"});
+        if (seconds.first < 0 || seconds.second < 0 || startSeconds < 0) {
+            state.SkipWithError("verify, the crc32 read or the tool's start failed");
+            break;
+        }
+        rate.Add(size / seconds.first / kMegabyte);
+        crcRate.Add(size / seconds.second / kMegabyte);
+        startMs.Add(startSeconds * 1e3);
+        ratio.Add(seconds.first / seconds.second);
+    }
+    state.counters["verify_MB_per_s"] = rate.Median();
+    state.counters["crc32_read_MB_per_s"] = crcRate.Median();
+    state.counters["verify_over_crc32_read"] = ratio.Median();
+    state.counters["tool_start_ms"] = startMs.Median();
 }
-BENCHMARK(BM_ReleaseToolVerifyRate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReleaseToolVerifyRate)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->MinWarmUpTime(0.2)
+    ->Repetitions(kSpawnRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // verify and unzip -t of the same stamped ZIP of the 1,048,000-byte file.
 static void BM_VerifyAgainstUnzipTest(benchmark::State& state) {
@@ -150,18 +156,33 @@ static void BM_VerifyAgainstUnzipTest(benchmark::State& state) {
     bench::Run("cd " + bench::Quoted(drive / "") + " && zip -q -X -9 ONE-MB.ZIP BIG.ZIP");
     std::string zip = drive / "ONE-MB.ZIP";
     bench::Run(bench::Quoted(ZU_RELEASE_TOOL_PATH) + " stamp " + bench::Quoted(zip) + " >/dev/null");
-    double verifySeconds = 0, unzipSeconds = 0;
+    bench::FlushToDisk(zip);
+    const std::vector<std::string> verify = {ZU_RELEASE_TOOL_PATH, "verify", zip};
+    const std::vector<std::string> unzipTest = {"unzip", "-tq", zip};
+    Samples verifyMs, unzipMs, ratio;
+    int turn = 0;
     for (auto _ : state) {
-        verifySeconds += TimedRun({ZU_RELEASE_TOOL_PATH, "verify", zip}, state);
-        unzipSeconds += TimedRun({"unzip", "-tq", zip}, state);
+        bench::TimedPair seconds = bench::TimedInTurn(
+            turn++, [&] { return bench::TimedRun(verify); }, [&] { return bench::TimedRun(unzipTest); });
+        if (seconds.first < 0 || seconds.second < 0) {
+            state.SkipWithError("verify or unzip -t failed");
+            break;
+        }
+        verifyMs.Add(seconds.first * 1e3);
+        unzipMs.Add(seconds.second * 1e3);
+        ratio.Add(seconds.first / seconds.second);
     }
-    double runs = static_cast<double>(state.iterations());
     state.counters["zip_bytes"] = static_cast<double>(bench::fs::file_size(zip));
-    state.counters["verify_ms"] = verifySeconds / runs * 1e3;
-    state.counters["unzip_t_ms"] = unzipSeconds / runs * 1e3;
-    state.counters["verify_over_unzip_t"] = verifySeconds / unzipSeconds;
+    state.counters["verify_ms"] = verifyMs.Median();
+    state.counters["unzip_t_ms"] = unzipMs.Median();
+    state.counters["verify_over_unzip_t"] = ratio.Median();
 }
-BENCHMARK(BM_VerifyAgainstUnzipTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VerifyAgainstUnzipTest)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(0.1)
+    ->Repetitions(kSpawnRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // The whole test of a stamped release ZIP of the sample as F10 runs it.
 static void BM_VerifyReleaseZip(benchmark::State& state) {

@@ -1,12 +1,21 @@
 // What every benchmark sets up: a temporary drive C:, the DOS world and the PC over it
 // as the installer's start-up leaves them, and the sample release made by the release tool.
 #pragma once
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_world.h"
 #include "platform/pc.h"
@@ -27,6 +36,88 @@ inline void Run(const std::string& command) {
 }
 
 inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The processor time of this thread, kernel time included: steadier than the wall clock on
+// a busy machine for work that never waits.
+inline double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs a program with its output thrown away, without a shell in between (a shell's own
+// start would weigh on both sides of a ratio); its exit status, -1 when it did not run.
+inline int RunQuietly(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The seconds a program takes from its start to its end; -1 when it did not exit with
+// the status expected.
+inline double TimedRun(const std::vector<std::string>& words, int expectedStatus = 0) {
+    Clock::time_point start = Clock::now();
+    int status = RunQuietly(words);
+    double seconds = SecondsSince(start);
+    return status == expectedStatus ? seconds : -1;
+}
+
+// Writes the file system that holds path to the disk, so that the kernel's write-back of
+// a freshly made input does not run into the timed part.
+inline void FlushToDisk(const std::string& path) { Run("sync -f " + Quoted(path)); }
+
+// The seconds of two timed things, one after the other: the first goes first on even
+// turns and second on odd ones, so that neither always runs in the other's wake (its
+// caches, its files being written back). Each gives its own seconds, by its own clock.
+struct TimedPair {
+    double first, second;
+};
+inline TimedPair TimedInTurn(int turn, const std::function<double()>& first, const std::function<double()>& second) {
+    TimedPair times;
+    if (turn % 2 == 0) {
+        times.first = first();
+        times.second = second();
+    } else {
+        times.second = second();
+        times.first = first();
+    }
+    return times;
+}
+
+// One figure's value at every iteration. Its median is what a benchmark reports: one
+// iteration that another process on the machine slowed down moves a sum or a mean, not
+// the median.
+class Samples {
+public:
+    void Add(double value) { values_.push_back(value); }
+    double Median() const {
+        if (values_.empty()) return 0;
+        std::vector<double> sorted = values_;
+        std::sort(sorted.begin(), sorted.end());
+        size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
+private:
+    std::vector<double> values_;
+};
 
 // A temporary folder that is drive C: of the DOS world while the object lives.
 class Drive {

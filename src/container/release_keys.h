@@ -22,7 +22,7 @@ struct AccumulatorParameters {
     uint8_t skipPosition;   // block positions (from 1) equal to it modulo 256 are left out
     uint16_t blockMask;     // XOR-ed into the accumulator after each block
 };
-const AccumulatorParameters kAccumulators[4] = {
+constexpr AccumulatorParameters kAccumulators[4] = {
     {0x1D0F, 17, 0x5A3C},
     {0xC3E1, 101, 0x0F96},
     {0x7B29, 163, 0xE417},

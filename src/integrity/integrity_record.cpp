@@ -3,6 +3,7 @@
 #include "container/dos_handle.h"
 #include "container/entry_extraction.h"
 #include "container/release_keys.h"
+#include "integrity/row_rule.h"
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
@@ -82,32 +83,58 @@ uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t*
     return static_cast<uint16_t>(CrcRegister ^ mask);
 }
 
-// The accumulators in locals, each step written out: a loop over them would keep them in
-// memory, and each step would wait on the one before.
-void StepAccumulators(uint16_t value[4], const uint8_t* bytes, uint16_t n) {
-    uint16_t a1 = value[0], a2 = value[1], a3 = value[2], a4 = value[3];
-    uint8_t position = 0;  // the position (from 1) modulo 256
-    for (uint16_t i = 0; i < n; i++) {
-        position++;
-        uint8_t b = bytes[i];
-        if (position != kAccumulators[0].skipPosition) a1 = CrcNext(a1, b);
-        if (position != kAccumulators[1].skipPosition) a2 = CrcNext(a2, b);
-        if (position != kAccumulators[2].skipPosition) a3 = CrcNext(a3, b);
-        if (position != kAccumulators[3].skipPosition) a4 = CrcNext(a4, b);
-    }
-    value[0] = a1;
-    value[1] = a2;
-    value[2] = a3;
-    value[3] = a4;
+// The installer's advances of the row rule as linear maps of the register:
+// NibbleAdvances[which][16 * j + x] is where the value x of its nibble j (from the lowest)
+// ends up over ZeroAdvanceLength(which) zero bytes.
+const int kNibbleBits = 4;
+const int kNibbleValues = 16;
+const int kNibbleImages = 4 * kNibbleValues;
+static uint16_t NibbleAdvances[kRowAdvance + 1][kNibbleImages];
+static bool tablesBuilt;
+
+static uint16_t AdvanceByNibbles(int which, uint16_t reg) {
+    uint16_t out = 0;
+    for (int i = 0; i < kNibbleImages; i += kNibbleValues, reg = static_cast<uint16_t>(reg >> kNibbleBits))
+        out = static_cast<uint16_t>(out ^ NibbleAdvances[which][i + reg % kNibbleValues]);
+    return out;
 }
 
-void ApplyBlockMasks(uint16_t value[4]) {
-    for (int k = 0; k < 4; k++) value[k] = static_cast<uint16_t>(value[k] ^ kAccumulators[k].blockMask);
+static void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
+    for (int q = 0; q < kGroupRows; q++)
+        for (int k = 0; k < 4; k++)
+            value[k] = static_cast<uint16_t>(AdvanceByNibbles(kRowAdvance, value[k]) ^ rowCrc[q] ^
+                                             AdvanceByNibbles(k, skipped[k][q]));
+}
+
+void PrepareChecksumTables() {
+    if (tablesBuilt) return;
+    BuildCrcTable();
+    for (int which = 0; which <= kRowAdvance; which++)
+        for (int i = 0; i < kNibbleImages; i++) {
+            uint16_t reg = static_cast<uint16_t>(i % kNibbleValues << (i / kNibbleValues * kNibbleBits));
+            for (uint16_t z = ZeroAdvanceLength(which); z != 0; z--) reg = CrcNext(reg, 0);
+            NibbleAdvances[which][i] = reg;
+        }
+    tablesBuilt = true;
+}
+
+// The registers in locals, each step written out, so that the four chains overlap.
+void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
+    uint16_t r1 = reg[0], r2 = reg[1], r3 = reg[2], r4 = reg[3];
+    for (const uint8_t* end = bytes + n; bytes != end; bytes++) {
+        r1 = CrcNext(r1, bytes[0]);
+        r2 = CrcNext(r2, bytes[kRowBytes]);
+        r3 = CrcNext(r3, bytes[2 * kRowBytes]);
+        r4 = CrcNext(r4, bytes[3 * kRowBytes]);
+    }
+    reg[0] = r1;
+    reg[1] = r2;
+    reg[2] = r3;
+    reg[3] = r4;
 }
 
 void ChecksumBlock(uint16_t value[4], const uint8_t* block, uint16_t n) {
-    StepAccumulators(value, block, n);
-    ApplyBlockMasks(value);
+    FoldBlockByRows(value, block, n, StepRows, JoinByNibbles);
 }
 
 // One block of the archive into ChunkBuffer; 0 when the read fails. HandleRead cannot
@@ -124,7 +151,7 @@ static uint8_t BarCells(int32_t done, int32_t total) {
 }
 
 Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run) {
-    BuildCrcTable();
+    PrepareChecksumTables();
     Checksums sums;
     sums.complete = true;
     int32_t total = coveredLength;

@@ -11,8 +11,8 @@ const int32_t kRecordDistance = 70;
 Text ReleaseZipName();
 
 // CRC-16/CCITT, polynomial 0x1021, non-reflected: entry i is the CRC of byte i from a zero
-// register. Made by BuildCrcTable, which every checksum run calls first: the loop that
-// makes it costs the stub less than the table's 512 bytes would.
+// register. Made by BuildCrcTable, which the first checksum run calls: the loop that makes
+// it costs the stub less than the table's 512 bytes would.
 extern uint16_t CrcTable[256];
 extern uint16_t CrcRegister;
 
@@ -29,16 +29,15 @@ int32_t HexToLong(const Text& s);
 uint16_t HexToWord(const Text& s);
 uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t* block, uint16_t n);
 
-// The four accumulators over n bytes in one pass, the bytes' positions counted from 1 at
-// bytes[0]: each CRC-steps every byte but those at its skip position. No mask is taken.
-void StepAccumulators(uint16_t value[4], const uint8_t* bytes, uint16_t n);
-// Each accumulator XOR its block mask, as after every block.
-void ApplyBlockMasks(uint16_t value[4]);
 // A way to fold one block of n bytes into the four accumulators, masks included; every one
 // gives the values that BlockChecksum gives accumulator by accumulator.
 typedef void (*BlockRun)(uint16_t value[4], const uint8_t* block, uint16_t n);
-// The installer's: StepAccumulators over the block, then the masks. Small, and with the
-// four CRC chains interleaved several times faster than four passes.
+
+// CrcTable and the installer's advance tables, built at the first call.
+void PrepareChecksumTables();
+// The installer's: the row rule (row_rule.h) with StepRows and advances by nibble tables,
+// about three times as fast as stepping the four accumulators over every byte, for 600
+// bytes of code and 640 of tables.
 void ChecksumBlock(uint16_t value[4], const uint8_t* block, uint16_t n);
 
 // The four accumulators after a checksum run; complete is false when a read failed or

@@ -205,7 +205,7 @@ std::vector<uint16_t> EdgeLengths() {
 
 // The values of one block of data, folded by run from the seeds.
 Checksums FoldedBy(BlockRun run, const std::string& data, uint16_t n) {
-    BuildCrcTable();
+    PrepareChecksumTables();
     Checksums sums;
     sums.complete = true;
     for (int k = 0; k < 4; k++) sums.value[k] = kAccumulators[k].seed;
