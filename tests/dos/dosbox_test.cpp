@@ -80,6 +80,24 @@ std::vector<std::pair<std::string, std::string>> DriveFiles(const TempDir& drive
     return files;
 }
 
+// The DOS program's interrupt handlers, as the feeder found them: no vector leads into the
+// program's memory once it has ended; and, when it waited for a key, its Ctrl-Break handler
+// returned and its critical-error handler answered "fail" where DOS allows that, else
+// "ignore", so that DOS hands the installer an error code instead of asking the user.
+void ExpectHandlersTakenAndGivenBack(const SimRun& dos) {
+    std::map<std::string, std::string> found;
+    for (const std::string& line : Lines(ReadFile(dos.outDir + "/dos-vectors"))) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) found[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    EXPECT_EQ(found["left_in_program"], "0") << "vectors lead into the ended program, from INT " << found["first_left"];
+    if (found.count("handlers_in_program") == 0) return;
+    EXPECT_EQ(found["handlers_in_program"], "1");
+    EXPECT_EQ(found["break_returned"], "1");
+    EXPECT_EQ(found["critical_fail_allowed"], std::to_string(kCriticalAnswerFail));
+    EXPECT_EQ(found["critical_ignore_allowed"], std::to_string(kCriticalAnswerIgnore));
+}
+
 // The same exit code, the same screen at every snapshot the sim wrote and at the end, the
 // same keyboard buffer; and a DOS stack that stayed within its reserve.
 void ExpectSameRun(const SimRun& sim, const SimRun& dos) {
@@ -95,8 +113,10 @@ void ExpectSameRun(const SimRun& sim, const SimRun& dos) {
     EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
     // The whole reserve written means the stack may have run into the data below it.
     int stack = std::stoi(ReadFile(dos.outDir + "/dos-stack"));
+    EXPECT_GT(stack, 0) << "the program's stack was not measured";
     EXPECT_LT(stack, kStackTop - kStackBottom) << "the stack outgrew its reserve";
     ::testing::Test::RecordProperty("dos_stack_bytes", stack);
+    ExpectHandlersTakenAndGivenBack(dos);
 }
 
 class DosboxRun : public ::testing::TestWithParam<DosboxCase> {

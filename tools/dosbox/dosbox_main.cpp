@@ -6,8 +6,9 @@
 // (FreeSizeMountOptions below), and any other is refused. The key script is checked and
 // turned into a plan for KEYFEED.COM, which runs the program in DOSBox and records the
 // screen at each snapshot and at the end; the records become the same snapshot files
-// zu154-sim writes, through its own writer, and OUT/dos-stack, the bytes of the program's
-// stack reserve the run wrote. Exit status: the program's own, 3 when the script ended
+// zu154-sim writes, through its own writer, OUT/dos-stack, the bytes of the program's
+// stack reserve the run wrote, and OUT/dos-vectors, what the feeder found of its
+// Ctrl-Break and critical-error handlers and of vectors left behind. Exit status: the program's own, 3 when the script ended
 // while it waited, 2 for usage errors and for what zu154-sim alone can do (--fail-write,
 // a free space DOSBox cannot report), 4 when DOSBox did not finish the run.
 // DOSBox's shell finds PKZIP.EXE, our archiver for an upgrade's backup, on its PATH.
@@ -267,6 +268,19 @@ void LoadMachine(const FeederRecord& record) {
     for (int i = 0; i < record.keyCount; i++) PcStoreKeystroke(record.keys[i]);
 }
 
+// What the feeder found of the program's interrupt handlers, one NAME=VALUE a line; the
+// handler lines only when the program waited for a key, when the feeder checks them.
+std::string VectorChecksText(const FeederRecord& record) {
+    std::string text = "left_in_program=" + std::to_string(record.vectorsLeftInProgram) + "\n";
+    if (record.vectorsLeftInProgram > 0) text += "first_left=" + std::to_string(record.firstVectorLeft) + "\n";
+    if (!record.handlersChecked) return text;
+    text += "handlers_in_program=" + std::to_string(record.handlersOwned) + "\n";
+    text += "break_returned=" + std::to_string(record.breakReturned) + "\n";
+    text += "critical_fail_allowed=" + std::to_string(record.failAllowedAnswer) + "\n";
+    text += "critical_ignore_allowed=" + std::to_string(record.ignoreAllowedAnswer) + "\n";
+    return text;
+}
+
 // Writes the snapshots the records hold; the exit code of the final record, or -1 (also
 // when --shell-after asked for the shell's screen and there is none).
 int WriteOutputs(const std::string& results, const HarnessOptions& options, const std::vector<std::string>& snapNames) {
@@ -288,6 +302,7 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
             WriteTextFile(options.outDir + "/final.screen", SnapshotText());
             WriteTextFile(options.outDir + "/keyboard", KeyboardText());
             WriteTextFile(options.outDir + "/dos-stack", std::to_string(record.stackBytes) + "\n");
+            WriteTextFile(options.outDir + "/dos-vectors", VectorChecksText(record));
             code = record.argument & kFinalScriptEnded ? kExitScriptEnded : record.argument & 0xFF;
         } else if (record.kind == kRecordShell) {
             WriteTextFile(options.outDir + "/after.screen", SnapshotText());

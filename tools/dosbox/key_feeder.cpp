@@ -163,15 +163,75 @@ uint16_t ScreenSum() {
 
 uint16_t childStackBytes;
 
-// The bytes from the lowest one of the reserve that is no longer paint up to the top of
-// the running program's segment (AH=62h: its PSP). INT 21h is safe here: the hook has not
+// The running program's PSP segment (AH=62h). INT 21h is safe in a hook: the hook has not
 // passed the call on yet, and a call from the feeder goes straight to DOS.
-void MeasureChildStack() {
+uint16_t CurrentPsp() {
     uint16_t bx, ax = 0x6200;
     __asm__ volatile("int $0x21" : "+a"(ax), "=b"(bx) : : "memory");
+    return bx;
+}
+
+// The program the feeder started, told from the feeder itself (a .COM: its PSP is its code
+// segment) and from the programs it starts in turn by being the first other one to call DOS.
+uint16_t programPsp;
+void NoteProgram() {
+    if (programPsp != 0) return;
+    uint16_t psp = CurrentPsp(), own;
+    __asm__("movw %%cs, %0" : "=r"(own));
+    if (psp != own) programPsp = psp;
+}
+
+// The bytes from the lowest one of the reserve that is no longer paint up to the top of
+// the program's segment, when the program itself (not one it started) ends.
+void MeasureChildStack() {
+    if (CurrentPsp() != programPsp) return;
     uint16_t offset = kStackBottom;
-    while (offset < kStackTop && FarPeek(bx, offset) == kStackPaint) offset++;
+    while (offset < kStackTop && FarPeek(programPsp, offset) == kStackPaint) offset++;
     childStackBytes = kStackTop - offset;
+}
+
+// A vector as its segment and offset from the vector table at 0000:0000.
+uint32_t TableVector(uint8_t vector) {
+    uint16_t at = static_cast<uint16_t>(vector * 4);
+    return static_cast<uint32_t>(FarPeek(0, at) | FarPeek(0, at + 1) << 8) |
+           static_cast<uint32_t>(FarPeek(0, at + 2) | FarPeek(0, at + 3) << 8) << 16;
+}
+
+uint32_t LinearAddress(uint32_t vector) { return (vector >> 16) * 16 + static_cast<uint16_t>(vector); }
+
+// The program's memory: its PSP's 64 KB and the far segment after it.
+bool InProgram(uint32_t vector) {
+    uint32_t start = static_cast<uint32_t>(programPsp) * 16;
+    return programPsp != 0 && LinearAddress(vector) >= start && LinearAddress(vector) < start + 0x20000;
+}
+
+uint8_t AnswerToCriticalError(uint8_t ah) {
+    uint16_t ax = static_cast<uint16_t>(ah << 8);
+    uint16_t di = 0x0A;  // write fault
+    __asm__ volatile("int $0x24" : "+a"(ax) : "D"(di) : "cc", "memory");
+    return static_cast<uint8_t>(ax);
+}
+
+// Calls the program's own Ctrl-Break and critical-error handlers as DOS would: a Ctrl-Break
+// handler that does not return ends the program here, so breakReturned stays 0.
+void CheckHandlers() {
+    record.handlersChecked = 1;
+    record.handlersOwned = InProgram(TableVector(0x23)) && InProgram(TableVector(0x24));
+    if (!record.handlersOwned) return;
+    __asm__ volatile("int $0x23" : : : "cc", "memory");
+    record.breakReturned = 1;
+    record.failAllowedAnswer = AnswerToCriticalError(kCriticalFailAllowed);
+    record.ignoreAllowedAnswer = AnswerToCriticalError(kCriticalIgnoreAllowed);
+}
+
+uint16_t VectorsLeftInProgram() {
+    uint16_t count = 0;
+    for (int vector = 255; vector >= 0; vector--) {
+        if (!InProgram(TableVector(static_cast<uint8_t>(vector)))) continue;
+        record.firstVectorLeft = static_cast<uint8_t>(vector);
+        count++;
+    }
+    return count;
 }
 
 // Paints all free memory, which the program is then loaded into (48h for the largest
@@ -244,6 +304,7 @@ bool RunToNextWait() {
 // The program waits with nothing typed: the script runs on; when it has ended the program
 // is ended as the scripted console ends it, with exit code 3.
 void AwaitInput() {
+    if (!record.handlersChecked && CurrentPsp() == programPsp) CheckHandlers();
     if (!RunToNextWait() && scriptEnded) {
         MeasureChildStack();
         FeederBusy = 0;
@@ -289,6 +350,7 @@ extern "C" void OnKeyboardCall(uint32_t function) {
 
 // 07h and 08h hand an extended key out in two calls; the second one reads no keystroke.
 extern "C" void OnDosCall(uint32_t function) {
+    NoteProgram();
     if (function == 0x4C) MeasureChildStack();
     if (function != 0x07 && function != 0x08) return;
     lastCallEmptyCheck = false;
@@ -402,6 +464,7 @@ extern "C" void FeederMain() {
         DosExit(kFeederExitNoProgram);
     }
     uint8_t code = ChildExitCode();
+    record.vectorsLeftInProgram = VectorsLeftInProgram();
     AppendRecord(kRecordFinal, scriptEnded && code == kExitScriptEnded ? kFinalScriptEnded | code : code);
     if (stayForShell) StayForShell();
     DosExit(0);

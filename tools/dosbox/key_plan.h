@@ -22,6 +22,14 @@ const uint16_t kStackTop = 0xFFFC;
 const uint16_t kStackBottom = 0x10000 - 6144;
 const uint8_t kStackPaint = 0xA5;
 
+// While the program first waits for a key, the feeder calls its Ctrl-Break handler (INT
+// 23h), which must return rather than end the program, and its critical-error handler (INT
+// 24h) with these AH values: a disk write error where "fail" is allowed, and one where only
+// "ignore" is (DOS 3.0 and 3.1 allow no fail on some devices).
+const uint8_t kCriticalFailAllowed = 0x39;    // write, retry, fail and ignore allowed
+const uint8_t kCriticalIgnoreAllowed = 0x31;  // write, retry and ignore allowed
+const uint8_t kCriticalAnswerIgnore = 0, kCriticalAnswerFail = 3;
+
 const uint8_t kFeederExitNoPlan = 1;
 const uint8_t kFeederExitNoProgram = 2;
 const uint16_t kFeederMaxKeys = 16;
@@ -35,6 +43,14 @@ struct FeederRecord {
     uint8_t cursorRow, cursorColumn, cursorStart, cursorEnd;
     uint8_t mono;
     uint16_t stackBytes;  // final record: bytes of the stack reserve the program wrote
+    // Final record: whether the handlers were checked (the program waited for a key), both
+    // vectors led into the program then, its Ctrl-Break handler returned, its answers to
+    // the two critical errors, and how many of the 256 vectors still lead into the
+    // program's memory after it has ended.
+    uint8_t handlersChecked, handlersOwned, breakReturned;
+    uint8_t failAllowedAnswer, ignoreAllowedAnswer;
+    uint16_t vectorsLeftInProgram;
+    uint8_t firstVectorLeft;  // the lowest of those, when there are any
     uint8_t keyCount;
     uint16_t keys[kFeederMaxKeys];  // what the BIOS keyboard buffer holds
 };
