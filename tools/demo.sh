@@ -8,7 +8,8 @@
 # The demo clears only a sandbox it made itself (it leaves a marker file in it): a folder
 # that is not empty and has no marker is refused, and nothing in it is touched.
 # With --dos the release is packed from the real-mode DOS program and runs in DOSBox, in
-# a window, with the sandbox as its drive C: (COMSPEC stays DOSBox's own shell there).
+# a window, with the sandbox as its drive C: (COMSPEC stays DOSBox's own shell there, and
+# our PKZIP.EXE in C:\TOOLS is on its PATH for an upgrade's backup).
 set -eu
 dos=0
 if [ "${1:-}" = --dos ]; then dos=1; shift; fi
@@ -27,7 +28,7 @@ fi
 cd "$repo"
 bash tools/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target zu154 zu154-dos zu154-release >/dev/null
+cmake --build --preset default --target zu154 zu154-dos zu154-release zu154-pkzip >/dev/null
 stub=build/zu154
 [ "$dos" = 0 ] || stub=build/zu154-dos.exe
 mkdir -p "$sandbox"
@@ -44,7 +45,9 @@ build/zu154-release stamp "$sandbox/INSTALL/ZU-154.ZIP" >/dev/null
 rm -rf "$sandbox/sample"
 echo "Sandbox drive C: is $sandbox"
 if [ "$dos" = 1 ]; then
-  exec dosbox -c "mount c \"$sandbox\"" -c "c:" -c "cd \\INSTALL" -c "ZU-154.EXE"
+  mkdir -p "$sandbox/TOOLS"
+  cp build/PKZIP.EXE "$sandbox/TOOLS/"
+  exec dosbox -c "mount c \"$sandbox\"" -c "set PATH=Z:\\;C:\\TOOLS" -c "c:" -c "cd \\INSTALL" -c "ZU-154.EXE"
 fi
 cd "$sandbox/INSTALL"
 export DOS_DRIVES="C=$sandbox" COMSPEC='C:\COMMAND.COM' ZU_COMMAND_LOG="$sandbox/COMMAND.LOG"
