@@ -338,6 +338,7 @@ TEST(DosboxShellAfter, RunsTheStartCommandANewInstallationLeaves) {
     EXPECT_EQ("C:\\QV>", after.Row(command + 3));
     EXPECT_EQ(command + 3, after.cursorRow);
     EXPECT_EQ(6, after.cursorColumn);
+    EXPECT_TRUE(after.cursorShown) << "the prompt after the installed program has no cursor";
     EXPECT_NE(std::string::npos, after.raw.find("SOFTWARE INSTALLATION")) << "the installer's screen stays above";
 }
 

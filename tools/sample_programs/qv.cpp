@@ -4,6 +4,7 @@
 //   QV EXPORT FILE     the export, exit code 0 (1 when FILE cannot be written)
 //   QV anything else   a usage line, exit code 1
 #include "platform/dos.h"
+#include "screen/screen_services.h"
 #include "tools/sample_programs/stand_in.h"
 
 namespace {
@@ -32,6 +33,10 @@ extern "C" uint8_t StandInRun(const uint8_t* commandTail) {
     char words[kMaxWords][kMaxWordLength];
     int count = SplitWords(commandTail, words, kMaxWords);
     if (count == 0) {
+        // Run as a new installation's start command, it follows an installer that hid the
+        // cursor for the program to come; the real program leaves a normal cursor behind.
+        DetectDisplay();
+        ShowCursor();
         PrintText("QV.EXE: the sample release's stand-in for Q'Varlin 1.54.\r\n");
         return 0;
     }
