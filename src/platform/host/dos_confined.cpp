@@ -33,6 +33,8 @@ void DosConfinedOpenRoots() {
     stepwise = false;
 }
 
+int DosStatOfDescriptor(int fd, struct stat* st) { return fstatat(fd, "", st, AT_EMPTY_PATH); }
+
 // A link that would leave the drive, as every caller sees it.
 static int Refused() {
     errno = EACCES;
@@ -71,7 +73,7 @@ static int OpenStepwise(int root, const char* relative, int flags, int mode) {
         // O_PATH opens the link itself.
         int error = errno;
         struct stat st;
-        bool link = next >= 0 ? fstat(next, &st) == 0 && S_ISLNK(st.st_mode)
+        bool link = next >= 0 ? DosStatOfDescriptor(next, &st) == 0 && S_ISLNK(st.st_mode)
                               : fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
         if (at != root) close(at);
         if (link) {
@@ -117,7 +119,7 @@ int DosConfinedOpen(int drive, const char* relative, int flags, int mode) {
 
 int DosConfinedOpenPath(int drive, const char* relative, struct stat* st) {
     int fd = DosConfinedOpen(drive, relative, O_PATH, 0);
-    if (fd < 0 || fstat(fd, st) == 0) return fd;
+    if (fd < 0 || DosStatOfDescriptor(fd, st) == 0) return fd;
     int error = errno;
     close(fd);
     errno = error;

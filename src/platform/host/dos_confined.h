@@ -11,6 +11,9 @@ void DosConfinedOpenRoots();
 // relative (host names below the drive's root, '/' between; "" is the root) opened with
 // flags and O_CLOEXEC; -1 with errno when it cannot be, EACCES when it leads outside.
 int DosConfinedOpen(int drive, const char* relative, int flags, int mode);
+// What the descriptor is (fstat), asked as the C library itself asks, by fstatat with an
+// empty name: the program imports that call already.
+int DosStatOfDescriptor(int fd, struct stat* st);
 // relative opened O_PATH as DosConfinedOpen does, and what it is into st: the descriptor,
 // or -1 with errno.
 int DosConfinedOpenPath(int drive, const char* relative, struct stat* st);

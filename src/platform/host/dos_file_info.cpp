@@ -58,11 +58,11 @@ static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
     if (bits == 0) {
         if (removexattr(hostPath, kDosAttributeName) != 0 && errno != ENODATA &&
             errno != ENOTSUP)
-            return DosErrorOfErrno(errno);
+            return DosLastError();
         return 0;
     }
     char text[5] = {'0', 'x', "0123456789abcdef"[bits], 0, 0};
-    if (setxattr(hostPath, kDosAttributeName, text, 3, 0) != 0) return DosErrorOfErrno(errno);
+    if (setxattr(hostPath, kDosAttributeName, text, 3, 0) != 0) return DosLastError();
     return 0;
 }
 
@@ -78,10 +78,10 @@ uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes) {
     mode_t mode = st->st_mode & 07777;
     mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
     mode_t during = textChanges ? (mode | S_IWUSR) : mode;
-    if (during != mode && chmod(hostPath, during) != 0) return DosErrorOfErrno(errno);
+    if (during != mode && chmod(hostPath, during) != 0) return DosLastError();
     uint16_t error = textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
     mode_t after = error == 0 ? wanted : mode;
-    if (after != during && chmod(hostPath, after) != 0 && error == 0) error = DosErrorOfErrno(errno);
+    if (after != during && chmod(hostPath, after) != 0 && error == 0) error = DosLastError();
     return error;
 }
 
@@ -123,13 +123,15 @@ uint16_t DosErrorOfErrno(int error) {
     }
 }
 
+uint16_t DosLastError() { return DosErrorOfErrno(errno); }
+
 // The file a path names, opened O_PATH inside its drive, and fstat of it; or the DOS error.
 static uint16_t OpenNamedFile(const char* path, int* fd, struct stat* st) {
     DosPath p;
     uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return error;
     *fd = DosConfinedOpenPath(p.drive, p.relative, st);
-    return *fd < 0 ? DosErrorOfErrno(errno) : 0;
+    return *fd < 0 ? DosLastError() : 0;
 }
 
 DosResult DosGetAttributes(const char* path) {

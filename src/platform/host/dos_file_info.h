@@ -17,3 +17,5 @@ uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes);
 void DosStampOf(time_t when, uint16_t* time, uint16_t* date);
 time_t DosTimeOfStamp(uint16_t time, uint16_t date);
 uint16_t DosErrorOfErrno(int error);
+// The same of errno as the call that has just failed left it.
+uint16_t DosLastError();

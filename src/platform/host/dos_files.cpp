@@ -68,7 +68,7 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
 static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
     int fd = DosConfinedOpen(p->drive, p->relative, flags | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return -1;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) ||
+    if (DosStatOfDescriptor(fd, st) != 0 || !S_ISREG(st->st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         errno = EACCES;
@@ -97,7 +97,7 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     } else if (fd >= 0 && !p.exists) {
         DosListingsNoteMade(p.drive, p.relative);
     }
-    if (fd < 0) return Failure(DosErrorOfErrno(errno));
+    if (fd < 0) return Failure(DosLastError());
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0) DosApplyAttributes(fd, &st, wanted);
     return AttachHandle(slot, fd, true, true);
@@ -123,7 +123,7 @@ DosResult DosOpen(const char* path, uint8_t access) {
         fd = OpenRegularFile(&p, O_RDONLY, &st);
         mayWrite = false;
     }
-    if (fd < 0) return Failure(DosErrorOfErrno(errno));
+    if (fd < 0) return Failure(DosLastError());
     return AttachHandle(slot, fd, mayRead, mayWrite);
 }
 
@@ -151,7 +151,7 @@ DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
     while (done < count) {
         ssize_t n = read(file->fd, static_cast<char*>(buffer) + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Failure(DosErrorOfErrno(errno));
+        if (n < 0) return Failure(DosLastError());
         if (n == 0) break;
         done = uint16_t(done + n);
     }
@@ -219,7 +219,7 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     if (count == 0) {
         // DOS truncates (or extends) the file at the file pointer.
         off_t at = lseek(file->fd, 0, SEEK_CUR);
-        if (at < 0 || ftruncate(file->fd, at) != 0) return Failure(DosErrorOfErrno(errno));
+        if (at < 0 || ftruncate(file->fd, at) != 0) return Failure(DosLastError());
         return Success(0);
     }
     uint16_t done = 0;
@@ -242,7 +242,7 @@ DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) 
     uint32_t distance = uint32_t(high) << 16 | low;
     off_t offset = whence == SEEK_SET ? off_t(distance) : off_t(int32_t(distance));
     off_t at = lseek(file->fd, offset, whence);
-    if (at < 0) return Failure(DosErrorOfErrno(errno));
+    if (at < 0) return Failure(DosLastError());
     return Success(uint16_t(at & 0xFFFF));
 }
 
@@ -250,7 +250,7 @@ DosResult DosGetFileDateTime(uint16_t handle, uint16_t* time, uint16_t* date) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
     struct stat st;
-    if (fstat(file->fd, &st) != 0) return Failure(DosErrorOfErrno(errno));
+    if (DosStatOfDescriptor(file->fd, &st) != 0) return Failure(DosLastError());
     DosStampOf(st.st_mtime, time, date);
     return Success(0);
 }
@@ -261,7 +261,7 @@ DosResult DosSetFileDateTime(uint16_t handle, uint16_t time, uint16_t date) {
     file->stamp.tv_sec = DosTimeOfStamp(time, date);
     file->stamp.tv_nsec = 0;
     struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
-    if (futimens(file->fd, times) != 0) return Failure(DosErrorOfErrno(errno));
+    if (futimens(file->fd, times) != 0) return Failure(DosLastError());
     file->stamped = true;
     file->writtenSinceStamp = false;
     return Success(0);
@@ -274,7 +274,7 @@ DosResult DosDelete(const char* path) {
     if (S_ISDIR(p.st.st_mode) || DosIsReadOnly(&p.st)) return Failure(kDosAccessDenied);
     const char* name;
     int parent = DosConfinedOpenParent(p.drive, p.relative, &name);
-    if (parent < 0) return Failure(DosErrorOfErrno(errno));
+    if (parent < 0) return Failure(DosLastError());
     int result = unlinkat(parent, name, 0);
     int failure = errno;
     close(parent);

@@ -130,7 +130,7 @@ static uint16_t StartAndWait(int directory, int program, char** arguments, char*
         childStartErrno = errno;
         _exit(127);
     }
-    if (child < 0) return DosErrorOfErrno(errno);
+    if (child < 0) return DosLastError();
     int status;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -145,10 +145,10 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
     if (error != 0) return {true, error};
     int current = DosCurrentDriveIndex();
     int directory = DosConfinedOpen(current, DosDriveDirectory(current), O_PATH | O_DIRECTORY, 0);
-    if (directory < 0) return {true, DosErrorOfErrno(errno)};
+    if (directory < 0) return {true, DosLastError()};
     int file = DosConfinedOpen(p.drive, p.relative, O_PATH, 0);
     if (file < 0) {
-        error = DosErrorOfErrno(errno);
+        error = DosLastError();
         close(directory);
         return {true, error};
     }
