@@ -40,7 +40,7 @@ static const char kFailureLegend[] = "\x01" "RELEASE FILE CORRUPT: F10" "\x01" "
                                      "\x01" "ESC" "\x01" "-Cancel";
 
 void WriteScreenLines(const ScreenLine* lines, int count) {
-    for (int i = 0; i < count; i++) WriteStyled(MakeText(lines[i].text), lines[i].row, lines[i].column, lines[i].style);
+    for (int i = 0; i < count; i++) WriteStyledString(lines[i].text, lines[i].row, lines[i].column, lines[i].style);
 }
 
 void DrawIntegrityTestScreen() {
@@ -49,14 +49,14 @@ void DrawIntegrityTestScreen() {
     Text line3 = AppendChar(Concat(MakeText(kTestLine3Start), ReleaseZipName()), '.');
     WriteStyled(line3, kTestLine3Row, kTextColumn, StyleText);
     DrawProgressBox(kProgressCaption);
-    ShowKeyLegend(MakeText(kTestLegend));
+    ShowKeyLegend(kTestLegend);
 }
 
 void DrawIntegrityFailureScreen() {
     DrawInstallationTitle();
     WriteScreenLines(kFailureLines, sizeof kFailureLines / sizeof kFailureLines[0]);
     DrawTextBox(MakeText(kQuestion), kQuestionRow, kQuestionColumn);
-    ShowKeyLegend(MakeText(kFailureLegend));
+    ShowKeyLegend(kFailureLegend);
 }
 
 // After a failed test: F10 returns to go on installing, Esc cancels; nothing else counts.

@@ -68,8 +68,8 @@ static const char kMissingEnd[] = " not found!";  // after the closing quote
 static const uint16_t kReleaseZipSearch = kAttrArchive;
 
 static void DrawTermsScreen() {
-    DrawTitleBlock(MakeText(kTermsHeading));
-    ShowKeyLegend(MakeText(kTermsLegend));
+    DrawTitleBlock(kTermsHeading);
+    ShowKeyLegend(kTermsLegend);
     WriteScreenLines(kTermsLines, sizeof kTermsLines / sizeof kTermsLines[0]);
     WriteScreenLines(kAgreePrompt, sizeof kAgreePrompt / sizeof kAgreePrompt[0]);
 }
@@ -95,7 +95,7 @@ static void DrawReleaseDirScreen() {
     WriteScreenLines(kReleaseLines, sizeof kReleaseLines / sizeof kReleaseLines[0]);
     WriteStyled(Concat(ReleaseZipName(), MakeText(kExplanationEnd)), kExplanationLastRow, kExplanationColumn,
                 StyleText);
-    ShowKeyLegend(MakeText(kReleaseLegend));
+    ShowKeyLegend(kReleaseLegend);
     ShowReleaseDir();
 }
 

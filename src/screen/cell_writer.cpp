@@ -36,6 +36,10 @@ void WriteStyled(const Text& text, uint8_t row, uint8_t column, uint8_t style) {
     }
 }
 
+void WriteStyledString(const char* s, uint8_t row, uint8_t column, uint8_t style) {
+    WriteStyled(MakeText(s), row, column, style);
+}
+
 void WriteCharStyled(uint8_t character, uint8_t row, uint8_t column, uint8_t style) {
     PokeCell(CellOffset(row, column), character, StyleToAttribute(style));
 }

@@ -15,6 +15,8 @@ const uint8_t StyleInverse = 212;
 
 uint8_t StyleToAttribute(uint8_t style);
 void WriteStyled(const Text& text, uint8_t row, uint8_t column, uint8_t style);
+// The same of a fixed string (a text of it): the callers need not each make the text.
+void WriteStyledString(const char* s, uint8_t row, uint8_t column, uint8_t style);
 void WriteCharStyled(uint8_t character, uint8_t row, uint8_t column, uint8_t style);
 uint8_t ReadCellChar(int16_t row, int16_t column);
 void RestyleCells(uint8_t count, uint8_t row, uint8_t column, uint8_t style);

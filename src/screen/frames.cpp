@@ -50,7 +50,8 @@ void DrawTextBox(const Text& text, uint8_t row, uint8_t column) {
     WriteStyled(text, row + 1, column + 2, StyleEmphasis);
 }
 
-void ShowKeyLegend(const Text& legend) {
+void ShowKeyLegend(const char* legendString) {
+    Text legend = MakeText(legendString);
     PutHighlightedText(legend, 1, 1, kLegendAttributes);
     int visible = legend.length;
     for (int i = 0; i < legend.length; i++)
@@ -59,13 +60,13 @@ void ShowKeyLegend(const Text& legend) {
             kLegendTrailAttribute);
 }
 
-void DrawTitleBlock(const Text& heading) {
+void DrawTitleBlock(const char* heading) {
     ClearWindow();
     HideCursor();
-    WriteStyled(MakeText(kProductName), 0, kProductNameColumn, StylePlain);
-    WriteStyled(MakeText(kReleaseName), 1, kReleaseNameColumn, StylePlain);
+    WriteStyledString(kProductName, 0, kProductNameColumn, StylePlain);
+    WriteStyledString(kReleaseName, 1, kReleaseNameColumn, StylePlain);
     DrawBox(kFrameTop, 0, kFrameInnerHeight, kFrameInnerWidth);
-    WriteStyled(heading, kFrameTop, 1, StyleText);
+    WriteStyledString(heading, kFrameTop, 1, StyleText);
 }
 
 // ---- The installation screens' shared pieces ------------------------------------------
@@ -98,7 +99,7 @@ static const int kScreenWidth = 80;
 
 const char kErrorStart[] = "ERROR: \"";
 
-void DrawInstallationTitle() { DrawTitleBlock(MakeText(kInstallationHeading)); }
+void DrawInstallationTitle() { DrawTitleBlock(kInstallationHeading); }
 
 // The kProgressCells cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
 static Text EmptyBar() {
@@ -109,14 +110,14 @@ static Text EmptyBar() {
 
 void DrawProgressBox(const char* caption) {
     DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);
-    WriteStyled(MakeText(kScale), kScaleRow, kProgressColumn, StyleText);
+    WriteStyledString(kScale, kScaleRow, kProgressColumn, StyleText);
     WriteStyled(EmptyBar(), kProgressRow, kProgressColumn, StyleEmphasis);
-    WriteStyled(MakeText(caption), kBoxTop, kBoxLeft + 1, StyleText);
+    WriteStyledString(caption, kBoxTop, kBoxLeft + 1, StyleText);
 }
 
 void DrawInputBox(const char* caption) {
     DrawBox(kInputBoxTop, kInputBoxLeft, kInputBoxInnerHeight, kInputBoxInnerWidth);
-    WriteStyled(MakeText(caption), kInputBoxTop, kInputBoxLeft + 1, StyleText);
+    WriteStyledString(caption, kInputBoxTop, kInputBoxLeft + 1, StyleText);
 }
 
 void ShowInputField(const Text& value) {

@@ -11,10 +11,10 @@ void DrawBox(uint8_t top, uint8_t left, uint8_t innerHeight, uint8_t innerWidth)
 // A three-row box around one line, length + 4 cells wide, the text in StyleEmphasis.
 void DrawTextBox(const Text& text, uint8_t row, uint8_t column);
 // The key legend on row 0, columns 0 to 67; character 1 switches between cyan and yellow.
-void ShowKeyLegend(const Text& legend);
+void ShowKeyLegend(const char* legend);
 // Clears the screen, hides the cursor, draws the title lines and the screen frame with
 // the heading in its top edge.
-void DrawTitleBlock(const Text& heading);
+void DrawTitleBlock(const char* heading);
 
 // The progress bar: cells on row 15 from column 12, drawn empty by DrawProgressBox and
 // filled from the left by recolouring its cells.

@@ -65,7 +65,7 @@ void BackupFiles(const Text& archive, const Text& fileList) {
 }
 
 static void WriteModeLine(const char* text) {
-    WriteStyled(MakeText(text), kModeLineRow, kModeLineColumn, StyleText);
+    WriteStyledString(text, kModeLineRow, kModeLineColumn, StyleText);
 }
 
 static void ExportAndBackUpConfiguration() {
@@ -79,7 +79,7 @@ static void ExportAndBackUpConfiguration() {
 
 void ShowInstallScreen() {
     DrawInstallationTitle();
-    ShowKeyLegend(MakeText("\x01INSTALLATION: \x01Please wait!"));
+    ShowKeyLegend("\x01INSTALLATION: \x01Please wait!");
     if (InstallMode != kModeNew)
         ExportAndBackUpConfiguration();
     else

@@ -36,10 +36,10 @@ bool DirWritable(const Text& directory) {
 
 static void DrawPromptScreen() {
     DrawInstallationTitle();
-    ShowKeyLegend(MakeText(kLegend));
+    ShowKeyLegend(kLegend);
     DiscardTypeAhead();
     DrawInputBox(kBoxCaption);
-    WriteStyled(MakeText(kExplanation), kExplanationRow, kExplanationColumn, StyleText);
+    WriteStyledString(kExplanation, kExplanationRow, kExplanationColumn, StyleText);
 }
 
 static void ShowInstallDir() {

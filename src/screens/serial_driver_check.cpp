@@ -48,8 +48,8 @@ void DrawSerialDriverWarning() {
     ClearWindow();
     HideCursor();
     for (int i = 0; i < kWarningLineCount; i++)
-        WriteStyled(MakeText(kWarningLines[i]), static_cast<uint8_t>(kWarningRow + i), kWarningColumn, StyleText);
-    WriteStyled(MakeText("WARNING:"), kWarningRow, kWarningColumn, StyleEmphasis);
+        WriteStyledString(kWarningLines[i], static_cast<uint8_t>(kWarningRow + i), kWarningColumn, StyleText);
+    WriteStyledString("WARNING:", kWarningRow, kWarningColumn, StyleEmphasis);
     ShowAnyKeyPrompt("Press any key to continue");
 }
 

@@ -102,7 +102,7 @@ TEST_P(FramesTest, TextBoxAroundTheLongestQuestionIsFiftySevenCellsWide) {
 }
 
 TEST_P(FramesTest, LegendShowsKeyNamesInYellowAndEndsAtColumnSixtySeven) {
-    ShowKeyLegend(T("\x01" "INSTALLATION: F10\x01" "-Continue, \x01" "ESC\x01" "-Cancel"));
+    ShowKeyLegend("\x01" "INSTALLATION: F10\x01" "-Continue, \x01" "ESC\x01" "-Cancel");
     EXPECT_EQ(RowText(0, 0, 68), "INSTALLATION: F10-Continue, ESC-Cancel" + std::string(30, ' '));
     ExpectAttributes(0, 0, 17, 14);   // the same on colour and monochrome
     ExpectAttributes(0, 17, 11, 3);
@@ -118,8 +118,8 @@ TEST_P(FramesTest, ShorterLegendLeavesNoTraceOfTheLongerOne) {
     const std::string shorter = "\x01" "F10\x01" "-Go, \x01" "ESC\x01" "-Quit now!";
     ASSERT_EQ(longer.size() - 4, 52u);
     ASSERT_EQ(shorter.size() - 4, 21u);
-    ShowKeyLegend(T(longer));
-    ShowKeyLegend(T(shorter));
+    ShowKeyLegend(longer.c_str());
+    ShowKeyLegend(shorter.c_str());
     EXPECT_EQ(RowText(0, 0, 21), "F10-Go, ESC-Quit now!");
     EXPECT_EQ(RowText(0, 21, 47), std::string(47, ' '));
     ExpectAttributes(0, 21, 47, 7);
@@ -129,7 +129,7 @@ TEST_P(FramesTest, ShorterLegendLeavesNoTraceOfTheLongerOne) {
 TEST_P(FramesTest, TitleBlockClearsAndSetsTheHeadingIntoTheFrame) {
     TextAttribute = 0x1E;  // the clear uses it; the title lines do not
     ShowCursor();
-    DrawTitleBlock(T("SOFTWARE INSTALLATION"));
+    DrawTitleBlock("SOFTWARE INSTALLATION");
     EXPECT_FALSE(PcMachineCursorShown());
     EXPECT_EQ(RowText(0), std::string(72, ' ') + "Q'Varlin");
     EXPECT_EQ(RowText(1), std::string(68, ' ') + "1.54/Install");
