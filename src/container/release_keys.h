@@ -10,8 +10,8 @@
 const int32_t kMaskDistance = 40000;
 
 // The stub byte whose value scrambles entry k is at kEntryKeyPositions[k - 1]; all lie in
-// the program bytes of every build of the stub.
-constexpr int32_t kEntryKeyPositions[20] = {
+// the program bytes of every build of the stub (16 bits hold any offset in the stub).
+constexpr uint16_t kEntryKeyPositions[20] = {
     6871, 7229, 7544, 7919, 8263, 8602, 8957, 9311, 9650, 9998,
     10343, 10687, 11021, 11372, 11719, 12058, 12401, 12749, 13093, 13437,
 };

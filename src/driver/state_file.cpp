@@ -102,7 +102,8 @@ Text InDirectory(const Text& directory, const Text& name) {
 }
 
 void RemoveOldProgramFiles() {
-    for (const char* name : kOldProgramFiles) EraseQuietly(MakeText(name));
+    // Deleted quietly, as EraseQuietly does: a fixed name goes to DOS as it stands.
+    for (const char* name : kOldProgramFiles) DosDelete(name);
     for (const char* pattern : kOldVersionPatterns) DeleteMatching(MakeText(pattern));
 }
 
@@ -121,5 +122,5 @@ void ApplyNodelistRule() {
 }
 
 void RemoveObsoleteFiles() {
-    for (const char* name : kObsoleteFiles) EraseQuietly(MakeText(name));
+    for (const char* name : kObsoleteFiles) DosDelete(name);
 }
