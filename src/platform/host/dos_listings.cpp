@@ -13,14 +13,16 @@
 // A few directories: a path's look-ups go through each directory on the way.
 static const int kListingSlots = 4;
 
+// The stat and the path come last, so that the other members are reached with short
+// offsets.
 struct Listing {
     bool kept;
     int drive;
-    char directory[kHostPathMax];
-    struct stat st;   // the directory's, when it was read
     char* names;      // the entries' names one after another, each with its NUL
     size_t length;    // bytes of names used
     size_t capacity;
+    struct stat st;   // the directory's, when it was read
+    char directory[kHostPathMax];
 };
 
 static Listing listings[kListingSlots];

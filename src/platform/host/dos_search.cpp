@@ -26,15 +26,16 @@ static const uint8_t kDtaMarker = 0xD5;
 static const uint8_t kNoSlot = 0xFF;
 
 // The directory is read once, at find-first: find-next walks the names that matched then
-// and looks at each as it returns it.
+// and looks at each as it returns it. The path comes last, so that the other members are
+// reached with short offsets.
 struct Search {
     uint32_t serial;
     int drive;
-    char directory[kHostPathMax];  // below the drive's root, as DosPath::relative
     uint8_t attributes;
     struct dirent** names;  // the matching names in host-name order (from scandirat)
     int count;
     int next;               // the next of them to return
+    char directory[kHostPathMax];  // below the drive's root, as DosPath::relative
 };
 
 static Search searches[kSearchSlots];
