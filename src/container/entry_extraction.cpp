@@ -54,17 +54,20 @@ uint8_t ProgressCells(int32_t total, int32_t remaining) {
     return static_cast<uint8_t>(done * kProgressCells / total);
 }
 
-// A machine word that may stand for any bytes (GCC and Clang honour may_alias), so that
-// the chunk is unscrambled four bytes at a time without breaking the aliasing rules.
-typedef uint32_t __attribute__((__may_alias__)) ScrambleWord;
+// A machine word (eight bytes on a 64-bit host, four in the DOS program) that may stand for
+// any bytes (GCC and Clang honour may_alias), so that the chunk is unscrambled a word at a
+// time without breaking the aliasing rules.
+typedef uintptr_t __attribute__((__may_alias__)) ScrambleWord;
 const uintptr_t kWordAlignmentMask = sizeof(ScrambleWord) - 1;
+// 01h in every byte of a word.
+const ScrambleWord kEveryByteOne = ~static_cast<ScrambleWord>(0) / 0xFF;
 
 void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key) {
     if (key == 0) return;
     uint16_t i = 0;
     for (; i < count && (reinterpret_cast<uintptr_t>(bytes + i) & kWordAlignmentMask) != 0; i++)
         bytes[i] = static_cast<uint8_t>(bytes[i] ^ key);
-    uint32_t wordKey = key * 0x01010101u;
+    ScrambleWord wordKey = kEveryByteOne * key;
     ScrambleWord* word = reinterpret_cast<ScrambleWord*>(bytes + i);
     uint16_t words = static_cast<uint16_t>((count - i) / sizeof(ScrambleWord));
     // Four words a pass: the loop's own count and jump then cost a quarter as much.
