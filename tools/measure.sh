@@ -132,15 +132,75 @@ if [ -x "$build/bench/terminal_run" ]; then
   done
 fi
 
+# The benchmarks, each also writing its results as JSON for the summary below.
 found=0
 for program in "$build"/bench/bench_*; do
   [ -x "$program" ] || continue
   found=1
   echo
   echo "== $program"
-  "$program" "$@"
+  "$program" --benchmark_out="$work/$(basename "$program").json" --benchmark_out_format=json "$@"
 done
 if [ "$found" = 0 ]; then
   echo
   echo "benchmarks not built: Google Benchmark was not found (find_package(benchmark))"
+  exit 0
+fi
+
+# A counter of a benchmark from its JSON: the run whose name matches the pattern, the
+# aggregate over its repetitions (median, cv), or "-" for a benchmark without repetitions.
+counter() {  # file pattern aggregate counter
+  [ -f "$1" ] || return 0
+  awk -v run="$2" -v aggregate="$3" -v key="\"$4\":" '
+    $1 == "\"name\":" { name = ""; kind = "-" }
+    $1 == "\"run_name\":" { name = $2; gsub(/[",]/, "", name) }
+    $1 == "\"aggregate_name\":" { kind = $2; gsub(/[",]/, "", kind) }
+    $1 == key && name ~ run && kind == aggregate { value = $2; gsub(/,/, "", value); print value + 0; exit }' "$1"
+}
+# A figure against its goal (at-least or at-most): whether it is met, and the ratio of the
+# figure to the goal.
+against() {  # value goal at-least|at-most
+  awk -v value="$1" -v goal="$2" -v way="$3" 'BEGIN {
+    met = way == "at-least" ? value >= goal : value <= goal
+    printf "goal %s %s: %s, ratio to the goal %.2f\n", way == "at-least" ? ">=" : "<=", goal, met ? "met" : "NOT MET", value / goal }'
+}
+# The spread of a figure over the repetitions, as a percentage of its mean.
+spread() { awk -v cv="$1" 'BEGIN { printf "%.0f%%", cv * 100 }'; }
+
+# The figures the benchmarks are held to: medians over repeated runs, each beside the
+# anchor timed in the same iterations (a busy machine slows both), with the spread over
+# the repetitions. Each function gives a counter of one benchmark: its median, or another
+# aggregate named as a second word.
+checksum_run() { counter "$work/bench_integrity.json" '^BM_ChecksumRunAgainstCrc32' "${2:-median}" "$1"; }
+tool_verify() { counter "$work/bench_integrity.json" '^BM_ReleaseToolVerifyRate' "${2:-median}" "$1"; }
+verify_unzip() { counter "$work/bench_integrity.json" '^BM_VerifyAgainstUnzipTest' "${2:-median}" "$1"; }
+unpacking() { counter "$work/bench_unpack.json" '^BM_UnpackRelease/18/' "${2:-median}" "$1"; }
+echo
+echo "== figures against their goals (medians; spread = variation over the repetitions)"
+run=$(checksum_run run_MB_per_s)
+if [ -n "$run" ]; then
+  printf "stub's checksum run, 1 MB in this process: %.0f MB/s (spread %s); anchor zlib crc32 %.0f MB/s, %.2f x the run's speed\n" \
+    "$run" "$(spread "$(checksum_run run_MB_per_s cv)")" "$(checksum_run crc32_MB_per_s)" "$(checksum_run run_over_crc32)"
+  echo "  $(against "$run" 250 at-least)"
+fi
+verify=$(tool_verify verify_MB_per_s)
+if [ -n "$verify" ]; then
+  printf "release tool's verify of a 67 MB file, the whole command: %.0f MB/s (spread %s), %.1f ms of it the tool's start; anchor crc32 reading the same file in one process %.0f MB/s, %.2f x verify's speed\n" \
+    "$verify" "$(spread "$(tool_verify verify_MB_per_s cv)")" "$(tool_verify tool_start_ms)" "$(tool_verify crc32_read_MB_per_s)" \
+    "$(tool_verify verify_over_crc32_read)"
+  echo "  $(against "$verify" 1000 at-least)"
+fi
+ratio=$(verify_unzip verify_over_unzip_t)
+if [ -n "$ratio" ]; then
+  printf "verify of a stamped 1 MB ZIP: %.1f ms; anchor unzip -t of the same ZIP %.1f ms; ratio %.2f (spread %s)\n" \
+    "$(verify_unzip verify_ms)" "$(verify_unzip unzip_t_ms)" "$ratio" "$(spread "$(verify_unzip verify_over_unzip_t cv)")"
+  echo "  $(against "$ratio" 0.8 at-most)"
+fi
+ratio=$(unpacking ratio)
+if [ -n "$ratio" ]; then
+  printf "unpacking a 36 MB release: %.1f ms; anchor cp -r of the same files %.1f ms, %.1f ms of it cp's start; ratio %.2f (spread %s)\n" \
+    "$(unpacking unpack_ms)" "$(unpacking cp_r_ms)" "$(unpacking cp_start_ms)" "$ratio" "$(spread "$(unpacking ratio cv)")"
+  echo "  $(against "$ratio" 1.3 at-most)"
+  net=$(unpacking ratio_net)
+  printf "  against cp's copying less its start: ratio %.2f: %s\n" "$net" "$(against "$net" 1.3 at-most)"
 fi

@@ -77,6 +77,13 @@ static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
     return fd;
 }
 
+// A name made exclusively is a new empty regular file, which nothing can block on: it
+// needs neither the look at what it is nor the flags set back. -1 with errno otherwise
+// (EEXIST when the name is there after all).
+static int MakeNewFile(const DosPath* p) {
+    return DosConfinedOpen(p->drive, p->relative, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+}
+
 DosResult DosCreate(const char* path, uint16_t attributes) {
     DosPath p;
     uint16_t error = DosResolvePath(path, &p);
@@ -90,16 +97,18 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     // the name made; when it is there after all (a link that leads nowhere yet, or a name
     // made meanwhile) the file may be made elsewhere, and every listing goes.
     int flags = O_RDWR | O_CREAT | O_TRUNC;
-    int fd = OpenRegularFile(&p, p.exists ? flags : flags | O_EXCL, &st);
-    if (fd < 0 && errno == EEXIST && !p.exists) {
+    bool made = !p.exists;
+    int fd = made ? MakeNewFile(&p) : OpenRegularFile(&p, flags, &st);
+    if (fd < 0 && errno == EEXIST && made) {
         DosForgetListings();
+        made = false;
         fd = OpenRegularFile(&p, flags, &st);
-    } else if (fd >= 0 && !p.exists) {
+    } else if (fd >= 0 && made) {
         DosListingsNoteMade(p.drive, p.relative);
     }
     if (fd < 0) return Failure(DosLastError());
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
-    if (wanted != 0) DosApplyAttributes(fd, &st, wanted);
+    if (wanted != 0 && (!made || fstat(fd, &st) == 0)) DosApplyAttributes(fd, &st, wanted);
     return AttachHandle(slot, fd, true, true);
 }
 
