@@ -36,6 +36,11 @@ uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer) {
     return DosRead(static_cast<uint16_t>(handle), buffer, count).value;
 }
 
+bool HandleReadAll(int16_t handle, uint16_t count, void* buffer) {
+    DosResult result = DosRead(static_cast<uint16_t>(handle), buffer, count);
+    return !result.failed && result.value == count;
+}
+
 uint16_t HandleReadFar(int16_t handle, uint16_t count, uint8_t ZU_FAR* buffer) {
     return DosReadFar(static_cast<uint16_t>(handle), buffer, count).value;
 }

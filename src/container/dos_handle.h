@@ -18,6 +18,9 @@ void HandleSeek(int16_t handle, int32_t position);
 // The count DOS reports, or its error code unchanged when it fails.
 uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer);
 uint16_t HandleReadFar(int16_t handle, uint16_t count, uint8_t ZU_FAR* buffer);
+// Reads count bytes; true only when DOS read all of them. A failed read and a short count
+// (the file ended early) are both false.
+bool HandleReadAll(int16_t handle, uint16_t count, void* buffer);
 uint16_t HandleWrite(int16_t handle, uint16_t count, const void* buffer);
 // Writes count bytes; true only when DOS wrote all of them. A failed write and the short
 // count DOS reports for a full disk or a file-size limit are both false.

@@ -14,6 +14,9 @@ const DateTimeRecord InstallStamp = {1993, 8, 26, 8, 0, 0};
 // The fatal lines of the unpacking; the entry's name follows.
 static const char kCreateFailed[] = "Unable to create ";
 static const char kWriteFailed[] = "Unable to write ";
+// The release file gave less than its directory block promised: a read fault, or a file
+// cut short or changed since the start.
+static const char kReadFailed[] = "Unable to read release file";
 
 uint16_t PackDosDate(DateTimeRecord stamp) {
     return static_cast<uint16_t>((stamp.year - 1980) * 512 + stamp.month * 32 + stamp.day);
@@ -116,14 +119,16 @@ void ExtractEntry(int k) {
     do {
         uint16_t chunk = left > kChunkBytes ? kChunkBytes : static_cast<uint16_t>(left);
         left -= chunk;
-        uint16_t n = HandleRead(ReleaseHandle, chunk, ChunkBuffer);
-        if (n > chunk) n = chunk;  // an error code, never a count beyond what was asked
-        UnscrambleBytes(ChunkBuffer, n, key);
-        if (!HandleWriteAll(output, n, ChunkBuffer)) {
+        if (!HandleReadAll(ReleaseHandle, chunk, ChunkBuffer)) {
+            HandleClose(output);
+            FailWithLine(MakeText(kReadFailed));
+        }
+        UnscrambleBytes(ChunkBuffer, chunk, key);
+        if (!HandleWriteAll(output, chunk, ChunkBuffer)) {
             HandleClose(output);
             FailUnpacking(kWriteFailed, name);
         }
-        RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - n);
+        RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - chunk);
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
     StampFile(output);

@@ -335,6 +335,31 @@ INSTANTIATE_TEST_SUITE_P(
                            "Unable to create QV02.154"}),
     [](const ::testing::TestParamInfo<UnpackFaultRunCase>& info) { return std::string(info.param.name); });
 
+// The release file is cut short while the upgrade's export runs (copied over, or on a
+// drive that failed): the unpacking reads less than the directory block promised and
+// stops at the line, instead of writing short files and calling the upgrade complete.
+TEST(UnpackFaultRunTest, AReleaseFileCutShortEndsTheUnpackingAtItsLine) {
+    Scenario scenario;
+    PutOld(scenario, {"QV.EXE", "DATABASE.DAT"});
+    // 1,000,000 bytes end inside QV03.154, the fifth entry.
+    WriteFile(scenario.Host("SHELL.COM"), "#!/bin/sh\ncase \"$*\" in *EXPORT*) truncate -s 1000000 '" +
+                                               ReleaseOnDrive(scenario) + "' ;; esac\n");
+    chmod(scenario.Host("SHELL.COM").c_str(), 0755);
+    scenario.options.environment = {"COMSPEC=C:\\SHELL.COM"};
+    SimRun run = scenario.Run();
+
+    EXPECT_EQ(run.exitCode, kExitFatal) << run.errors;
+    const std::string line = "Unable to read release file";
+    Screen final = run.Final();
+    EXPECT_EQ(final.Text(1, 0, static_cast<int>(line.size()) + 1), line + " ");
+    EXPECT_EQ(final.raw.find("complete"), std::string::npos);
+    EXPECT_TRUE(ReadFile(scenario.Host("QV/QV02.154")) == ReadFile(SampleDir() + "/QV02.154"));
+    EXPECT_LT(ReadFile(scenario.Host("QV/QV03.154")).size(), 919542u);
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV04.154")));
+    EXPECT_EQ(ReadFile(scenario.Host("QV/DATABASE.DAT")), "DATABASE.DAT");
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QVARLIN.INS")));
+}
+
 TEST(UnpackFaultRunTest, AFullDiskScreen) {
     Scenario scenario;
     scenario.options.failWrite = "10,ENOSPC,0,lasting";  // the disk is full after one chunk of QV01.154

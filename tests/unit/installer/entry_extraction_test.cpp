@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -239,23 +240,28 @@ TEST_F(ExtractionTest, AnExistingFileIsTruncatedAndOverwritten) {
     EXPECT_EQ(zu::FileStamp(OutputPath(11)), kInstallStampText);
 }
 
-// A read that fails gives its error code, which may exceed the little that was asked
-// for; no more than that is written.
-TEST_F(ExtractionTest, AFailedReadWritesNoMoreThanTheChunkAskedFor) {
-    PackAndLoad(Sizes({{12, 2}}));
-    int16_t release = ReleaseHandle;
-    ReleaseHandle = -5;  // reads now fail with error 6
-    ExtractEntry(12);
-    ReleaseHandle = release;
-    EXPECT_LE(Output(12).size(), 2u);
+// A read that fails gives DOS's error code, which is no count of bytes read: the
+// unpacking stops at the line, and nothing of the buffer reaches the entry's file.
+TEST_F(ExtractionTest, AFailedReadEndsTheUnpackingAndWritesNothing) {
+    PackAndLoad(Sizes({{12, 6}}));  // as long as the error code the read gives
+    EXPECT_EXIT(
+        {
+            fake::ShowScreenAtExit();
+            ReleaseHandle = -5;  // reads now fail with error 6
+            ExtractEntry(12);
+        },
+        ::testing::ExitedWithCode(kExitFatal), "row 0: Unable to read release file\n");
+    EXPECT_EQ(Output(12), "");
 }
 
 // ---- Unpacking that cannot go on ------------------------------------------------------
 
-// Entry 3's file on the host, and a file outside drive C: for a link to lead to.
+// Entry 3's file on the host, a file outside drive C: for a link to lead to, and the
+// release file on the host.
 struct EntryPlace {
     std::string path;
     std::string outside;
+    std::string release;
 };
 
 // What stands in the way of entry 3 (QV01.154: 40,000 bytes, three chunks, the 3rd to 5th
@@ -278,7 +284,7 @@ protected:
 TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
     const UnpackFaultCase& c = GetParam();
     PackAndLoad(Sizes({{3, 40000}}));
-    const EntryPlace place = {OutputPath(3), outside / "QV01.154"};
+    const EntryPlace place = {OutputPath(3), outside / "QV01.154", Host("ZU-154.EXE")};
     zu::WriteFile(place.outside, "outside the drive");
     MoveCursorAbs(1, 2);  // where the empty line before the unpacking leaves it
     EXPECT_EXIT(
@@ -334,6 +340,13 @@ INSTANTIATE_TEST_SUITE_P(
                             setrlimit(RLIMIT_FSIZE, &limit);
                         },
                         "Unable to write QV01\\.154", Holds(20000)},
+        // Cut short after the first chunk of entry 3 and 1,000 bytes of its second, which
+        // therefore reads short: a file changed since start-up, or a medium that failed.
+        UnpackFaultCase{"ReleaseFileCutShort",
+                        [](const EntryPlace& place) {
+                            truncate(place.release.c_str(), kFirstEntryOffset + 2 * 10 + 16384 + 1000);
+                        },
+                        "Unable to read release file", Holds(16384)},
         UnpackFaultCase{"DirectoryInItsPlace",
                         [](const EntryPlace& place) { mkdir(place.path.c_str(), 0755); }, "Unable to create QV01\\.154", StaysA(S_IFDIR)},
         UnpackFaultCase{"FifoInItsPlace", [](const EntryPlace& place) { mkfifo(place.path.c_str(), 0644); },
