@@ -62,12 +62,22 @@ void JoinByBytes(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uin
                                              AdvanceByBytes(k, skipped[k][q]));
 }
 
+// Four bytes as one word, the first in its lowest byte: loaded at once, and taken apart
+// again by shifts, which leaves the loads to the table look-ups.
+[[gnu::always_inline]] inline uint32_t FourBytes(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
 // A register over the next eight bytes: the register goes into the first two, and each
 // byte's share comes from its slice table.
 [[gnu::always_inline]] inline uint16_t StepEight(uint16_t reg, const uint8_t* p) {
+    uint32_t first = FourBytes(p) ^ static_cast<uint32_t>(reg >> 8 | (reg & 0xFF) << 8);
+    uint32_t second = FourBytes(p + 4);
     return static_cast<uint16_t>(
-        SliceTable[7][p[0] ^ (reg >> 8)] ^ SliceTable[6][p[1] ^ (reg & 0xFF)] ^ SliceTable[5][p[2]] ^
-        SliceTable[4][p[3]] ^ SliceTable[3][p[4]] ^ SliceTable[2][p[5]] ^ SliceTable[1][p[6]] ^ SliceTable[0][p[7]]);
+        SliceTable[7][first & 0xFF] ^ SliceTable[6][first >> 8 & 0xFF] ^ SliceTable[5][first >> 16 & 0xFF] ^
+        SliceTable[4][first >> 24] ^ SliceTable[3][second & 0xFF] ^ SliceTable[2][second >> 8 & 0xFF] ^
+        SliceTable[1][second >> 16 & 0xFF] ^ SliceTable[0][second >> 24]);
 }
 
 // StepRows eight bytes a step, the rest one at a time.
