@@ -46,7 +46,9 @@ static void StartUp() {
     ReleaseHandle = HandleOpen(MakeText(DosProgramPath()));
     CountReclaimable();
     LoadReleaseDirectory(ReleaseFileSize());
-    CheckDiskSpace(false);
+    // Nothing the installation needs room for is written on the starting drive, and a
+    // read-only medium there (a CD-ROM) reports no free space at all: it is not checked.
+    if (!DosIsReadOnlyMedium(DosGetCurrentDrive())) CheckDiskSpace(false);
     StartProgress(ReleaseFileSize());
 }
 

@@ -1,6 +1,6 @@
-// The DOS services the program uses, one function per INT 21h service. Each returns
-// what DOS returns: on success the value DOS leaves in AX, on failure (carry set) the
-// DOS error code. Paths are NUL-terminated DOS paths.
+// The DOS services the program uses, one function per INT 21h service, and MSCDEX's
+// drive check. Each returns what DOS returns: on success the value DOS leaves in AX, on
+// failure (carry set) the DOS error code. Paths are NUL-terminated DOS paths.
 #pragma once
 #include <stdint.h>
 #include "platform/far.h"
@@ -78,6 +78,12 @@ struct DosDiskFree {
     uint16_t totalClusters;      // DX
 };
 DosDiskFree DosGetDiskFree(uint8_t drive);
+
+// INT 2Fh AX=150Bh, MSCDEX's drive check (CX drive, 0 = A:): true for a read-only medium,
+// a drive that MSCDEX says is a CD-ROM (BX = ADADh, AX nonzero); false without MSCDEX. It
+// reports no free space and takes no writes. On the host: a drive whose folder lies on a
+// read-only file system.
+bool DosIsReadOnlyMedium(uint8_t drive);
 
 uint8_t DosGetCurrentDrive();               // 19h: 0 = A:
 uint8_t DosSelectDrive(uint8_t drive);      // 0Eh: returns the number of drives

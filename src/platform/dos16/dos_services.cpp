@@ -165,6 +165,13 @@ DosDiskFree DosGetDiskFree(uint8_t drive) {
     return {r.ax, r.bx, r.cx, r.dx};
 }
 
+// Without MSCDEX the call comes back as it went, BX unchanged.
+bool DosIsReadOnlyMedium(uint8_t drive) {
+    uint16_t ax = 0x150B, bx = 0, cx = drive;
+    __asm__ volatile("int $0x2f" : "+a"(ax), "+b"(bx), "+c"(cx) : : "dx", "si", "di", "memory");
+    return bx == 0xADAD && ax != 0;
+}
+
 uint8_t DosGetCurrentDrive() { return static_cast<uint8_t>(Call({0x1900, 0, 0, 0, 0, 0}).value); }
 uint8_t DosSelectDrive(uint8_t drive) {
     return static_cast<uint8_t>(Call({0x0E00, 0, 0, drive, 0, 0}).value);

@@ -89,21 +89,32 @@ static int DriveOfNumber(uint8_t drive) {
     return DosDriveMapped(index) ? index : -1;
 }
 
+// The file system that holds a mapped drive's folder; false when it cannot be read.
+static bool DriveFileSystem(int index, struct statvfs* vfs) {
+    int root = DosConfinedOpen(index, "", O_PATH | O_DIRECTORY, 0);
+    bool known = root >= 0 && fstatvfs(root, vfs) == 0;
+    if (root >= 0) close(root);
+    return known;
+}
+
 DosDiskFree DosGetDiskFree(uint8_t drive) {
     DosDiskFree result = {kMaxRegister, 0, 0, 0};
     int index = DriveOfNumber(drive);
     if (index < 0) return result;
     if (freeBytesSet[index]) return freeBytesFigure[index];
-    int root = DosConfinedOpen(index, "", O_PATH | O_DIRECTORY, 0);
     struct statvfs vfs;
-    bool known = root >= 0 && fstatvfs(root, &vfs) == 0;
-    if (root >= 0) close(root);
-    if (!known) return result;
+    if (!DriveFileSystem(index, &vfs)) return result;
     result.sectorsPerCluster = kClusterSectors;
     result.bytesPerSector = kSectorBytes;
     result.freeClusters = ClustersOf((unsigned long long)vfs.f_bavail * vfs.f_frsize);
     result.totalClusters = ClustersOf((unsigned long long)vfs.f_blocks * vfs.f_frsize);
     return result;
+}
+
+// A mounted CD or a read-only mount, where every write fails with EROFS (access denied).
+bool DosIsReadOnlyMedium(uint8_t drive) {
+    struct statvfs vfs;
+    return DosDriveMapped(drive) && DriveFileSystem(drive, &vfs) && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
 uint8_t DosGetCurrentDrive() { return uint8_t(DosCurrentDriveIndex()); }
