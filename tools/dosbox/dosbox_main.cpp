@@ -16,12 +16,16 @@
 // left in the keyboard buffer (a new installation's start command); its screen when it
 // next waits at its prompt is written as OUT/after.screen (KEYFEED /S), and a run without
 // that screen ends with 4.
+// A --drive folder on a read-only file system (a mounted CD, a read-only bind mount) is
+// mounted as a CD-ROM (-t cdrom), as zu154-sim takes it for a read-only medium: DOS then
+// reports it through MSCDEX, with no free space, and refuses every write to it.
 #include <ctype.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -99,13 +103,31 @@ std::string NearestFreeBytes(uint32_t bytes) {
     return std::to_string(*(above - 1)) + " and " + std::to_string(*above);
 }
 
-// Every --free names a drive that is mounted and an amount DOSBox can report.
+// A folder on a read-only file system, mounted as a CD-ROM.
+bool OnReadOnlyFileSystem(const std::string& folder) {
+    struct statvfs vfs;
+    return statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+// The folder --drive mounts as the letter; empty when none does.
+std::string DriveFolder(const HarnessOptions& options, char letter) {
+    std::string folder;
+    for (const auto& drive : options.drives)
+        if (drive.first == letter) folder = drive.second;
+    return folder;
+}
+
+// Every --free names a drive that is mounted and an amount DOSBox can report: on a CD-ROM
+// only none, which it always reports there.
 void CheckFreeSettings(const HarnessOptions& options) {
     for (const auto& free : options.freeBytes) {
         std::string setting = "--free " + std::string(1, free.first) + "=" + std::to_string(free.second);
-        bool mounted = false;
-        for (const auto& drive : options.drives) mounted = mounted || drive.first == free.first;
-        if (!mounted) SetupError(setting + ": no --drive " + std::string(1, free.first) + "=DIR to mount");
+        std::string folder = DriveFolder(options, free.first);
+        if (folder.empty()) SetupError(setting + ": no --drive " + std::string(1, free.first) + "=DIR to mount");
+        if (OnReadOnlyFileSystem(folder)) {
+            if (free.second == 0) continue;
+            SetupError(setting + ": " + folder + " is read-only and mounted as a CD-ROM, which reports 0 bytes free");
+        }
         if (!FreeSizeMountOptions(free.second).empty()) continue;
         SetupError(setting + ": DOSBox reports a drive's free space only as N MB in whole clusters of " +
                    std::to_string(kHardDiskClusterBytes) + " bytes, N from 0 to " +
@@ -117,8 +139,10 @@ void CheckFreeSettings(const HarnessOptions& options) {
     }
 }
 
-// The MOUNT options for the drive's --free, the last one given; empty without one.
-std::string DriveFreeSizeOptions(const HarnessOptions& options, char letter) {
+// The MOUNT options of a drive: a CD-ROM for a read-only folder, else those of its --free,
+// the last one given; empty without one.
+std::string DriveMountOptions(const HarnessOptions& options, char letter) {
+    if (OnReadOnlyFileSystem(DriveFolder(options, letter))) return " -t cdrom";
     std::string mount;
     for (const auto& free : options.freeBytes)
         if (free.first == letter) mount = FreeSizeMountOptions(free.second);
@@ -219,7 +243,7 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
         "[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
     for (const auto& drive : options.drives)
         conf += "mount " + std::string(1, drive.first) + " " + Quoted(drive.second) +
-                DriveFreeSizeOptions(options, drive.first) + "\n";
+                DriveMountOptions(options, drive.first) + "\n";
     conf += "mount " + std::string(1, feederDrive) + " " + Quoted(work) + "\n";
     std::string cd = options.cd.empty() ? std::string(1, options.drives[0].first) + ":\\" : options.cd;
     conf += cd.substr(0, 2) + "\n";

@@ -24,6 +24,8 @@ const char* harnessName = "zu154-sim";
     fprintf(stderr, "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
           "                 [--out DIR] [--free L=BYTES]... [--mono]\n"
           "                 [--fail-write N,ERROR,BYTES[,lasting]] [--shell-after] [-- ARG...]\n"
+          "  --drive: a DIR on a read-only file system is a read-only medium (zu154-dosbox\n"
+          "  mounts it as a CD-ROM, where --free can only be 0)\n"
           "  --free: drive L reports BYTES free (zu154-dosbox: only an amount DOSBox can report)\n"
           "  --fail-write: the Nth write goes wrong; BYTES of it reach the file, ERROR (ENOSPC,\n"
           "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n"
