@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/param_names.h"
+#include "support/read_only_mount.h"
 #include "tools/dosbox/key_plan.h"
 #include "support/scenario.h"
 
@@ -45,8 +46,7 @@ void PrintTo(const DosboxCase& c, std::ostream* os) { *os << c.name; }
 // A stamped ZIP of the sample in C:\INSTALL; damaged after its record when asked.
 void PutStampedZip(const TempDir& drive, bool damaged) {
     std::string zip = drive / "INSTALL/ZU-154.ZIP";
-    ASSERT_EQ(0, RunShell("cd '" + SampleDir() + "' && zip -q -X -9 '" + zip + "' * && '" +
-                          ZU_RELEASE_TOOL_PATH + "' stamp '" + zip + "' >/dev/null"));
+    ASSERT_NO_FATAL_FAILURE(MakeStampedSampleZip(zip));
     if (!damaged) return;
     std::string bytes = ReadFile(zip);
     bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
@@ -313,6 +313,27 @@ TEST(DosboxUpgrade, ExportsAndBacksUpTheConfigurationAsTheScriptedConsoleDoes) {
     EXPECT_EQ(ReadFile(simDrive / "QV/QVARLIN.AUT"), ArchiveMember(simZip, "QVARLIN.AUT"));
     const std::vector<std::string> madeByTheStandIns = {"./QV/OLD-CFG.ZIP", "./QV/QVARLIN.AUT"};
     EXPECT_EQ(DriveFiles(simDrive, madeByTheStandIns), DriveFiles(dosDrive, madeByTheStandIns));
+}
+
+// ---- From a CD-ROM ---------------------------------------------------------------------
+
+// The release and a stamped ZIP on D:, a read-only folder that DOSBox mounts as a CD-ROM
+// (MSCDEX's, with no free space): the integrity test and a new installation into C:\QV show
+// what the scripted console shows, and nothing is written on D:.
+TEST(DosboxCdrom, InstallsFromACdRomDriveAsTheScriptedConsoleDoes) {
+    if (!ReadOnlyMountRefusal().empty()) GTEST_SKIP() << ReadOnlyMountRefusal();
+    TempDir simDrive, simCd, dosDrive, dosCd, out;
+    SimOptions sim = CdRunOptions(simDrive, simCd, PackedRelease());
+    SimOptions dos = CdRunOptions(dosDrive, dosCd, PackedDosRelease(), ZU_DOSBOX_PATH);
+    sim.keys = dos.keys = Snapped(kPassAttract, "terms") + Snapped(kAgreeTerms, "release_dir") +
+                          "wait <F10> wait snap tested\n" + InstallInto("C:\\QV");
+    SimRun simRun = RunSim(sim, out.path());
+    ASSERT_EQ(0, simRun.exitCode) << simRun.output << simRun.errors;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simRun, RunSim(dos, out.path())));
+    EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
+    for (const std::string& name : EntryNames())
+        EXPECT_TRUE(ReadFile(SampleDir() + "/" + name) == ReadFile(dosDrive / ("QV/" + name))) << name;
+    EXPECT_EQ((std::vector<std::string>{"ZU-154.EXE", "ZU-154.ZIP"}), ListDir(dosCd.path()));
 }
 
 // ---- DOSBox's shell after the installer ------------------------------------------------

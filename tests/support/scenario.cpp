@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "support/read_only_mount.h"
 
 extern char** environ;
 
@@ -96,6 +98,8 @@ std::vector<std::string> ArchiveMembers(const std::string& zipPath) {
 // (ASAN_OPTIONS and UBSAN_OPTIONS in CMakePresets.json). A child stopped so fails the
 // test that ran it, also when that test expects some failure of the child.
 static const int kSanitizerExitCode = 86;
+// A harness that could not be started (the exit status of the shell's "cannot execute").
+static const int kNotStarted = 126;
 
 static void FailOnSanitizerReport(int status, const std::string& what, const std::string& report) {
     if (status == kSanitizerExitCode)
@@ -233,6 +237,11 @@ const std::vector<std::string>& EntryNames() {
     return names;
 }
 
+void MakeStampedSampleZip(const std::string& zipPath) {
+    ASSERT_EQ(0, RunShell("cd '" + SampleDir() + "' && zip -q -X -9 '" + zipPath + "' * && '" +
+                          ZU_RELEASE_TOOL_PATH + "' stamp '" + zipPath + "' >/dev/null"));
+}
+
 // ---- Running the scripted console ----------------------------------------------------------
 
 Screen SimRun::Snap(const std::string& name) const { return Screen::Load(outDir + "/" + name + ".screen"); }
@@ -241,6 +250,29 @@ std::string SimRun::Keyboard() const {
     std::string text = ReadFile(outDir + "/keyboard");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+// The harness started with its input ended and its output in the two files, in the
+// read-only mounts the options ask for; -1 when it cannot be started.
+static pid_t StartHarness(const SimOptions& options, char** argv, char** envp, const std::string& outPath,
+                          const std::string& errPath) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(kNotStarted);
+    for (int fd : {in, out, err})
+        if (fd > 2) close(fd);
+    if (!options.readOnlyFolders.empty()) {
+        std::string refusal = EnterReadOnlyMounts(options.readOnlyFolders);
+        if (!refusal.empty()) {
+            fprintf(stderr, "%s\n", refusal.c_str());
+            _exit(kNotStarted);
+        }
+    }
+    execve(options.harness.c_str(), argv, envp);
+    _exit(kNotStarted);
 }
 
 SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
@@ -291,17 +323,11 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     envPointers.push_back(nullptr);
 
     std::string outPath = run.outDir + "/stdout.txt", errPath = run.outDir + "/stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    if (posix_spawn(&pid, options.harness.c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) != 0) {
+    pid_t pid = StartHarness(options, argPointers.data(), envPointers.data(), outPath, errPath);
+    if (pid < 0) {
         ADD_FAILURE() << "cannot start " << options.harness;
         return run;
     }
-    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -345,6 +371,19 @@ SimRun Scenario::Run() { return RunSim(options, out.path()); }
 SimRun Scenario::Run(const std::string& keys) {
     options.keys = keys;
     return Run();
+}
+
+SimOptions CdRunOptions(const TempDir& c, const TempDir& cd, const std::string& release, const std::string& harness) {
+    CopyFile(release, cd / "ZU-154.EXE");
+    MakeStampedSampleZip(cd / "ZU-154.ZIP");
+    SimOptions options;
+    options.release = cd / "ZU-154.EXE";
+    options.drives = {{'C', c.path()}, {'D', cd.path()}};
+    options.cd = "D:\\";
+    options.freeBytes = {{'D', 0}};
+    options.readOnlyFolders = {cd.path()};
+    options.harness = harness;
+    return options;
 }
 
 // ---- Golden screens ------------------------------------------------------------------------

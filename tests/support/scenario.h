@@ -67,6 +67,8 @@ const std::string& PackedRelease();
 const std::string& PackedDosRelease();
 // The entry names of the release in directory order.
 const std::vector<std::string>& EntryNames();
+// A ZIP of the sample at zipPath, stamped with its check record by the release tool.
+void MakeStampedSampleZip(const std::string& zipPath);
 
 // Runs a command line through /bin/sh; returns its exit status and, if wanted, its output.
 int RunShell(const std::string& command, std::string* output = nullptr);
@@ -84,6 +86,9 @@ struct SimOptions {
     std::vector<std::string> environment;              // NAME=VALUE added; COMSPEC is unset unless given
     std::string harness = ZU_SIM_PATH;                 // or zu154-dosbox, which has the same contract
     bool shellAfter = false;                           // zu154-dosbox: the shell runs what is left typed
+    // Host folders the run sees read-only (support/read_only_mount.h): check
+    // ReadOnlyMountRefusal() first.
+    std::vector<std::string> readOnlyFolders;
 };
 
 struct SimRun {
@@ -111,6 +116,13 @@ public:
     SimRun Run();
     SimRun Run(const std::string& keys);
 };
+
+// A run from a CD: the release as D:\ZU-154.EXE with a stamped ZU-154.ZIP beside it on
+// the folder cd, which the run sees read-only and which reports no free space, as a CD
+// does (zu154-dosbox mounts it as a CD-ROM); C: is the folder c; the run starts in D:\.
+// The key script is the caller's.
+SimOptions CdRunOptions(const TempDir& c, const TempDir& cd, const std::string& release,
+                        const std::string& harness = ZU_SIM_PATH);
 
 // Key-script pieces for the screens of a run, each waiting first so that type-ahead
 // discarded by the screen does not swallow them.
