@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
+#include "screen/screen_services.h"
 
 uint8_t ChunkBuffer[kChunkBytes];
 
@@ -91,10 +92,14 @@ static void StampFile(int16_t handle) {
                        PackDosDate(InstallStamp));
 }
 
-// Ends the installation with the line that names the entry it could not unpack.
-[[noreturn]] static void FailUnpacking(const char* lineStart, const Text& name) {
-    FailWithLine(Concat(MakeText(lineStart), name));
+// Ends the installation with its line over the installation screen. The cursor that
+// screen hid is shown first: DOS's prompt follows at it, and COMMAND.COM never sets the
+// cursor's shape again.
+[[noreturn]] static void FailUnpacking(const Text& line) {
+    ShowCursor();
+    FailWithLine(line);
 }
+
 
 // An old file of the entry's name that is read-only (files copied from a CD keep the
 // attribute) is replaced like any other: DOS refuses to create over it, so the attribute
@@ -111,7 +116,7 @@ void ExtractEntry(int k) {
     Text name = EntryName(k);
     ClearReadOnly(name);
     int16_t output = HandleCreate(name);
-    if (output < 0) FailUnpacking(kCreateFailed, name);
+    if (output < 0) FailUnpacking(Concat(MakeText(kCreateFailed), name));
     int32_t offset = EntryOffset(k);
     HandleSeek(ReleaseHandle, offset);
     int32_t left = ReadableSize(offset, EntrySize(k));
@@ -121,12 +126,12 @@ void ExtractEntry(int k) {
         left -= chunk;
         if (!HandleReadAll(ReleaseHandle, chunk, ChunkBuffer)) {
             HandleClose(output);
-            FailWithLine(MakeText(kReadFailed));
+            FailUnpacking(MakeText(kReadFailed));
         }
         UnscrambleBytes(ChunkBuffer, chunk, key);
         if (!HandleWriteAll(output, chunk, ChunkBuffer)) {
             HandleClose(output);
-            FailUnpacking(kWriteFailed, name);
+            FailUnpacking(Concat(MakeText(kWriteFailed), name));
         }
         RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - chunk);
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);

@@ -307,10 +307,12 @@ TEST_P(UnpackFaultRunTest, EndsAtTheLineWithCode200AndNoCleanUp) {
     EXPECT_EQ(run.exitCode, kExitFatal) << run.errors;
     Screen final = run.Final();
     const std::string line = c.line;
-    // At the cursor: the line after the empty one written before the unpacking.
+    // At the cursor: the line after the empty one written before the unpacking. The
+    // cursor is shown again, for DOS's prompt that follows there.
     EXPECT_EQ(final.Text(1, 0, static_cast<int>(line.size()) + 1), line + " ");
     EXPECT_EQ(final.cursorRow, 2);
     EXPECT_EQ(final.cursorColumn, 0);
+    EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ(final.Text(2, 0, 22), "\u250cSOFTWARE INSTALLATION");
     EXPECT_EQ(final.raw.find("complete"), std::string::npos);
     EXPECT_EQ(run.Keyboard(), "");
@@ -352,6 +354,7 @@ TEST(UnpackFaultRunTest, AReleaseFileCutShortEndsTheUnpackingAtItsLine) {
     const std::string line = "Unable to read release file";
     Screen final = run.Final();
     EXPECT_EQ(final.Text(1, 0, static_cast<int>(line.size()) + 1), line + " ");
+    EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ(final.raw.find("complete"), std::string::npos);
     EXPECT_TRUE(ReadFile(scenario.Host("QV/QV02.154")) == ReadFile(SampleDir() + "/QV02.154"));
     EXPECT_LT(ReadFile(scenario.Host("QV/QV03.154")).size(), 919542u);
