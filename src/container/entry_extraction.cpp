@@ -6,7 +6,6 @@
 #include "platform/dos.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
-#include "screen/screen_services.h"
 
 uint8_t ChunkBuffer[kChunkBytes];
 
@@ -92,14 +91,6 @@ static void StampFile(int16_t handle) {
                        PackDosDate(InstallStamp));
 }
 
-// Ends the installation with its line over the installation screen. The cursor that
-// screen hid is shown first: DOS's prompt follows at it, and COMMAND.COM never sets the
-// cursor's shape again.
-[[noreturn]] static void FailUnpacking(const Text& line) {
-    ShowCursor();
-    FailWithLine(line);
-}
-
 
 // An old file of the entry's name that is read-only (files copied from a CD keep the
 // attribute) is replaced like any other: DOS refuses to create over it, so the attribute
@@ -116,7 +107,7 @@ void ExtractEntry(int k) {
     Text name = EntryName(k);
     ClearReadOnly(name);
     int16_t output = HandleCreate(name);
-    if (output < 0) FailUnpacking(Concat(MakeText(kCreateFailed), name));
+    if (output < 0) FailWithLine(Concat(MakeText(kCreateFailed), name));
     int32_t offset = EntryOffset(k);
     HandleSeek(ReleaseHandle, offset);
     int32_t left = ReadableSize(offset, EntrySize(k));
@@ -126,12 +117,12 @@ void ExtractEntry(int k) {
         left -= chunk;
         if (!HandleReadAll(ReleaseHandle, chunk, ChunkBuffer)) {
             HandleClose(output);
-            FailUnpacking(MakeText(kReadFailed));
+            FailWithLine(MakeText(kReadFailed));
         }
         UnscrambleBytes(ChunkBuffer, chunk, key);
         if (!HandleWriteAll(output, chunk, ChunkBuffer)) {
             HandleClose(output);
-            FailUnpacking(Concat(MakeText(kWriteFailed), name));
+            FailWithLine(Concat(MakeText(kWriteFailed), name));
         }
         RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - chunk);
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);

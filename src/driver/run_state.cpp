@@ -13,7 +13,11 @@ int32_t ReclaimableBytes;
 int32_t TotalBytes;
 int32_t RemainingBytes;
 
+// DOS's prompt follows the line at the cursor, and COMMAND.COM never sets the cursor's
+// shape: a cursor that a screen hid is shown again first. Before any screen it is left
+// as it was.
 void FailWithLine(const Text& line) {
+    if (CursorIsHidden()) ShowCursor();
     WriteLine(line);
     DosExit(kExitFatal);
 }

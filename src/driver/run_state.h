@@ -26,5 +26,6 @@ extern int32_t RemainingBytes;
 
 // Clears the window, shows the cursor, writes the cancellation line, exit code 0.
 [[noreturn]] void CancelInstallation();
-// Writes one line through the toolkit's text output and ends with exit code 200.
+// Writes one line through the toolkit's text output, the cursor shown when a screen had
+// hidden it, and ends with exit code 200.
 [[noreturn]] void FailWithLine(const Text& line);

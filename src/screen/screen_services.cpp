@@ -21,15 +21,21 @@ void DetectDisplay() {
     VideoSegment = MonoDisplay ? kMonoVideoSegment : kColourVideoSegment;
 }
 
+static bool cursorHidden = false;
+
 void ShowCursor() {
+    cursorHidden = false;
     if (MonoDisplay) PcSetCursorShape(kMonoCursorStart, kMonoCursorEnd);
     else PcSetCursorShape(kColourCursorStart, kColourCursorEnd);
 }
 
 void HideCursor() {
+    cursorHidden = true;
     if (MonoDisplay) PcSetCursorShape(kMonoHiddenStart, kMonoHiddenEnd);
     else PcSetCursorShape(kColourHiddenStart, kColourHiddenEnd);
 }
+
+bool CursorIsHidden() { return cursorHidden; }
 
 KeyCode ReadKeyCode() {
     uint8_t key = DosConsoleInput();

@@ -32,6 +32,9 @@ extern uint16_t VideoSegment;
 void DetectDisplay();
 void ShowCursor();
 void HideCursor();
+// True from HideCursor until the next ShowCursor; false before either, when the cursor
+// is as DOS left it.
+bool CursorIsHidden();
 // One key through DOS console input; an extended key is read whole.
 KeyCode ReadKeyCode();
 // Reads and drops keys for as long as one waits.

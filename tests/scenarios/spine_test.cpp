@@ -248,7 +248,8 @@ TEST(CleanUpRunTest, AnUpgradeRemovesTheOldProgramFilesAndFamiliesAndReplacesRea
 
 // The check before an upgrade removes the old files: here the release file grows while
 // the old product exports its configuration, so start-up and F10 find room and this
-// check does not. Its line stands at the cursor over the installation screen.
+// check does not. Its line stands at the cursor over the installation screen, and the
+// cursor that screen hid is shown again for DOS's prompt that follows there.
 TEST(CleanUpRunTest, AShortageBeforeTheOldFilesGoEndsTheUpgradeOverItsScreen) {
     Scenario scenario;
     PutOld(scenario, {"QV.EXE"});
@@ -265,7 +266,7 @@ TEST(CleanUpRunTest, AShortageBeforeTheOldFilesGoEndsTheUpgradeOverItsScreen) {
     Screen final = run.Final();
     EXPECT_EQ(final.Text(0, 0, static_cast<int>(line.size())), line);
     EXPECT_EQ(final.Text(2, 0, 22), "\u250cSOFTWARE INSTALLATION");
-    EXPECT_FALSE(final.cursorShown);
+    EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ(ReadFile(scenario.Host("QV/QV.EXE")), "QV.EXE");
     EXPECT_FALSE(FileExists(scenario.Host("QV/QV01.154")));
 }
