@@ -50,13 +50,16 @@ uLong Crc32Run(int16_t handle, int32_t size) {
     return crc;
 }
 
-// Seconds of crc32 over a whole file, opened and read in this process as Crc32Run reads.
-double Crc32OfFileSeconds(const char* dosPath, int32_t size) {
+// Seconds of crc32 over a whole file, opened and read in this process as Crc32Run reads;
+// the processor seconds of this thread in *processorSeconds.
+double Crc32OfFileSeconds(const char* dosPath, int32_t size, double* processorSeconds) {
     bench::Clock::time_point start = bench::Clock::now();
+    double processorStart = bench::ThreadSeconds();
     int16_t handle = HandleOpen(MakeText(dosPath));
     if (handle < 0) return -1;
     benchmark::DoNotOptimize(Crc32Run(handle, size));
     HandleClose(handle);
+    *processorSeconds = bench::ThreadSeconds() - processorStart;
     return bench::SecondsSince(start);
 }
 
@@ -108,7 +111,9 @@ BENCHMARK(BM_ChecksumRunAgainstCrc32)
 
 // The release tool's verify, start to end, over a file of 64 copies of the 1,048,000 bytes
 // that ends in a record, so that it checksums all of it: its rate, beside crc32 reading the
-// same file here; and the tool's start alone (its help text), which the rate includes.
+// same file here; and the tool's start alone (its help text), which the rate includes. The
+// rates by the wall clock, and by the processor time each used (the tool's, this thread's),
+// which leaves out the waits for a processor that other work on the machine holds.
 static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
     const int copies = 64;
     bench::Drive drive;
@@ -120,12 +125,13 @@ static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
     double size = static_cast<double>(bench::fs::file_size(path));
     // Exit 1: the record's values are zeros, so the test fails after the whole run.
     const std::vector<std::string> verify = {ZU_RELEASE_TOOL_PATH, "verify", path};
-    Samples rate, crcRate, startMs, ratio;
+    Samples rate, crcRate, ratio, processorRate, crcProcessorRate, startMs;
+    double verifyProcessor = 0, crcProcessor = 0;
     int turn = 0;
     for (auto _ : state) {
         bench::TimedPair seconds = bench::TimedInTurn(
-            turn++, [&] { return bench::TimedRun(verify, 1); },
-            [&] { return Crc32OfFileSeconds("C:\\HUGE.ZIP", static_cast<int32_t>(size)); });
+            turn++, [&] { return bench::TimedRun(verify, 1, &verifyProcessor); },
+            [&] { return Crc32OfFileSeconds("C:\\HUGE.ZIP", static_cast<int32_t>(size), &crcProcessor); });
         double startSeconds = bench::TimedRun({ZU_RELEASE_TOOL_PATH, "help"});
         if (seconds.first < 0 || seconds.second < 0 || startSeconds < 0) {
             state.SkipWithError("verify, the crc32 read or the tool's start failed");
@@ -133,12 +139,16 @@ static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
         }
         rate.Add(size / seconds.first / kMegabyte);
         crcRate.Add(size / seconds.second / kMegabyte);
-        startMs.Add(startSeconds * 1e3);
         ratio.Add(seconds.first / seconds.second);
+        processorRate.Add(size / verifyProcessor / kMegabyte);
+        crcProcessorRate.Add(size / crcProcessor / kMegabyte);
+        startMs.Add(startSeconds * 1e3);
     }
     state.counters["verify_MB_per_s"] = rate.Median();
     state.counters["crc32_read_MB_per_s"] = crcRate.Median();
     state.counters["verify_over_crc32_read"] = ratio.Median();
+    state.counters["verify_processor_MB_per_s"] = processorRate.Median();
+    state.counters["crc32_read_processor_MB_per_s"] = crcProcessorRate.Median();
     state.counters["tool_start_ms"] = startMs.Median();
 }
 BENCHMARK(BM_ReleaseToolVerifyRate)

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,7 +54,9 @@ inline double ThreadSeconds() {
 
 // Runs a program with its output thrown away, without a shell in between (a shell's own
 // start would weigh on both sides of a ratio); its exit status, -1 when it did not run.
-inline int RunQuietly(const std::vector<std::string>& words) {
+// The processor time it used, its own and the kernel's on its behalf, goes into
+// *processorSeconds when asked for.
+inline int RunQuietly(const std::vector<std::string>& words, double* processorSeconds = nullptr) {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -66,15 +69,20 @@ inline int RunQuietly(const std::vector<std::string>& words) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+    if (processorSeconds != nullptr)
+        *processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return WEXITSTATUS(status);
 }
 
 // The seconds a program takes from its start to its end; -1 when it did not exit with
-// the status expected.
-inline double TimedRun(const std::vector<std::string>& words, int expectedStatus = 0) {
+// the status expected. Its processor time as RunQuietly gives it.
+inline double TimedRun(const std::vector<std::string>& words, int expectedStatus = 0,
+                       double* processorSeconds = nullptr) {
     Clock::time_point start = Clock::now();
-    int status = RunQuietly(words);
+    int status = RunQuietly(words, processorSeconds);
     double seconds = SecondsSince(start);
     return status == expectedStatus ? seconds : -1;
 }

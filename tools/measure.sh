@@ -185,10 +185,13 @@ if [ -n "$run" ]; then
 fi
 verify=$(tool_verify verify_MB_per_s)
 if [ -n "$verify" ]; then
+  processor=$(tool_verify verify_processor_MB_per_s)
   printf "release tool's verify of a 67 MB file, the whole command: %.0f MB/s (spread %s), %.1f ms of it the tool's start; anchor crc32 reading the same file in one process %.0f MB/s, %.2f x verify's speed\n" \
     "$verify" "$(spread "$(tool_verify verify_MB_per_s cv)")" "$(tool_verify tool_start_ms)" "$(tool_verify crc32_read_MB_per_s)" \
     "$(tool_verify verify_over_crc32_read)"
   echo "  $(against "$verify" 1000 at-least)"
+  printf "  by the processor time each used (no waits for a processor that other work holds): verify %.0f MB/s, anchor %.0f MB/s: %s\n" \
+    "$processor" "$(tool_verify crc32_read_processor_MB_per_s)" "$(against "$processor" 1000 at-least)"
 fi
 ratio=$(verify_unzip verify_over_unzip_t)
 if [ -n "$ratio" ]; then
