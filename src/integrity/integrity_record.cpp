@@ -118,8 +118,9 @@ void PrepareChecksumTables() {
     tablesBuilt = true;
 }
 
-// The registers in locals, each step written out, so that the four chains overlap.
-void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
+// The installer's RowStep: one CRC step a byte, the registers in locals and each step
+// written out, so that the four chains overlap.
+static void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
     uint16_t r1 = reg[0], r2 = reg[1], r3 = reg[2], r4 = reg[3];
     for (const uint8_t* end = bytes + n; bytes != end; bytes++) {
         r1 = CrcNext(r1, bytes[0]);

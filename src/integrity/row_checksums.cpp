@@ -3,12 +3,12 @@
 #include "integrity/integrity_record.h"
 #include "integrity/row_rule.h"
 
-// The installer's row rule with each row's CRC taken eight bytes a step (slicing by eight)
-// instead of one, and each advance by two byte tables instead of four nibble tables.
+// The installer's row rule with each row's CRC taken sixteen bytes a step (slicing by
+// sixteen) instead of one, and each advance by two byte tables instead of four nibble tables.
 
 namespace {
 
-const int kSliceBytes = 8;
+const int kSliceBytes = 16;
 const int kByteValues = 256;
 
 // SliceTable[j][x]: the CRC, from a zero register, of byte x followed by j zero bytes.
@@ -69,32 +69,54 @@ void JoinByBytes(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uin
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-// A register over the next eight bytes: the register goes into the first two, and each
-// byte's share comes from its slice table.
-[[gnu::always_inline]] inline uint16_t StepEight(uint16_t reg, const uint8_t* p) {
-    uint32_t first = FourBytes(p) ^ static_cast<uint32_t>(reg >> 8 | (reg & 0xFF) << 8);
-    uint32_t second = FourBytes(p + 4);
-    return static_cast<uint16_t>(
-        SliceTable[7][first & 0xFF] ^ SliceTable[6][first >> 8 & 0xFF] ^ SliceTable[5][first >> 16 & 0xFF] ^
-        SliceTable[4][first >> 24] ^ SliceTable[3][second & 0xFF] ^ SliceTable[2][second >> 8 & 0xFF] ^
-        SliceTable[1][second >> 16 & 0xFF] ^ SliceTable[0][second >> 24]);
+// The shares of four bytes taken as a word (the first in its lowest byte), the first
+// byte's from slice table top and each next one's from the table below.
+[[gnu::always_inline]] inline uint16_t FourShares(uint32_t word, int top) {
+    return static_cast<uint16_t>(SliceTable[top][word & 0xFF] ^ SliceTable[top - 1][word >> 8 & 0xFF] ^
+                                 SliceTable[top - 2][word >> 16 & 0xFF] ^ SliceTable[top - 3][word >> 24]);
 }
 
-// StepRows eight bytes a step, the rest one at a time.
+// The first four bytes of a step with the register in its first two.
+[[gnu::always_inline]] inline uint32_t FirstFour(uint16_t reg, const uint8_t* p) {
+    return FourBytes(p) ^ static_cast<uint32_t>(reg >> 8 | (reg & 0xFF) << 8);
+}
+
+// A register over the next sixteen bytes, or eight: each byte's share from its slice table.
+[[gnu::always_inline]] inline uint16_t StepSixteen(uint16_t reg, const uint8_t* p) {
+    return static_cast<uint16_t>(FourShares(FirstFour(reg, p), 15) ^ FourShares(FourBytes(p + 4), 11) ^
+                                 FourShares(FourBytes(p + 8), 7) ^ FourShares(FourBytes(p + 12), 3));
+}
+[[gnu::always_inline]] inline uint16_t StepEight(uint16_t reg, const uint8_t* p) {
+    return static_cast<uint16_t>(FourShares(FirstFour(reg, p), 7) ^ FourShares(FourBytes(p + 4), 3));
+}
+
+// The release tool's RowStep: sixteen bytes a step, then eight, the rest one at a time.
 void StepRowsSliced(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
     uint16_t r1 = reg[0], r2 = reg[1], r3 = reg[2], r4 = reg[3];
     const uint8_t* end = bytes + n;
     for (; end - bytes >= kSliceBytes; bytes += kSliceBytes) {
+        r1 = StepSixteen(r1, bytes);
+        r2 = StepSixteen(r2, bytes + kRowBytes);
+        r3 = StepSixteen(r3, bytes + 2 * kRowBytes);
+        r4 = StepSixteen(r4, bytes + 3 * kRowBytes);
+    }
+    if (end - bytes >= kSliceBytes / 2) {
         r1 = StepEight(r1, bytes);
         r2 = StepEight(r2, bytes + kRowBytes);
         r3 = StepEight(r3, bytes + 2 * kRowBytes);
         r4 = StepEight(r4, bytes + 3 * kRowBytes);
+        bytes += kSliceBytes / 2;
+    }
+    for (; bytes != end; bytes++) {
+        r1 = CrcNext(r1, bytes[0]);
+        r2 = CrcNext(r2, bytes[kRowBytes]);
+        r3 = CrcNext(r3, bytes[2 * kRowBytes]);
+        r4 = CrcNext(r4, bytes[3 * kRowBytes]);
     }
     reg[0] = r1;
     reg[1] = r2;
     reg[2] = r3;
     reg[3] = r4;
-    StepRows(reg, bytes, static_cast<uint16_t>(end - bytes));
 }
 
 }  // namespace

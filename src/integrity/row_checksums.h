@@ -1,6 +1,7 @@
 // The release tool's way to fold a block into the four accumulators: the installer's row
-// rule with each row's CRC sliced by eight and byte-wide advance tables, about twice as fast
-// as the installer's ChecksumBlock, for 9 KB of tables more than the stubs can spare.
+// rule with each row's CRC sliced by sixteen and byte-wide advance tables, two to three
+// times as fast as the installer's ChecksumBlock, for 13 KB of tables more than the stubs
+// can spare.
 #pragma once
 #include <stdint.h>
 

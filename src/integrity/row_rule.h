@@ -74,7 +74,3 @@ typedef void (*GroupJoin)(uint16_t value[4], const uint16_t rowCrc[kGroupRows],
                                  static_cast<uint16_t>(n - grouped));
     }
 }
-
-// One CRC step a byte, the four chains interleaved: the installer's step, and the one for
-// the bytes a faster step leaves.
-void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n);
