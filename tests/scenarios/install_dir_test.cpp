@@ -258,6 +258,15 @@ TEST_F(InstallDirTest, DirectoryThatCannotBeMadeIsRefusedAndThePromptStays) {
     EXPECT_TRUE(FileExists(s.Host("INSTALL/ZU-154.EXE")));
 }
 
+// A name DOS would not make (here a typing slip) is refused as DOS refuses it, not made
+// on the host.
+TEST_F(InstallDirTest, ADirectoryNameDosRefusesCannotBeCreated) {
+    SimRun run = s.Run(ToPrompt() + TypeInField("C:\\QV>1", "<F10>") + "wait snap refused");
+    EXPECT_EQ(kExitScriptEnded, run.exitCode);
+    EXPECT_EQ(Refusal("C:\\QV>1"), MessageText(run.Snap("refused")));
+    EXPECT_FALSE(FileExists(s.Host("QV>1")));
+}
+
 TEST_F(InstallDirTest, LongRefusalIsCutAtTheMessageWidth) {
     std::string directory = "C:\\NOPE\\" + std::string(48, 'A');  // the whole 56-cell field
     SimRun run = s.Run(ToPrompt() + TypeInField(directory, "<F10>") + "wait snap refused");

@@ -136,7 +136,7 @@ DosResult DosGetCurrentDirectory(uint8_t drive, char* buffer) {
 
 DosResult DosMakeDirectory(const char* path) {
     DosPath p;
-    uint16_t error = DosResolvePath(path, &p);
+    uint16_t error = DosResolveNewName(path, &p);
     if (error != 0) return {true, error};
     if (!p.named || p.exists) return {true, kDosAccessDenied};
     const char* name;

@@ -86,7 +86,7 @@ static int MakeNewFile(const DosPath* p) {
 
 DosResult DosCreate(const char* path, uint16_t attributes) {
     DosPath p;
-    uint16_t error = DosResolvePath(path, &p);
+    uint16_t error = DosResolveNewName(path, &p);
     if (error != 0) return Failure(error);
     if (!p.named || (p.exists && (!S_ISREG(p.st.st_mode) || DosIsReadOnly(&p.st))))
         return Failure(kDosAccessDenied);
@@ -297,7 +297,7 @@ DosResult DosRename(const char* from, const char* to) {
     uint16_t error = DosResolveExisting(from, &source);
     if (error != 0) return Failure(error);
     DosPath target;
-    error = DosResolvePath(to, &target);
+    error = DosResolveNewName(to, &target);
     if (error != 0) return Failure(error);
     if (target.drive != source.drive) return Failure(kDosNotSameDevice);
     if (!target.named || target.exists || DosIsReadOnly(&source.st)) return Failure(kDosAccessDenied);

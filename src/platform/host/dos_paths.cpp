@@ -304,6 +304,15 @@ uint16_t DosResolveExisting(const char* dosPath, DosPath* out) {
     return 0;
 }
 
+uint16_t DosResolveNewName(const char* dosPath, DosPath* out) {
+    uint16_t error = DosResolvePath(dosPath, out);
+    if (error != 0 || !out->named || out->exists) return error;
+    const char* slash = LastSlash(out->relative);
+    for (const char* c = slash != nullptr ? slash + 1 : out->relative; *c != 0; c++)
+        if (IsRefusedInDosNames(static_cast<unsigned char>(*c))) return kDosPathNotFound;
+    return 0;
+}
+
 bool DosWorldSetCurrent(const char* dosPath) {
     DosPath path;
     if (DosResolvePath(dosPath, &path) != 0 || !path.exists || !S_ISDIR(path.st.st_mode))

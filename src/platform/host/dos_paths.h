@@ -27,6 +27,9 @@ uint16_t DosResolvePath(const char* dosPath, DosPath* out);
 // As DosResolvePath, for a path that must name something that exists: kDosPathNotFound
 // when it names no file (a root, '.'), kDosFileNotFound when the name is not there.
 uint16_t DosResolveExisting(const char* dosPath, DosPath* out);
+// As DosResolvePath, for a path whose name is made when it is not there: also
+// kDosPathNotFound when that new name holds a character DOS refuses in names.
+uint16_t DosResolveNewName(const char* dosPath, DosPath* out);
 // Appends '/' and name to a DosPath::relative path ("" gets no '/'); false when it would
 // not fit in kHostPathMax.
 bool DosAppendComponent(char* relative, const char* name);

@@ -67,7 +67,7 @@ static void ExpandToMask(const char* name, char* mask) {
 }
 
 static bool IsDosNameCharacter(unsigned char c) {
-    return c > ' ' && c != 127 && FindCharacter("\"*+,./:;<=>?[\\]|", char(c)) == nullptr;
+    return c != ' ' && c != '.' && c != 127 && !IsRefusedInDosNames(c);
 }
 
 // NAME.EXT with 1 to 8 and 0 to 3 valid characters (no dot when there is no extension).

@@ -45,6 +45,10 @@ bool HasWildcards(const char* s) {
     return false;
 }
 
+bool IsRefusedInDosNames(unsigned char c) {
+    return c < ' ' || FindCharacter("\"*+,/:;<=>?[\\]|", char(c)) != nullptr;
+}
+
 const char* LastSlash(const char* s) {
     const char* last = nullptr;
     for (; *s != 0; s++)

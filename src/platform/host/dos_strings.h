@@ -18,6 +18,9 @@ int CompareStrings(const char* a, const char* b);
 const char* FindCharacter(const char* s, char c);
 // True when the name has a '*' or a '?'.
 bool HasWildcards(const char* s);
+// True for what DOS never takes in a name: a control character, a separator or wildcard,
+// or one of " + , ; < = > [ ] |.
+bool IsRefusedInDosNames(unsigned char c);
 // The last '/' in s, or null when there is none.
 const char* LastSlash(const char* s);
 // True when the first length characters of s are those of prefix.

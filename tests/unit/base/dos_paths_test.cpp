@@ -162,6 +162,26 @@ TEST_F(DosPaths, NamesWithWildcardsAreNeverMade) {
     EXPECT_EQ(std::vector<std::string>{}, ListDir(c.path()));
 }
 
+// DOS takes no control character nor any of " + , ; < = > [ ] | in a name: a new file,
+// directory or name for a rename holding one is refused as DOS refuses it. Host names
+// that hold one already are still found.
+TEST_F(DosPaths, NamesDosRefusesAreNeverMade) {
+    MakeFile("OLD.TXT", "old");
+    MakeFile("A+B", "kept");
+    for (const char* name : {"Q|V", "Q<V", "Q>V", "Q\"V", "Q+V", "Q,V", "Q;V", "Q=V", "Q[V", "Q]V", "Q\x04V", "\x1f"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("C:\\") + name;
+        EXPECT_EQ(kDosPathNotFound, DosCreate(path.c_str(), kAttrArchive).value);
+        EXPECT_EQ(kDosPathNotFound, DosMakeDirectory(path.c_str()).value);
+        EXPECT_EQ(kDosPathNotFound, DosRename("C:\\OLD.TXT", path.c_str()).value);
+    }
+    EXPECT_EQ((std::vector<std::string>{"A+B", "OLD.TXT"}), ListDir(c.path()));
+    uint16_t h = HandleOf(DosOpen("C:\\a+b", kOpenReadOnly));
+    char buffer[8] = {};
+    EXPECT_EQ(4, DosRead(h, buffer, sizeof buffer).value);
+    DosClose(h);
+}
+
 TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
     MakeDirs(c / "Work/Deep");
     MakeDirs(d / "Other");
