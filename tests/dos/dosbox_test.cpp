@@ -184,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                    kToReleaseDir + Snapped(InstallInto("C:\\NOPE"), "missing") + kSkipIntegrityTest +
                        Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
                    {}, false, nullptr},
+        // Names as DOS files them: a second dot refused, a long name cut to 8.3, '..' by
+        // the text of the path.
+        DosboxCase{"install_dir_dos_names",
+                   kToReleaseDir + kSkipIntegrityTest + Snapped(InstallInto("C:\\Q.V.2"), "refused") +
+                       InstallInto("C:\\MISSING\\..\\LONGDIRNAME.TOOLONG"),
+                   {}, false, nullptr, 0},
         DosboxCase{"parameter_refused", "", {"X"}, false, nullptr, kExitFatal},
         DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease, kExitFatal},
         DosboxCase{"release_file_empty", "", {}, false, ShortenRelease, kExitFatal},

@@ -312,7 +312,7 @@ TEST_F(InstallDirTest, RememberedDirectoryLongerThanTheFieldIsCut) {
     SimRun run = s.Run(ToPrompt() + "wait snap prompt <F10>");
     EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
     EXPECT_EQ(cut, FieldText(run.Snap("prompt")));
-    EXPECT_TRUE(FileExists(s.Host("QV/" + std::string(50, 'X') + "/QV.EXE")));
+    EXPECT_TRUE(FileExists(s.Host("QV/" + std::string(8, 'X') + "/QV.EXE"))) << "named as DOS cuts it, to 8";
     EXPECT_EQ("C:\\INSTALL\r\n" + cut + "\r\n", StateFile("INSTALL"));
 }
 

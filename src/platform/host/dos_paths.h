@@ -1,6 +1,7 @@
 // The drive map of the DOS world, the current drive and the current directory of each
-// drive, and how a DOS path becomes a host path: each component looked up case-blind
-// (an exact match first), a new last component kept as given, '..' stopping at the root.
+// drive, and how a DOS path becomes a host path: '.' and '..' taken by the text of the
+// path, '..' stopping at the root; each component looked up case-blind (an exact match
+// first), as given when the host has it so, else cut to 8.3 as DOS files it.
 #pragma once
 #include <limits.h>
 #include <stdint.h>

@@ -17,6 +17,12 @@ std::string HostPathOf(const char* dosPath) {
 
 using DosPaths = DosWorldTest;
 
+// A DOS path and the host path it resolves to ("(unmapped)" for none).
+struct DosToHost {
+    const char* dos;
+    std::string host;
+};
+
 TEST_F(DosPaths, LooksUpEachComponentIgnoringCaseAndKeepsNewNamesAsGiven) {
     MakeDirs(c / "Install/Sub");
     MakeFile("Install/Sub/Mixed.Txt", "found");
@@ -119,10 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DosPaths, ResolvesDotsSeparatorsAndNeverClimbsAboveTheRoot) {
     MakeDirs(c / "A/B");
-    struct Case {
-        const char* dos;
-        std::string host;
-    } cases[] = {
+    const DosToHost cases[] = {
         {"C:\\A\\B\\..\\X.TXT", c / "A/X.TXT"},
         {"C:/A/./B/x.txt", c / "A/B/x.txt"},
         {"C:\\..\\..\\X.TXT", c / "X.TXT"},
@@ -132,8 +135,37 @@ TEST_F(DosPaths, ResolvesDotsSeparatorsAndNeverClimbsAboveTheRoot) {
         {"X.TXT", c / "X.TXT"},  // the current drive and its directory (the root)
         {"Q:\\X.TXT", "(unmapped)"},
         {"C:\\MISSING\\X.TXT", "(unmapped)"},
+        // by the text of the path, as DOS does: a name that '..' takes away need not exist
+        {"C:\\MISSING\\..\\A\\X.TXT", c / "A/X.TXT"},
+        {"C:\\A\\NO\\NONE\\..\\..\\B\\.", c / "A/B"},
+        {"C:\\A\\B.TXT\\..", c / "A"},
     };
-    for (const Case& k : cases) EXPECT_EQ(k.host, HostPathOf(k.dos)) << k.dos;
+    for (const DosToHost& k : cases) EXPECT_EQ(k.host, HostPathOf(k.dos)) << k.dos;
+}
+
+// A name DOS has no room for is filed as DOS files it, its base cut to 8 characters and
+// its extension to 3, a dot with nothing after it dropped; DOS refuses a second dot. A
+// host name as given is still found first, however long.
+TEST_F(DosPaths, NamesAreCutToEightDotThreeUnlessTheHostHasThemAsGiven) {
+    MakeDirs(c / "A");
+    MakeFile("Longer-Name.text", "host");
+    MakeFile("a.b.c", "host");
+    const DosToHost cases[] = {
+        {"C:\\LONGDIRNAME\\", c / "LONGDIRN"},
+        {"C:\\QV.TOOLONG", c / "QV.TOO"},
+        {"C:\\ABCDEFGHIJ.TEXT", c / "ABCDEFGH.TEX"},
+        {"C:\\QV.", c / "QV"},
+        {"C:\\A.\\X", c / "A/X"},
+        {"C:\\A.B.C.D", "(unmapped)"},
+        {"C:\\LONGER-NAME.TEXT", c / "Longer-Name.text"},
+        {"C:\\A.B.C", c / "a.b.c"},
+    };
+    for (const DosToHost& k : cases) EXPECT_EQ(k.host, HostPathOf(k.dos)) << k.dos;
+    EXPECT_FALSE(DosMakeDirectory("C:\\InstallDir.Long").failed);
+    DosClose(HandleOf(DosCreate("C:\\INSTALLDIR.LONG\\Readme.first", kAttrArchive)));
+    EXPECT_TRUE(FileExists(c / "InstallD.Lon/Readme.fir"));
+    EXPECT_EQ(kDosPathNotFound, DosMakeDirectory("C:\\Q.V.2").value);
+    EXPECT_FALSE(FileExists(c / "Q.V.2"));
 }
 
 TEST_F(DosPaths, MissingFileAndMissingPathGiveTheirOwnErrors) {
@@ -294,6 +326,7 @@ TEST_F(DosPaths, ADriveRootHasNoSlashAfterItButTheHostRootIsOne) {
 TEST_F(DosPaths, APathOrANameTooLongForTheHostIsNotFound) {
     std::string longName(256, 'N');
     EXPECT_EQ("(unmapped)", HostPathOf(("C:\\" + longName).c_str()));
+    MakeDirs(c / std::string(255, 'N'));  // a host name DOS could never make is still found
     EXPECT_EQ(c / std::string(255, 'N'), HostPathOf(("C:\\" + std::string(255, 'N')).c_str()));
     std::string longPath = "C:";
     while (longPath.size() < 4096) longPath += "\\.";
