@@ -190,6 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
                    kToReleaseDir + kSkipIntegrityTest + Snapped(InstallInto("C:\\Q.V.2"), "refused") +
                        InstallInto("C:\\MISSING\\..\\LONGDIRNAME.TOOLONG"),
                    {}, false, nullptr, 0},
+        // DOS renames a read-only NODELIST.AUT as any other.
+        DosboxCase{"read_only_nodelist", kNewInstallation, {}, false,
+                   [](const TempDir& d) {
+                       MakeDirs(d / "QV");
+                       WriteFile(d / "QV/NODELIST.AUT", "nodelist\r\n");
+                       chmod((d / "QV/NODELIST.AUT").c_str(), 0444);
+                   },
+                   0},
         DosboxCase{"parameter_refused", "", {"X"}, false, nullptr, kExitFatal},
         DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease, kExitFatal},
         DosboxCase{"release_file_empty", "", {}, false, ShortenRelease, kExitFatal},

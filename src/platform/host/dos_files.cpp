@@ -300,7 +300,9 @@ DosResult DosRename(const char* from, const char* to) {
     error = DosResolveNewName(to, &target);
     if (error != 0) return Failure(error);
     if (target.drive != source.drive) return Failure(kDosNotSameDevice);
-    if (!target.named || target.exists || DosIsReadOnly(&source.st)) return Failure(kDosAccessDenied);
+    // A read-only file is renamed as any other, as DOS does: the attribute guards the
+    // file's content and its removal, not its name.
+    if (!target.named || target.exists) return Failure(kDosAccessDenied);
     const char* sourceName;
     const char* targetName;
     int sourceParent = DosConfinedOpenParent(source.drive, source.relative, &sourceName);

@@ -105,7 +105,8 @@ TEST_F(DosFiles, AHandleOnlyDoesWhatItWasOpenedFor) {
     EXPECT_EQ("Xbc", ReadFile(c / "FILE.TXT"));
 }
 
-// Each operation on a read-only file, and what it does to it.
+// Each operation on a read-only file, and what it does to it: every write and the
+// removal refused, a read and a rename done.
 TEST_F(DosFiles, ReadOnlyFilesAreProtectedEvenFromRoot) {
     MakeFile("RO.TXT", "keep");
     MakeReadOnly("RO.TXT");
@@ -117,17 +118,20 @@ TEST_F(DosFiles, ReadOnlyFilesAreProtectedEvenFromRoot) {
         {"open write only", DosOpen("C:\\RO.TXT", 0x41)},
         {"create", DosCreate("C:\\RO.TXT", 0)},
         {"delete", DosDelete("C:\\RO.TXT")},
-        {"rename", DosRename("C:\\RO.TXT", "C:\\NEW.TXT")},
     };
     for (const Case& k : cases) {
         EXPECT_TRUE(k.result.failed) << k.what;
         EXPECT_EQ(kDosAccessDenied, k.result.value) << k.what;
     }
     EXPECT_EQ("keep", ReadFile(c / "RO.TXT"));
-    EXPECT_FALSE(FileExists(c / "NEW.TXT"));
     DosResult reader = DosOpen("C:\\RO.TXT", kOpenReadOnly);
     EXPECT_FALSE(reader.failed);
     DosClose(reader.value);
+    // A rename is no write to the file: DOS renames it, and it stays read-only.
+    EXPECT_FALSE(DosRename("C:\\RO.TXT", "C:\\NEW.TXT").failed);
+    EXPECT_EQ("keep", ReadFile(c / "NEW.TXT"));
+    EXPECT_FALSE(FileExists(c / "RO.TXT"));
+    EXPECT_EQ(kDosAccessDenied, DosDelete("C:\\NEW.TXT").value);
 }
 
 TEST_F(DosFiles, DirectoriesAndExistingTargetsAreRefused) {

@@ -326,12 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"NODELIST.AUT", "QVNL.AUT"},
                      "--- NOTE: NODELIST.AUT should be deleted",
                      {"NODELIST.AUT", "QVNL.AUT"}},
-        // The rename fails: the note must not claim it happened.
+        // DOS renames a read-only file as any other.
         NodelistCase{"read_only",
                      {"NODELIST.AUT"},
-                     "--- NOTE: NODELIST.AUT should be deleted",
-                     {"NODELIST.AUT"},
+                     "--- NOTE: NODELIST.AUT renamed to QVNL.AUT",
+                     {"QVNL.AUT"},
                      {"NODELIST.AUT"}},
+        // The rename fails (a directory holds the name, which the search for files does not
+        // see): the note must not claim it happened.
         NodelistCase{"new_name_taken_by_a_directory",
                      {"NODELIST.AUT", "QVNL.AUT"},
                      "--- NOTE: NODELIST.AUT should be deleted",
