@@ -14,6 +14,15 @@ command -v ld.lld-14 >/dev/null || command -v ld.lld >/dev/null || need+=(lld)
 command -v llvm-objcopy-14 >/dev/null || command -v llvm-objcopy >/dev/null || need+=(llvm)
 command -v dosbox >/dev/null || need+=(dosbox)
 command -v tmux >/dev/null || need+=(tmux)
+# The DOS build on FreeDOS: QEMU runs it, mtools reads the FAT images back in the tests,
+# SeaBIOS is the BIOS the web page's emulator boots.
+command -v qemu-system-i386 >/dev/null || need+=(qemu-system-x86)
+command -v mdir >/dev/null || need+=(mtools)
+[ -e /usr/share/seabios/bios.bin ] && [ -e /usr/share/seabios/vgabios-stdvga.bin ] || need+=(seabios)
+# The web page: node and npm build it, headless Chromium tests it.
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
+command -v chromium >/dev/null || need+=(chromium)
 command -v zip >/dev/null || need+=(zip)
 command -v unzip >/dev/null || need+=(unzip)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
