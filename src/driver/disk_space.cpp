@@ -12,7 +12,7 @@ static const char* const kReclaimList[] = {
 };
 
 static const int32_t kMarginBytes = 65536;
-static const uint32_t kBytesPerK = 1024;
+static const int32_t kBytesPerK = 1024;
 static const uint16_t kInvalidDrive = 0xFFFF;
 static const uint8_t kDefaultDrive = 0;
 
@@ -47,12 +47,12 @@ static int32_t FirstMatchSize(const char* name) {
     return AsByteCount(found.size);
 }
 
-// The shortage in whole kilobytes, rounded up so that a few bytes short still ask for
-// 1k. At least 1: the check has failed even if a second look finds the space there.
+// The shortage in kilobytes: the needed kilobytes less the available ones, both counts
+// truncated. At least 1: the check has failed, so a shortage inside one kilobyte (or a
+// second look that finds the space there after all) still asks for 1k, never 0k.
 static int32_t MissingKilobytes(int32_t needed, int32_t available) {
-    if (available >= needed) return 1;
-    uint32_t shortage = static_cast<uint32_t>(needed) - static_cast<uint32_t>(available);
-    return static_cast<int32_t>(shortage / kBytesPerK + (shortage % kBytesPerK != 0 ? 1 : 0));
+    int32_t missing = needed / kBytesPerK - available / kBytesPerK;
+    return missing > 0 ? missing : 1;
 }
 
 // The number in decimal, without leading blanks or zeros.

@@ -330,7 +330,7 @@ protected:
 TEST_F(DiskSpaceRunTest, ShortageAtStartUpIsALineAtTheCursor) {
     SimRun run = s.Run(ToPrompt());
     EXPECT_EQ(kExitFatal, run.exitCode);
-    EXPECT_EQ("Insufficient disk space, an additional 1103k is required.\n", run.output);
+    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.\n", run.output);
     EXPECT_FALSE(FileExists(s.Host("QV")));
 }
 
@@ -340,7 +340,7 @@ TEST_F(DiskSpaceRunTest, ShortageOnF10StandsAtTheTopOfAClearedScreen) {
     SimRun run = s.Run();
     EXPECT_EQ(kExitFatal, run.exitCode);
     Screen final = run.Final();
-    EXPECT_EQ("Insufficient disk space, an additional 1103k is required.", final.Row(0));
+    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.", final.Row(0));
     for (int row = 1; row < 25; row++) EXPECT_EQ("", final.Row(row)) << "row " << row;
     EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ("C:\\INSTALL\r\nC:\\QV\r\n", StateFile("INSTALL")) << "written before the check";
@@ -353,7 +353,7 @@ TEST_F(DiskSpaceRunTest, OnlyTheFirstFileOfAPatternIsCredited) {
     MakeSized(s.Host("INSTALL/QV01B.154"), 600000);
     SimRun run = s.Run(ToPrompt());
     EXPECT_EQ(kExitFatal, run.exitCode);
-    EXPECT_EQ("Insufficient disk space, an additional 517k is required.\n", run.output);
+    EXPECT_EQ("Insufficient disk space, an additional 516k is required.\n", run.output);
 }
 
 TEST_F(DiskSpaceRunTest, RefusedDirectoryIsNeitherEnteredNorCheckedForSpace) {

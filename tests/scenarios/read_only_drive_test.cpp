@@ -49,7 +49,7 @@ TEST_F(ReadOnlyDriveRun, TooLittleRoomOnTheInstallationDriveEndsTheRunOnF10) {
     options.keys = std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + InstallInto("C:\\QV");
     SimRun run = RunSim(options, out.path());
     EXPECT_EQ(kExitFatal, run.exitCode) << run.errors;
-    EXPECT_EQ("Insufficient disk space, an additional 1103k is required.", run.Final().Row(0));
+    EXPECT_EQ("Insufficient disk space, an additional 1102k is required.", run.Final().Row(0));
     EXPECT_FALSE(FileExists(c / "QV/QV.EXE"));
 }
 

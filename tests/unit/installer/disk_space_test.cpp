@@ -156,7 +156,7 @@ TEST_F(DiskSpaceTest, ShortageWritesTheLineAtTheCursorAndEndsWith200) {
         },
         ::testing::ExitedWithCode(200),
         "row 0: earlier output\n.*row 3: \n"
-        "row 4: Insufficient disk space, an additional 1103k is required\\.\n");
+        "row 4: Insufficient disk space, an additional 1102k is required\\.\n");
 }
 
 TEST_F(DiskSpaceTest, ShortageAfterAPromptClearsTheScreenFirst) {
@@ -170,7 +170,7 @@ TEST_F(DiskSpaceTest, ShortageAfterAPromptClearsTheScreenFirst) {
             CheckDiskSpace(true);
         },
         ::testing::ExitedWithCode(200),
-        "row 0: Insufficient disk space, an additional 1103k is required\\.\n"
+        "row 0: Insufficient disk space, an additional 1102k is required\\.\n"
         "(row [0-9]+: \n){24}cursor shown\n");
 }
 
@@ -183,14 +183,17 @@ TEST_F(DiskSpaceTest, FreeSpaceAndCreditEqualToTheNeedPass) {
     ExpectRoom(true);
 }
 
-// The shortage is rounded up to whole kilobytes: a few bytes short ask for 1k, never 0k.
-// With 1,000,000 bytes free, the credit of an old QV.EXE leaves the shortage wanted.
-TEST_F(DiskSpaceTest, ShortageIsRoundedUpToWholeKilobytes) {
+// The shortage is the needed kilobytes less the available ones, each count truncated, and
+// at least 1k: a shortage inside one kilobyte never reads 0k. With 1,000,000 bytes free,
+// the credit of an old QV.EXE leaves the shortage wanted (2,128,565 bytes needed, 693
+// bytes past 2078k; 1,000,000 is 576 bytes past 976k).
+TEST_F(DiskSpaceTest, ShortageIsTheDifferenceOfTruncatedKilobytesAndAtLeastOne) {
     struct Case {
         int32_t shortage;
         const char* k;
     };
-    const Case cases[] = {{1, "1"}, {1023, "1"}, {1024, "1"}, {1025, "2"}, {kNeeded - 1000000, "1103"}};
+    const Case cases[] = {{1, "1"},    {693, "1"},  {694, "1"},  {1023, "1"},
+                          {1717, "1"}, {1718, "2"}, {kNeeded - 1000000, "1102"}};
     DosWorldSetFreeBytes('C', 1000000);
     ASSERT_EQ(ReportedFree(), 1000000);
     for (const Case& c : cases) {
@@ -216,7 +219,7 @@ TEST_F(DiskSpaceTest, ShortageCountsTheCreditInTheMessage) {
             atexit(DumpScreenAtExit);
             CheckDiskSpace(false);
         },
-        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 1003k is required\\.\n");
+        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 1002k is required\\.\n");
 }
 
 TEST_F(DiskSpaceTest, CreditOnTheLargestFreeSpaceDoesNotWrapRound) {
@@ -252,7 +255,7 @@ TEST_F(DiskSpaceTest, AReleaseOf2GbOrMoreNeverFits) {
             atexit(DumpScreenAtExit);
             CheckDiskSpace(false);
         },
-        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 32k is required\\.\n");
+        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 31k is required\\.\n");
 }
 
 }  // namespace
