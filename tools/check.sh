@@ -4,7 +4,8 @@
 # and UndefinedBehaviorSanitizer (preset sanitize); then runs each libFuzzer target of fuzz/
 # (preset fuzz) from its seed corpus with a fixed seed, for a fixed number of inputs or at
 # most 10 seconds, whichever ends first.
-# Installs what a fresh machine lacks first. Arguments go to both ctest runs (e.g. -R NAME).
+# Installs what a fresh machine lacks first. Arguments go to both ctest runs (e.g. -R NAME,
+# -L LABEL); a pattern that matches no test fails the run (the test presets say so).
 set -eu
 cd "$(dirname "$0")/.."
 bash tools/setup.sh

@@ -10,9 +10,16 @@
 # With --dos the release is packed from the real-mode DOS program and runs in DOSBox, in
 # a window, with the sandbox as its drive C: (COMSPEC stays DOSBox's own shell there, and
 # our PKZIP.EXE in C:\TOOLS is on its PATH for an upgrade's backup).
+# Without a display (no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER) --dos is refused at
+# once: DOSBox would fall back to text art in this terminal and never end.
 set -eu
 dos=0
 if [ "${1:-}" = --dos ]; then dos=1; shift; fi
+if [ "$dos" = 1 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" ]; then
+  echo "tools/demo.sh: --dos opens a DOSBox window, and there is no display here (DISPLAY is not set);" \
+       "build/zu154-dosbox runs the DOS release headless (see \"On DOS itself\" in README.md)" >&2
+  exit 1
+fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
 sandbox=$(realpath -m -- "${SANDBOX:-$repo/build/sandbox}")
 marker="$sandbox/.zu154-demo-sandbox"
@@ -27,8 +34,18 @@ if [ -d "$sandbox" ] && [ ! -e "$marker" ] && [ -n "$(ls -A -- "$sandbox")" ]; t
 fi
 cd "$repo"
 bash tools/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target zu154 zu154-dos zu154-release zu154-pkzip >/dev/null
+# Quiet while it works; a failing configuration or build shows its whole output (ninja
+# writes the compiler's errors on standard output).
+quietly() {
+  local log
+  if ! log=$("$@" 2>&1); then
+    printf '%s\n' "$log" >&2
+    echo "tools/demo.sh: $* failed (its output is above)" >&2
+    exit 1
+  fi
+}
+quietly cmake --preset default
+quietly cmake --build --preset default --target zu154 zu154-dos zu154-release zu154-pkzip
 stub=build/zu154
 [ "$dos" = 0 ] || stub=build/zu154-dos.exe
 mkdir -p "$sandbox"
