@@ -18,6 +18,8 @@ command -v tmux >/dev/null || need+=(tmux)
 # SeaBIOS is the BIOS the web page's emulator boots.
 command -v qemu-system-i386 >/dev/null || need+=(qemu-system-x86)
 command -v mdir >/dev/null || need+=(mtools)
+# fsck.fat checks the disk images the release tool writes.
+command -v fsck.fat >/dev/null || [ -x /usr/sbin/fsck.fat ] || need+=(dosfstools)
 [ -e /usr/share/seabios/bios.bin ] && [ -e /usr/share/seabios/vgabios-stdvga.bin ] || need+=(seabios)
 # The web page: node and npm build it, headless Chromium tests it.
 command -v node >/dev/null || need+=(nodejs)
