@@ -450,29 +450,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What zu154-dosbox refuses before DOSBox starts: a free space DOSBox cannot report (the
 // message names the possible ones) or on a drive it does not mount, the write fault that
-// needs the scripted console's own DOS world, and a key script with a bad token; exit code
-// 2 and a message.
+// needs the scripted console's own DOS world, a key script with a bad token, and a release
+// that is not a DOS program (the Linux one); exit code 2, a message naming the program, and
+// no work folder left behind.
 struct RefusedCase {
     const char* name;
     std::string keys;
     std::vector<std::string> options;
     const char* message;
+    const std::string& (*release)() = nullptr;  // the DOS release unless given
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class DosboxRefusal : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(DosboxRefusal, EndsWithCode2AndAMessage) {
-    TempDir drive, out;
+    TempDir drive, out, temporary;
     std::string keys = out / "keys";
     WriteFile(keys, GetParam().keys);
-    std::string command = std::string("'") + ZU_DOSBOX_PATH + "' --release '" + PackedDosRelease() +
+    std::string release = GetParam().release != nullptr ? GetParam().release() : PackedDosRelease();
+    std::string command = "TMPDIR='" + temporary.path() + "' '" + ZU_DOSBOX_PATH + "' --release '" + release +
                           "' --drive C='" + drive.path() + "' --out '" + out.path() + "' --keys '" + keys + "'";
     for (const std::string& option : GetParam().options) command += " " + option;
     std::string output;
     EXPECT_EQ(2, RunShell(command + " 2>&1", &output));
     EXPECT_NE(std::string::npos, output.find(GetParam().message)) << output;
+    EXPECT_EQ(output.rfind("zu154-dosbox: ", 0), 0u) << output;
     EXPECT_FALSE(FileExists(out / "final.screen"));
+    EXPECT_EQ(ListDir(temporary.path()), std::vector<std::string>{}) << "a work folder was left";
+}
+
+// A run DOSBox does not finish (here: stopped by the time limit while the program waits
+// for keys that never come) ends with 4 and the tail of DOSBox's log, and removes its work
+// folder as every other end does.
+TEST(DosboxUnfinished, EndsWithCode4AndLeavesNoWorkFolder) {
+    TempDir drive, out, temporary;
+    MakeDirs(drive / "INSTALL");
+    CopyFile(PackedDosRelease(), drive / "INSTALL/ZU-154.EXE");
+    std::string output;
+    int status = RunShell("TMPDIR='" + temporary.path() + "' ZU_DOSBOX_TIMEOUT=1 '" + ZU_DOSBOX_PATH +
+                              "' --release '" + (drive / "INSTALL/ZU-154.EXE") + "' --drive C='" + drive.path() +
+                              "' --out '" + out.path() + "' --keys /dev/null 2>&1",
+                          &output);
+    EXPECT_EQ(4, status) << output;
+    EXPECT_NE(std::string::npos, output.find("zu154-dosbox: DOSBox was stopped without the program's end")) << output;
+    EXPECT_EQ(ListDir(temporary.path()), std::vector<std::string>{}) << "a work folder was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -485,7 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"free_space_unmounted", "", {"--free", "D=0"}, "--free D=0: no --drive D=DIR"},
                       RefusedCase{"write_fault", "", {"--fail-write", "1,EIO,0"}, "--fail-write"},
                       RefusedCase{"bad_token", "wait <Nope>", {}, "key script line 1"},
-                      RefusedCase{"unknown_option", "", {"--colour"}, "unknown option --colour"}),
+                      RefusedCase{"unknown_option", "", {"--colour"}, "unknown option --colour"},
+                      RefusedCase{"linux_release", "", {}, "is not a DOS program (no MZ header)", PackedRelease}),
     PrintedName());
 
 }  // namespace

@@ -347,6 +347,21 @@ TEST_F(DiskSpaceRunTest, ShortageOnF10StandsAtTheTopOfAClearedScreen) {
     EXPECT_FALSE(FileExists(s.Host("QV/QV.EXE"))) << "nothing unpacked";
 }
 
+// The release needs 2,128,565 bytes; DOS can say 2,128,560 free (--free refuses what it
+// cannot say), and an old QV.EXE in the starting directory makes up the rest, or one byte
+// less: a shortage inside one kilobyte asks for 1k.
+TEST_F(DiskSpaceRunTest, FreeSpaceAndCreditAtTheExactNeedPassAndOneByteLessAsksFor1k) {
+    s.options.freeBytes = {{'C', 2128560}};
+    MakeSized(s.Host("INSTALL/QV.EXE"), 5);
+    SimRun exact = s.Run(ToPrompt() + "wait snap prompt");
+    EXPECT_EQ(kExitScriptEnded, exact.exitCode) << exact.errors;
+    EXPECT_EQ("", exact.output);
+    MakeSized(s.Host("INSTALL/QV.EXE"), 4);
+    SimRun shortByOne = s.Run(ToPrompt());
+    EXPECT_EQ(kExitFatal, shortByOne.exitCode);
+    EXPECT_EQ("Insufficient disk space, an additional 1k is required.\n", shortByOne.output);
+}
+
 TEST_F(DiskSpaceRunTest, OnlyTheFirstFileOfAPatternIsCredited) {
     // Either file alone leaves a shortage; both together would cover it.
     MakeSized(s.Host("INSTALL/QV01A.154"), 600000);

@@ -28,6 +28,7 @@ TEST_P(SimUsageTest, RefusesWithExitTwoAndSaysWhy) {
     const UsageCase& c = GetParam();
     TempDir dir;
     WriteFile(dir / "keys", c.keys);
+    MakeDirs(dir / "drive");
     std::string arguments = c.arguments;
     for (size_t at; (at = arguments.find("%D")) != std::string::npos;) arguments.replace(at, 2, dir.path());
     std::string output;
@@ -36,6 +37,8 @@ TEST_P(SimUsageTest, RefusesWithExitTwoAndSaysWhy) {
                           &output);
     EXPECT_EQ(status, kExitUsage) << c.what << "\n" << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << c.what << "\n" << output;
+    for (size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1)
+        EXPECT_EQ(output.compare(from, 11, "zu154-sim: "), 0) << c.what << ": a line without the name\n" << output;
     EXPECT_FALSE(FileExists(dir / "final.screen")) << "the installer must not have run";
 }
 
@@ -47,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
     UsageCase{"drive without a letter", "--release x --drive %D", "", "--drive"},
     UsageCase{"drive folder missing", "--release x --drive C=%D/none", "", "none"},
     UsageCase{"free space not a number", "--release x --free C=12k", "", "12k"},
+    // 2,128,565 is 5 x 425,713, a prime: no cluster figure makes it, so it is not lowered
+    // silently to an amount below the limit a test means to hit.
+    UsageCase{"free space DOS cannot say", "--release x --free C=2128565", "", "the nearest: 2128560 and 2128566"},
+    UsageCase{"free space past what DOS says", "--release x --free C=2147450881", "", "the nearest: 2147450880"},
+    UsageCase{"release outside every drive", "--release %D/keys --drive C=%D/drive", "", "outside every --drive"},
     UsageCase{"write fault with an unknown error", "--release x --fail-write 1,ENOMEM,3", "", "--fail-write wants N,ERROR,BYTES"},
     UsageCase{"write fault at write 0", "--release x --fail-write 0,EIO,3", "", "--fail-write wants N,ERROR,BYTES"},
     UsageCase{"write fault without its byte count", "--release x --fail-write 2,EIO", "", "--fail-write wants N,ERROR,BYTES"},
@@ -63,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
     UsageCase{"snapshot in a subfolder", "--release x --keys %D/keys", "wait snap sub/name\n", "snap sub/name"},
     UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n", "plain file name"}),
     zu::PrintedName());
+
+// --help and -h describe the options, every key name and the snapshot files on standard
+// output; --version names the release and the commit. Both end at once with exit 0.
+TEST(SimHelpTest, HelpAndVersionGoToStandardOutputWithExitZero) {
+    for (const char* ask : {"--help", "-h", "--release x --help", "--version"}) {
+        std::string out, err;
+        int status = RunShell(std::string("'") + ZU_SIM_PATH + "' " + ask + " 2>/dev/null </dev/null", &out);
+        RunShell(std::string("'") + ZU_SIM_PATH + "' " + ask + " 2>&1 >/dev/null </dev/null", &err);
+        EXPECT_EQ(status, 0) << ask;
+        EXPECT_EQ(err, "") << ask;
+        if (std::string(ask) == "--version") {
+            EXPECT_EQ(out.rfind("zu154-sim for release 1.54 of the installer, commit ", 0), 0u) << out;
+            continue;
+        }
+        for (const char* told : {"usage: zu154-sim --release FILE", "--fail-write", "<BS>", "<F12>", "<Ctrl-Z>",
+                                 "<NNN>", "snap NAME", "160 hex digits", "cursor ROW COL", "OUT/keyboard"})
+            EXPECT_NE(out.find(told), std::string::npos) << ask << " does not tell " << told << "\n" << out;
+    }
+}
 
 // A folder that exists but cannot be a drive (a blank at the end of its name) is refused
 // as a setup error, not run with no drive at all.

@@ -57,6 +57,51 @@ const int kExitScriptEnded = 3;
 const int kExitNoResult = 4;
 const int kDefaultTimeoutSeconds = 60;
 
+// The run's work folder in /tmp, removed however zu154-dosbox ends (ZU_DOSBOX_KEEP keeps
+// it), and a signal that asked it to end while DOSBox ran.
+std::string workFolder;
+volatile sig_atomic_t endingSignal = 0;
+
+void RemoveWorkFolder() {
+    if (workFolder.empty() || getenv("ZU_DOSBOX_KEEP") != nullptr) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(workFolder, ignored);
+}
+
+void NoteEndingSignal(int signal) { endingSignal = signal; }
+
+// SIGINT, SIGTERM and SIGHUP end DOSBox and then this program by the same signal, the work
+// folder removed first.
+void CatchEndingSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action = {};
+        action.sa_handler = NoteEndingSignal;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+[[noreturn]] void EndBySignal(int signal) {
+    RemoveWorkFolder();
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+// The last lines of DOSBox's log, for a run that did not finish.
+std::string LogTail(const std::string& log, int lines) {
+    FILE* file = fopen(log.c_str(), "rb");
+    if (file == nullptr) return "";
+    std::string text;
+    char chunk[4096];
+    size_t count;
+    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
+    fclose(file);
+    size_t at = text.size();
+    if (at > 0 && text[at - 1] == '\n') at--;
+    for (int n = 0; n < lines && at != std::string::npos && at > 0; n++) at = text.rfind('\n', at - 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
 [[noreturn]] void Fail(int code, const std::string& message) {
     fprintf(stderr, "zu154-dosbox: %s\n", message.c_str());
     exit(code);
@@ -149,6 +194,16 @@ std::string DriveMountOptions(const HarnessOptions& options, char letter) {
     return mount;
 }
 
+// Whether the file begins as a DOS program's MZ header does (MZ, or ZM as DOS also takes).
+bool IsDosProgram(const std::string& path) {
+    char magic[2] = {0, 0};
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    size_t got = fread(magic, 1, sizeof magic, file);
+    fclose(file);
+    return got == sizeof magic && ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
+}
+
 // The scripted console's options, less --fail-write, which needs its own DOS world.
 HarnessOptions ParseOptions(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-dosbox");
@@ -158,6 +213,10 @@ HarnessOptions ParseOptions(int argc, char** argv) {
     char resolved[PATH_MAX];
     if (realpath(options.release.c_str(), resolved) == nullptr) SetupError("--release: no such file: " + options.release);
     options.release = resolved;
+    if (!IsDosProgram(options.release))
+        SetupError("--release: " + options.release +
+                   " is not a DOS program (no MZ header); pack the release from build/zu154-dos.exe, "
+                   "or run this one with zu154-sim");
     return options;
 }
 
@@ -273,13 +332,14 @@ bool RunDosbox(const std::string& conf, const std::string& log) {
     const char* limit = getenv("ZU_DOSBOX_TIMEOUT");
     int seconds = limit != nullptr && atoi(limit) > 0 ? atoi(limit) : kDefaultTimeoutSeconds;
     struct timespec step = {0, 20 * 1000 * 1000};
-    for (long waited = 0; waited < seconds * 50L; waited++) {
+    for (long waited = 0; waited < seconds * 50L && endingSignal == 0; waited++) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         nanosleep(&step, nullptr);
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    if (endingSignal != 0) EndBySignal(endingSignal);
     return false;
 }
 
@@ -356,9 +416,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> snapNames;
     std::vector<uint16_t> plan = PlanOfScript(ReadKeyScriptFile(options.keysFile), &snapNames);
 
-    char workTemplate[] = "/tmp/zu154-dosbox.XXXXXX";
-    if (mkdtemp(workTemplate) == nullptr) SetupError("cannot make a work folder");
+    const char* temporary = getenv("TMPDIR");
+    std::string workTemplate = std::string(temporary != nullptr && temporary[0] != 0 ? temporary : "/tmp") +
+                               "/zu154-dosbox.XXXXXX";
+    CatchEndingSignals();
+    if (mkdtemp(&workTemplate[0]) == nullptr) SetupError("cannot make a work folder in " + workTemplate);
     std::string work = workTemplate;
+    workFolder = work;
+    atexit(RemoveWorkFolder);
     char feederDrive = FreeLetter(options);
     CopyInto(FeederProgram(), work + "/KEYFEED.COM");
     CopyInto(ZU_PKZIP_PATH, work + "/PKZIP.EXE");
@@ -375,14 +440,17 @@ int main(int argc, char** argv) {
     bool finished = RunDosbox(conf, work + "/dosbox.log");
     int code = WriteOutputs(work + "/RESULT.BIN", options, snapNames);
     if (!finished || code < 0) {
-        fprintf(stderr, "zu154-dosbox: DOSBox %s without the program's end%s; its files stay in %s\n",
+        std::string tail = LogTail(work + "/dosbox.log", 5);
+        for (size_t from = 0, end; from < tail.size(); from = end + 1) {
+            end = tail.find('\n', from);
+            if (end == std::string::npos) end = tail.size();
+            fprintf(stderr, "zu154-dosbox: dosbox: %s\n", tail.substr(from, end - from).c_str());
+        }
+        fprintf(stderr, "zu154-dosbox: DOSBox %s without the program's end%s; %s\n",
                 finished ? "finished" : "was stopped", options.shellAfter ? " or the shell's screen" : "",
-                work.c_str());
+                getenv("ZU_DOSBOX_KEEP") != nullptr ? ("its files stay in " + work).c_str()
+                                                    : "ZU_DOSBOX_KEEP=1 keeps its files");
         return kExitNoResult;
-    }
-    if (getenv("ZU_DOSBOX_KEEP") == nullptr) {
-        std::error_code ignored;
-        std::filesystem::remove_all(work, ignored);
     }
     return code;
 }

@@ -7,6 +7,7 @@
 #include "release_list.h"
 #include "release_pack.h"
 #include "release_sample.h"
+#include "tools/build/tool_version.h"
 #include "zip_record.h"
 
 // One line per command: how to call it and what it does.
@@ -26,10 +27,27 @@ static const char kCommands[] =
     "  image add IMG DIR    add the files and folders under DIR to the image IMG, replacing same names\n"
     "  image extract IMG DIR\n"
     "                       copy every file and folder of the FAT image IMG into the new or empty DIR\n"
-    "  help                 show this text (also -h and --help)\n";
+    "  help                 show this text (also -h and --help)\n"
+    "  --version            the release and the commit the tool was built from\n";
 
-static int Usage() {
-    fputs(kCommands, stderr);
+struct Command {
+    const char* name;
+    const char* operands;
+    int count;
+};
+
+static const Command kCommandTable[] = {
+    {"sample", "DIR", 1}, {"pack", "STUB DIR OUT", 3}, {"list", "FILE", 1}, {"stamp", "ZIP", 1}, {"verify", "ZIP", 1},
+};
+
+// A call the tool cannot run: what is wrong and the short form of every command, each line
+// beginning with the tool's name; exit code 2.
+static int Usage(const char* problem, const char* word) {
+    if (word != nullptr) fprintf(stderr, "zu154-release: %s '%s'\n", problem, word);
+    else fprintf(stderr, "zu154-release: %s\n", problem);
+    fputs("zu154-release: usage: zu154-release sample DIR | pack STUB DIR OUT | list FILE | stamp ZIP | verify ZIP"
+          " | image hd|floppy|add|extract ... (zu154-release --help says what each does)\n",
+          stderr);
     return 2;
 }
 
@@ -37,22 +55,37 @@ static bool AsksForHelp(const char* word) {
     return strcmp(word, "help") == 0 || strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
 }
 
+static int Run(const char* command, char** operands) {
+    if (strcmp(command, "sample") == 0) return SampleCommand(operands[0]);
+    if (strcmp(command, "pack") == 0) return PackCommand(operands[0], operands[1], operands[2]);
+    if (strcmp(command, "list") == 0) return ListCommand(operands[0]);
+    if (strcmp(command, "stamp") == 0) return StampCommand(operands[0]);
+    return VerifyCommand(operands[0]);
+}
+
 int main(int argc, char** argv) {
     // A file-size limit then fails the write, which the command reports and undoes,
     // instead of killing the tool halfway through it.
     signal(SIGXFSZ, SIG_IGN);
-    if (argc < 2) return Usage();
+    if (argc < 2) return Usage("no command given", nullptr);
     const char* command = argv[1];
     if (AsksForHelp(command)) {
         fputs(kCommands, stdout);
         return 0;
     }
-    int operands = argc - 2;
-    if (strcmp(command, "sample") == 0 && operands == 1) return SampleCommand(argv[2]);
-    if (strcmp(command, "pack") == 0 && operands == 3) return PackCommand(argv[2], argv[3], argv[4]);
-    if (strcmp(command, "image") == 0) return ImageCommand(operands, argv + 2);
-    if (strcmp(command, "list") == 0 && operands == 1) return ListCommand(argv[2]);
-    if (strcmp(command, "stamp") == 0 && operands == 1) return StampCommand(argv[2]);
-    if (strcmp(command, "verify") == 0 && operands == 1) return VerifyCommand(argv[2]);
-    return Usage();
+    if (AsksForVersion(command)) {
+        PrintToolVersion("zu154-release");
+        return 0;
+    }
+    // image checks its own operands, which depend on its kind.
+    if (strcmp(command, "image") == 0) return ImageCommand(argc - 2, argv + 2);
+    for (const Command& known : kCommandTable) {
+        if (strcmp(command, known.name) != 0) continue;
+        if (argc - 2 == known.count) return Run(command, argv + 2);
+        char wanted[64];
+        snprintf(wanted, sizeof wanted, "%s takes %s, not %d operand%s", known.name, known.operands, argc - 2,
+                 argc - 2 == 1 ? "" : "s");
+        return Usage(wanted, nullptr);
+    }
+    return Usage("unknown command", command);
 }

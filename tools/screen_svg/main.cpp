@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "screen_svg/screen_pictures.h"
+#include "tools/build/tool_version.h"
 
-static int Usage() {
-    fputs("usage: zu154-screen-svg SNAPSHOT [SVG]   draw one snapshot (to standard output without SVG)\n"
-          "       zu154-screen-svg --update [SOURCE_DIR]\n"
-          "                                         redraw every docs/screens/NAME.svg from\n"
-          "                                         tests/scenarios/golden/NAME.screen\n",
+static const char kUsage[] =
+    "usage: zu154-screen-svg SNAPSHOT [SVG]   draw one snapshot (to standard output without SVG)\n"
+    "       zu154-screen-svg --update [SOURCE_DIR]\n"
+    "                                         redraw every docs/screens/NAME.svg from\n"
+    "                                         tests/scenarios/golden/NAME.screen\n"
+    "       zu154-screen-svg --help | -h | --version\n";
+
+// A call the tool cannot run: what is wrong and where the usage is, each line beginning
+// with the tool's name; exit code 2.
+static int Usage(const std::string& problem) {
+    fprintf(stderr, "zu154-screen-svg: %s\n", problem.c_str());
+    fputs("zu154-screen-svg: usage: zu154-screen-svg SNAPSHOT [SVG] | --update [SOURCE_DIR]"
+          " (zu154-screen-svg --help says more)\n",
           stderr);
     return 2;
 }
@@ -44,10 +53,20 @@ static int UpdatePictures(const std::string& sourceDir) {
 }
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc >= 2 && AsksForVersion(argv[1])) {
+        PrintToolVersion("zu154-screen-svg");
+        return 0;
+    }
     if (argc >= 2 && strcmp(argv[1], "--update") == 0) {
-        if (argc > 3) return Usage();
+        if (argc > 3) return Usage("--update takes at most one folder");
         return UpdatePictures(argc == 3 ? argv[2] : ".");
     }
-    if (argc < 2 || argc > 3 || argv[1][0] == '-') return Usage();
+    if (argc < 2) return Usage("no snapshot given");
+    if (argv[1][0] == '-') return Usage(std::string("unknown option ") + argv[1]);
+    if (argc > 3) return Usage("too many operands");
     return DrawOne(argv[1], argc == 3 ? argv[2] : nullptr);
 }

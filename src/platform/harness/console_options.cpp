@@ -10,29 +10,76 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/build/tool_version.h"
+
 namespace {
 
 const int kExitUsage = 2;
 const char* harnessName = "zu154-sim";
 
+// What --help prints on standard output: the options, the key script and the files a
+// run writes. %s is the harness's name.
+const char kHelp[] =
+    "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
+    "           [--out DIR] [--free L=BYTES]... [--mono]\n"
+    "           [--fail-write N,ERROR,BYTES[,lasting]] [--shell-after] [-- ARG...]\n"
+    "Runs the release FILE as the installer's own file with a scripted keyboard.\n"
+    "  --release FILE  the release file; it must lie inside one of the drives\n"
+    "  --drive L=DIR   DIR is drive L (default C=/); a DIR on a read-only file system is a\n"
+    "                  read-only medium (zu154-dosbox mounts it as a CD-ROM)\n"
+    "  --cd 'C:\\DIR'   the starting directory (default: the root of the first drive)\n"
+    "  --keys FILE|-   the key script (- for standard input); none: no keys\n"
+    "  --out DIR       where the snapshots go (default: the working directory)\n"
+    "  --free L=BYTES  drive L reports exactly BYTES free (zu154-dosbox: only the amounts\n"
+    "                  DOSBox can report; it names the nearest of another)\n"
+    "  --mono          a monochrome adapter\n"
+    "  --fail-write N,ERROR,BYTES[,lasting]  (zu154-sim only) the Nth write goes wrong: BYTES\n"
+    "                  of it reach the file, ERROR (ENOSPC, EIO, EFBIG or 0 for a plain short\n"
+    "                  count) stopped it; lasting: so does every later write\n"
+    "  --shell-after   (zu154-dosbox only) then DOSBox's shell runs what the program left in\n"
+    "                  the keyboard buffer; its screen, once it waits again, is after.screen\n"
+    "  -- ARG...       the installer's command line\n"
+    "  -h, --help      this text;  --version  the release and the commit this was built from\n"
+    "Key script: tokens separated by blanks, # to the end of the line a comment.\n"
+    "  \"text\"          types its characters (\\\" a quote, \\\\ a backslash; UTF-8 outside\n"
+    "                  ASCII types its code page 437 code)\n"
+    "  <Enter> <Esc> <Backspace> (or <BS>) <Tab> <F1> ... <F12> <Home> <End> <Up> <Down>\n"
+    "  <Left> <Right> <PgUp> <PgDn> <Ins> <Del> <Ctrl-A> ... <Ctrl-Z>\n"
+    "  <NNN>           key code NNN, 1 to 255: a character below 128, else the extended key\n"
+    "                  of scan code NNN - 128\n"
+    "  wait            let the program run until it waits for a key with nothing typed\n"
+    "  snap NAME       write OUT/NAME.screen; after keys typed since the last wait, first\n"
+    "                  as wait (the snapshot shows them processed); NAME: letters, digits,\n"
+    "                  - _ and . (not first)\n"
+    "  A screen discards keys typed before it appears: each group of keys follows a wait.\n"
+    "Files: OUT/NAME.screen and, at the end, OUT/final.screen: 25 lines of the screen's 80\n"
+    "  characters (code page 437 as UTF-8, trailing blanks kept), an empty line, 25 lines of\n"
+    "  160 hex digits (each cell's attribute), an empty line, and \"cursor ROW COL shown\" or\n"
+    "  \"hidden\" (from 0); OUT/keyboard: the keys left in the buffer, in the script's notation.\n"
+    "Exit status: the installer's own (0, 200); 3 when the script ends while it waits for a\n"
+    "  key; 2 for a usage error; zu154-dosbox: 4 when DOSBox did not finish the run.\n";
 
-
-
-// A malformed command line: the message and how to call the harness.
+// A malformed command line: the message and the short form of the call, each line
+// beginning with the harness's name.
 [[noreturn]] void UsageError(const std::string& message) {
     fprintf(stderr, "%s: %s\n", harnessName, message.c_str());
-    fprintf(stderr, "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
-          "                 [--out DIR] [--free L=BYTES]... [--mono]\n"
-          "                 [--fail-write N,ERROR,BYTES[,lasting]] [--shell-after] [-- ARG...]\n"
-          "  --drive: a DIR on a read-only file system is a read-only medium (zu154-dosbox\n"
-          "  mounts it as a CD-ROM, where --free can only be 0)\n"
-          "  --free: drive L reports BYTES free (zu154-dosbox: only an amount DOSBox can report)\n"
-          "  --fail-write: the Nth write goes wrong; BYTES of it reach the file, ERROR (ENOSPC,\n"
-          "  EIO, EFBIG or 0 for a plain short count) stopped it; lasting: so does every later one\n"
-          "  --shell-after (zu154-dosbox only): then DOSBox's shell runs what the program left in\n"
-          "  the keyboard buffer, and its screen, once it waits for a key, becomes after.screen\n",
-          harnessName);
+    fprintf(stderr, "%s: usage: %s --release FILE [OPTION]... [-- ARG...] (%s --help lists the options)\n",
+            harnessName, harnessName, harnessName);
     exit(kExitUsage);
+}
+
+// --help and --version, wherever they stand before a "--": the text and exit 0.
+void AnswerHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            printf(kHelp, harnessName);
+            exit(0);
+        }
+        if (AsksForVersion(argv[i])) {
+            PrintToolVersion(harnessName);
+            exit(0);
+        }
+    }
 }
 
 std::string CurrentDirectory() {
@@ -108,6 +155,8 @@ uint32_t ByteCount(const std::string& text) {
 
 }  // namespace
 
+const char* HarnessName() { return harnessName; }
+
 void SetupError(const std::string& message) {
     fprintf(stderr, "%s: %s\n", harnessName, message.c_str());
     exit(kExitUsage);
@@ -115,6 +164,7 @@ void SetupError(const std::string& message) {
 
 HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
     harnessName = name;
+    AnswerHelpOrVersion(argc, argv);
     HarnessOptions options;
     for (int i = 1; i < argc; i++) {
         std::string option = argv[i];

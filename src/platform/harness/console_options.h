@@ -30,5 +30,7 @@ struct HarnessOptions {
 HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name);
 // The key script of --keys ("-": standard input); empty when none is given.
 std::string ReadKeyScriptFile(const std::string& keysFile);
+// The harness's name, as its messages begin.
+const char* HarnessName();
 // A setting the harness cannot run with: the message alone, exit code 2.
 [[noreturn]] void SetupError(const std::string& message);

@@ -12,17 +12,28 @@ namespace {
 
 struct NamedKey {
     const char* name;
-    uint8_t code;
+    uint16_t keystroke;  // scan code << 8 | character
 };
 
-// Key codes by name, as the program knows them (extended keys are 128 + scan code).
+// Keys by name. The notation writes a keystroke with the first name that has it, so a
+// name meant for writing stands before its aliases (<Backspace> before <BS> and
+// <Ctrl-H>). F11 and F12 have scan codes from 128 on, which the program reads as key
+// code 0.
 const NamedKey kNamedKeys[] = {
-    {"Enter", 13}, {"Esc", 27},   {"Backspace", 8}, {"Tab", 9},     {"F1", 187},
-    {"F2", 188},   {"F3", 189},   {"F4", 190},      {"F5", 191},    {"F6", 192},
-    {"F7", 193},   {"F8", 194},   {"F9", 195},      {"F10", 196},   {"Home", 199},
-    {"End", 207},  {"Up", 200},   {"Down", 208},    {"Left", 203},  {"Right", 205},
-    {"PgUp", 201}, {"PgDn", 209}, {"Ins", 210},     {"Del", 211},   {"Ctrl-N", 14},
-    {"Ctrl-Y", 25},
+    {"Enter", 13},       {"Esc", 27},         {"Backspace", 8},    {"BS", 8},
+    {"Tab", 9},          {"F1", 0x3B00},      {"F2", 0x3C00},      {"F3", 0x3D00},
+    {"F4", 0x3E00},      {"F5", 0x3F00},      {"F6", 0x4000},      {"F7", 0x4100},
+    {"F8", 0x4200},      {"F9", 0x4300},      {"F10", 0x4400},     {"F11", 0x8500},
+    {"F12", 0x8600},     {"Home", 0x4700},    {"End", 0x4F00},     {"Up", 0x4800},
+    {"Down", 0x5000},    {"Left", 0x4B00},    {"Right", 0x4D00},   {"PgUp", 0x4900},
+    {"PgDn", 0x5100},    {"Ins", 0x5200},     {"Del", 0x5300},     {"Ctrl-A", 1},
+    {"Ctrl-B", 2},       {"Ctrl-C", 3},       {"Ctrl-D", 4},       {"Ctrl-E", 5},
+    {"Ctrl-F", 6},       {"Ctrl-G", 7},       {"Ctrl-H", 8},       {"Ctrl-I", 9},
+    {"Ctrl-J", 10},      {"Ctrl-K", 11},      {"Ctrl-L", 12},      {"Ctrl-M", 13},
+    {"Ctrl-N", 14},      {"Ctrl-O", 15},      {"Ctrl-P", 16},      {"Ctrl-Q", 17},
+    {"Ctrl-R", 18},      {"Ctrl-S", 19},      {"Ctrl-T", 20},      {"Ctrl-U", 21},
+    {"Ctrl-V", 22},      {"Ctrl-W", 23},      {"Ctrl-X", 24},      {"Ctrl-Y", 25},
+    {"Ctrl-Z", 26},
 };
 const int kNamedKeyCount = sizeof(kNamedKeys) / sizeof(kNamedKeys[0]);
 
@@ -164,7 +175,7 @@ KeyScriptStep QuotedCharacter(KeyScriptReader* r) {
 KeyScriptStep BracketKey(KeyScriptReader* r, const char* inner, size_t length, size_t end) {
     for (int i = 0; i < kNamedKeyCount; i++)
         if (WordIs(inner, length, kNamedKeys[i].name))
-            return KeyStep(r, KeystrokeOfKeyCode(kNamedKeys[i].code));
+            return KeyStep(r, kNamedKeys[i].keystroke);
     if (length == 0 || length > static_cast<size_t>(kMaxCodeDigits))
         return Fail(r, end, "unknown key");
     int code = 0;
@@ -232,9 +243,14 @@ int KeyCodeOf(uint16_t keystroke) {
     return scan < kFirstExtendedCode ? kFirstExtendedCode + scan : 0;
 }
 
-const char* NameOfKeyCode(int code) {
+// The name of a keystroke: the entry with exactly that keystroke, else the first whose
+// key code is the same (a character typed with a scan code); null when none has it.
+const char* NameOfKeystroke(uint16_t keystroke) {
     for (int i = 0; i < kNamedKeyCount; i++)
-        if (kNamedKeys[i].code == code) return kNamedKeys[i].name;
+        if (kNamedKeys[i].keystroke == keystroke) return kNamedKeys[i].name;
+    int code = KeyCodeOf(keystroke);
+    for (int i = 0; i < kNamedKeyCount; i++)
+        if (code != 0 && KeyCodeOf(kNamedKeys[i].keystroke) == code) return kNamedKeys[i].name;
     return nullptr;
 }
 
@@ -259,7 +275,7 @@ void PutChar(Output* o, char c) {
 
 void PutNamedOrCode(Output* o, uint16_t keystroke) {
     int code = KeyCodeOf(keystroke);
-    const char* name = NameOfKeyCode(code);
+    const char* name = NameOfKeystroke(keystroke);
     PutChar(o, '<');
     if (name != nullptr) {
         Put(o, name);
@@ -275,21 +291,8 @@ void PutNamedOrCode(Output* o, uint16_t keystroke) {
     PutChar(o, '>');
 }
 
-}  // namespace
-
-void KeyScriptStart(KeyScriptReader* reader, const char* text, size_t length) {
-    reader->text = text;
-    reader->length = length;
-    reader->pos = 0;
-    reader->line = 1;
-    reader->inQuote = false;
-    reader->tokenStart = 0;
-    reader->tokenLine = 1;
-    reader->failed = false;
-}
-
-KeyScriptStep KeyScriptNext(KeyScriptReader* r) {
-    if (r->failed) return r->failure;
+// The next step as the tokens give it.
+KeyScriptStep NextToken(KeyScriptReader* r) {
     for (;;) {
         if (r->inQuote) {
             KeyScriptStep step = QuotedCharacter(r);
@@ -306,6 +309,38 @@ KeyScriptStep KeyScriptNext(KeyScriptReader* r) {
         }
         return Word(r);
     }
+}
+
+}  // namespace
+
+void KeyScriptStart(KeyScriptReader* reader, const char* text, size_t length) {
+    reader->text = text;
+    reader->length = length;
+    reader->pos = 0;
+    reader->line = 1;
+    reader->inQuote = false;
+    reader->tokenStart = 0;
+    reader->tokenLine = 1;
+    reader->failed = false;
+    reader->typedSinceWait = false;
+    reader->snapPending = false;
+}
+
+KeyScriptStep KeyScriptNext(KeyScriptReader* r) {
+    if (r->failed) return r->failure;
+    if (r->snapPending) {
+        r->snapPending = false;
+        return r->pendingSnap;
+    }
+    KeyScriptStep step = NextToken(r);
+    if (step.kind == kStepKey) r->typedSinceWait = true;
+    if (step.kind == kStepSnap && r->typedSinceWait) {
+        r->snapPending = true;
+        r->pendingSnap = step;
+        step = Step(kStepWait, step.line);
+    }
+    if (step.kind == kStepWait) r->typedSinceWait = false;
+    return step;
 }
 
 uint16_t KeystrokeOfKeyCode(uint8_t code) {

@@ -26,10 +26,15 @@ struct KeyScriptReader {
     int tokenLine;
     bool failed;           // a bad token stopped the reader; failure says which
     KeyScriptStep failure;
+    bool typedSinceWait;   // a key since the start or the last wait
+    bool snapPending;      // a snap after typed keys, given after the wait put before it
+    KeyScriptStep pendingSnap;
 };
 
 void KeyScriptStart(KeyScriptReader* reader, const char* text, size_t length);
-// The next step; after kStepEnd or kStepError it keeps returning the same kind.
+// The next step; after kStepEnd or kStepError it keeps returning the same kind. A snap
+// after keys typed since the last wait comes after a wait of its own, so that the
+// snapshot shows those keys processed: "x" snap A reads as "x" wait snap A.
 KeyScriptStep KeyScriptNext(KeyScriptReader* reader);
 
 // The keystroke of a key code: a character with scan code 0, or from 128 on an

@@ -7,6 +7,7 @@
 
 #include "platform/host/host_world.h"
 #include "platform/host/pc_cp437.h"
+#include "platform/harness/console_options.h"
 #include "platform/harness/key_script.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
@@ -80,6 +81,6 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     FILE* file = fopen(path.c_str(), "wb");
     bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file != nullptr && fclose(file) != 0) written = false;
-    if (!written) fprintf(stderr, "zu154-sim: cannot write %s: %s\n", path.c_str(), strerror(errno));
+    if (!written) fprintf(stderr, "%s: cannot write %s: %s\n", HarnessName(), path.c_str(), strerror(errno));
     return written;
 }

@@ -68,6 +68,21 @@ void DosSplitFreeBytes(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* by
     while (!SplitExactly(bytes, sectorsPerCluster, bytesPerSector, freeClusters)) bytes--;
 }
 
+bool DosWorldFreeBytesExact(uint32_t bytes, uint32_t* below, uint32_t* above) {
+    uint16_t sectors, sectorBytes, clusters;
+    if (bytes <= kMaxFreeBytes && SplitExactly(bytes, &sectors, &sectorBytes, &clusters)) return true;
+    uint32_t down = bytes > kMaxFreeBytes ? kMaxFreeBytes : bytes - 1;
+    while (!SplitExactly(down, &sectors, &sectorBytes, &clusters)) down--;
+    *below = down;
+    *above = 0;
+    for (uint32_t up = bytes + 1; bytes < kMaxFreeBytes && up <= kMaxFreeBytes; up++) {
+        if (!SplitExactly(up, &sectors, &sectorBytes, &clusters)) continue;
+        *above = up;
+        break;
+    }
+    return false;
+}
+
 void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes) {
     int drive = (driveLetter | 0x20) - 'a';
     if (drive < 0 || drive >= kDriveCount) return;

@@ -16,7 +16,12 @@ const char* DosWorldInit(const char* driveMap);
 // it does not exist.
 bool DosWorldSetCurrent(const char* dosPath);
 // The free space a drive reports, in bytes (as `--free` asks); replaces the statvfs figure.
+// An amount DOS cannot say (below) is lowered to the nearest one it can.
 void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes);
+// Whether DOS's free-space figure (sectors per cluster x bytes per sector x free clusters,
+// each at most 65,535, and at most 65,535 clusters of 32,768 bytes in all) says exactly
+// bytes; when not, the nearest amounts it says below and above (above 0 when none is).
+bool DosWorldFreeBytesExact(uint32_t bytes, uint32_t* below, uint32_t* above);
 // The host file the program runs from; DosProgramPath is it seen through the drive map.
 // Null when a mapped drive holds it; else a line (without a line end) saying that it lies
 // outside every drive of DOS_DRIVES.

@@ -2,6 +2,8 @@
 //   zu154-sim --release FILE [--drive L=DIR]... [--cd 'C:\DIR'] [--keys FILE|-]
 //             [--out DIR] [--free L=BYTES]... [--mono]
 //             [--fail-write N,ERROR,BYTES[,lasting]] [-- ARG...]
+#include <sys/stat.h>
+
 #include <string>
 
 #include "driver/installer_main.h"
@@ -33,11 +35,24 @@ int main(int argc, char** argv) {
         SetupError(std::string("--drive: ") + fault);
     if (!options.cd.empty() && !DosWorldSetCurrent(options.cd.c_str()))
         SetupError("--cd: no such DOS directory: " + options.cd);
-    for (const auto& free : options.freeBytes) DosWorldSetFreeBytes(free.first, free.second);
+    for (const auto& free : options.freeBytes) {
+        uint32_t below = 0, above = 0;
+        if (!DosWorldFreeBytesExact(free.second, &below, &above))
+            SetupError("--free " + std::string(1, free.first) + "=" + std::to_string(free.second) +
+                       ": DOS reports free space as sectors per cluster x bytes per sector x clusters "
+                       "(each up to 65,535; at most 2147450880 in all), which cannot make this amount; the nearest: " +
+                       std::to_string(below) + (above != 0 ? " and " + std::to_string(above) : std::string()));
+        DosWorldSetFreeBytes(free.first, free.second);
+    }
     DosWorldSetWriteFault(options.faultedWrite, options.faultErrno, options.faultWritten,
                           options.faultLasting);
-    // A release file outside the drives (or missing) is the installer's to report, as DOS would.
-    DosWorldSetProgramFile(options.release.c_str());
+    // A release file outside every drive is refused, as the real program refuses it; a
+    // missing one is the installer's to report ("Unable to open release file"), as DOS would.
+    const char* outside = DosWorldSetProgramFile(options.release.c_str());
+    struct stat release;
+    if (outside != nullptr && stat(options.release.c_str(), &release) == 0)
+        SetupError("--release: " + options.release + " lies outside every --drive (the installer refuses its own "
+                   "file outside every drive of DOS_DRIVES, exit 2)");
     DosWorldSetCommandLine(static_cast<int>(options.args.size()), options.args.data());
     PcMachineInit(options.mono);
 

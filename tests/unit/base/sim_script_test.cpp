@@ -58,12 +58,21 @@ INSTANTIATE_TEST_SUITE_P(Tokens, KeyScriptTest, ::testing::Values(
     ScriptCase{"wait snap first wait", "W Sfirst W "},
     ScriptCase{"snap\n  after-newline", "Safter-newline "},
     ScriptCase{"<Enter># comment right after\nwait", "K000D W "},
+    ScriptCase{"<BS> <Ctrl-H> <F11> <F12>", "K0008 K0008 K8500 K8600 "},
+    ScriptCase{"<Ctrl-A> <Ctrl-C> <Ctrl-M> <Ctrl-Z>", "K0001 K0003 K000D K001A "},
+    // A snap after typed keys waits first, so that it shows them processed; right after
+    // a wait, or before any key, it is taken as it stands.
+    ScriptCase{"\"x\" <Enter> snap a snap b wait", "K0078 K000D W Sa Sb W "},
+    ScriptCase{"wait \"x\" wait snap a", "W K0078 W Sa "},
+    ScriptCase{"snap start <F10> snap after", "Sstart K4400 W Safter "},
     ScriptCase{"\"\xE2\x94\x80\xC3\xA9\"", "K00C4 K0082 "},  // box line and e acute: their code page 437 codes
     // Bad tokens: reported with the line they start on.
     ScriptCase{"wait\n<Enter>\nWAIT", "W K000D E3:WAIT"},
     ScriptCase{"<Return>", "E1:<Return>"},
     ScriptCase{"<enter>", "E1:<enter>"},
     ScriptCase{"<0>", "E1:<0>"},
+    ScriptCase{"<ctrl-a>", "E1:<ctrl-a>"},
+    ScriptCase{"<F13>", "E1:<F13>"},
     ScriptCase{"<256>", "E1:<256>"},
     ScriptCase{"<12a>", "E1:<12a>"},
     ScriptCase{"<>", "E1:<>"},
@@ -132,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(Buffers, KeyNotationTest, ::testing::Values(
     NotationCase{{'a', ' ', '"', '\\', 'b'}, "\"a \\\"\\\\b\"\n"},
     NotationCase{{'x', 0x4400, 'y', 27, 8, 9, 14, 25}, "\"x\" <F10> \"y\" <Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>\n"},
     NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
-    NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<1> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
+    NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<Ctrl-A> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
+    // F11 and F12 by their scan codes from 128 on; a control character by its Ctrl name
+    // unless it has a key of its own.
+    NotationCase{{0x8500, 0x8600, 3, 26, 13, 8}, "<F11> <F12> <Ctrl-C> <Ctrl-Z> <Enter> <Backspace>\n"},
     // Characters from 128 on are quoted as their glyphs, with the ASCII ones around them.
     NotationCase{{'a', 0x0082, 'b', 0x00FF, 0x4400, 0x00B3}, "\"a\xC3\xA9" "b\xC2\xA0\" <F10> \"\xE2\x94\x82\"\n"}),
     zu::NumberedPrintedName());
