@@ -104,6 +104,27 @@ TEST_F(TerminalE2e, AnEightyByTwentyFourTerminalIsAskedToGrowAndNoKeyActsUntilIt
     EXPECT_NE(std::string::npos, ReadFile(received).find("\x1b[8;25;80t")) << "the request to grow";
 }
 
+// A terminal that ignores the request to grow does not hold the user: while the request
+// stands, Esc leaves with exit 0 and Ctrl-C with 130, the terminal restored.
+TEST_F(TerminalE2e, AtTheRequestToGrowEscAndCtrlCLeave) {
+    const struct {
+        const char* key;
+        const char* status;
+    } cases[] = {{"Escape", "status=0"}, {"C-c", "status=130"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        TmuxTerminal terminal(terminalDrive.Install(), Environment(), 80, 24);
+        terminal.TypeLine("./ZU-154.EXE; echo status=$?");
+        ASSERT_TRUE(terminal.WaitForText("Please enlarge the terminal to 80x25 (now 80x24) or press Esc to leave."))
+            << terminal.Text();
+        ASSERT_TRUE(terminal.WaitForProgramAsleep());
+        terminal.SendTmuxKey(c.key);
+        ASSERT_TRUE(terminal.WaitForText(c.status)) << terminal.Text();
+        EXPECT_EQ(std::string::npos, terminal.Text().find("Please enlarge")) << "the request stays on screen";
+        ExpectTerminalRestored(terminal);
+    }
+}
+
 // Lets the upgrade's outside program wait until the file ZU_GO names exists, so that the
 // terminal can be made small while the installer runs it, and the run end in it.
 void PrepareWaitingUpgrade(E2eDrive& drive) {

@@ -14,6 +14,11 @@ const char kEndUpdate[] = "\x1b[?2026l";
 const char kClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 const char kHideCursor[] = "\x1b[?25l";
 const char kShowCursor[] = "\x1b[?25h";
+// The request to enlarge the terminal, and the way out while it stands.
+const char kResizeRequestStart[] = "Please enlarge the terminal to 80x25 (now ";
+const char kResizeRequestEnd[] = "or press Esc to leave.";
+// Its length on one line with the largest size it can name (five digits each way).
+const int kResizeRequestLongest = sizeof kResizeRequestStart - 1 + 11 + 2 + sizeof kResizeRequestEnd - 1;
 
 // Attribute byte fields.
 const uint8_t kForegroundBits = 0x07;
@@ -309,11 +314,15 @@ void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutp
     RenderPutString(out, kBeginUpdate);
     RenderPutString(out, kClearScreen);
     RenderPutString(out, kHideCursor);
-    RenderPutString(out, "Please enlarge the terminal to 80x25 (now ");
+    RenderPutString(out, kResizeRequestStart);
     RenderPutNumber(out, columns);
     RenderPutString(out, "x");
     RenderPutNumber(out, rows);
-    RenderPutString(out, ").");
+    RenderPutString(out, ")");
+    // One line where it fits, else the way out on the next line.
+    if (columns < kResizeRequestLongest) RenderPutString(out, "\x1b[2;1H");
+    else RenderPutString(out, " ");
+    RenderPutString(out, kResizeRequestEnd);
     RenderPutString(out, kEndUpdate);
     RenderInvalidate(shadow);
 }

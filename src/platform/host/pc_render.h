@@ -57,7 +57,8 @@ const int kRenderUntornCells = 32;
 void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* out);
 // The SGR sequence that draws a DOS attribute, from the default state.
 void RenderAttribute(uint8_t attribute, bool monochrome, RenderOutput* out);
-// In place of the screen, on a terminal smaller than 80x25: a short request to enlarge it.
+// In place of the screen, on a terminal smaller than 80x25: a short request to enlarge it,
+// which says that Esc leaves (on a second line where one would not hold it).
 void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutput* out);
 // Asks the terminal to take this size (the xterm window operation; a terminal without
 // it ignores it).

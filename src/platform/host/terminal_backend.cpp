@@ -17,6 +17,10 @@ const int kScreenIntervalMs = 20;  // the screen follows the program's work at m
 const int kReadChunk = 256;
 const uint8_t kEnter = 13;
 const uint8_t kDelete = 127;
+const uint16_t kEsc = 27;    // keystrokes as the decoder gives them: the character, scan code 0
+const uint16_t kCtrlC = 3;
+const uint8_t kExitLeftAtRequest = 0;
+const uint8_t kExitInterrupted = 130;  // 128 + SIGINT
 const uint8_t kExitInputEnded = 3;
 const uint8_t kExitUnusableTerminal = 2;
 const char kInputEndedLine[] = "input ended while a key was awaited\n";
@@ -39,9 +43,23 @@ int beepsRung;
 bool ScreenIsLive() { return TtyOutputIsTerminal() && PcMachineScreenDrawn(); }
 bool TerminalFits() { return terminalColumns >= kRenderColumns && terminalRows >= kRenderRows; }
 
-// While the terminal is too small to show the screen, a key would act unseen: it is dropped.
+// The request to enlarge the terminal is left as a cancellation ends a run: Esc (exit 0)
+// or Ctrl-C (exit 130, as an interrupted tool ends), the screen cleared and the terminal
+// restored. A terminal that ignores the request to grow would hold the user otherwise.
+[[noreturn]] void LeaveAtTheResizeRequest(uint8_t exitCode) {
+    finished = true;
+    TtyRestoreClearing();
+    exit(exitCode);
+}
+
+// While the terminal is too small to show the screen, a key would act unseen: it is
+// dropped, but for the two that leave the request.
 void TypeKeystroke(uint16_t keystroke) {
-    if (TtyOutputIsTerminal() && !TerminalFits()) return;
+    if (TtyOutputIsTerminal() && !TerminalFits()) {
+        if (requestShown && keystroke == kEsc) LeaveAtTheResizeRequest(kExitLeftAtRequest);
+        if (requestShown && keystroke == kCtrlC) LeaveAtTheResizeRequest(kExitInterrupted);
+        return;
+    }
     PcMachineType(keystroke);
 }
 

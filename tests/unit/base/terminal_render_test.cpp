@@ -472,9 +472,20 @@ TEST_F(RenderTest, ASmallTerminalGetsTheRequestAndTheScreenComesBackWhole) {
     RenderFlush(&out);
     terminal.Play(sent);
     EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
-    EXPECT_NE(sent.find("80x25"), std::string::npos);
-    EXPECT_NE(sent.find("60x20"), std::string::npos);
-    EXPECT_LT(terminal.glyphsWritten, 60) << "the request fits one line of the small terminal";
+    auto row = [&](int r) {
+        std::string text;
+        for (int column = 0; column < kRenderColumns; column++) text += terminal.cells[r * kRenderColumns + column].glyph;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(row(0), "Please enlarge the terminal to 80x25 (now 60x20)") << "one line of the small terminal";
+    EXPECT_EQ(row(1), "or press Esc to leave.");
+    // Where it fits, the way out follows on the same line.
+    sent.clear();
+    RenderResizeRequest(&shadow, 80, 24, &out);
+    RenderFlush(&out);
+    terminal.Play(sent);
+    EXPECT_EQ(row(0), "Please enlarge the terminal to 80x25 (now 80x24) or press Esc to leave.");
+    EXPECT_EQ(row(1), "");
 
     Update();
     EXPECT_EQ(terminal.glyphsWritten, kVideoCells);
