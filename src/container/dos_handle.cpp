@@ -24,7 +24,7 @@ int16_t HandleCreate(const Text& name) {
     return HandleOrError(DosCreate(path, kAttrArchive));
 }
 
-void HandleClose(int16_t handle) { DosClose(static_cast<uint16_t>(handle)); }
+bool HandleClose(int16_t handle) { return !DosClose(static_cast<uint16_t>(handle)).failed; }
 
 void HandleSeek(int16_t handle, int32_t position) {
     uint32_t bits = static_cast<uint32_t>(position);

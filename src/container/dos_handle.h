@@ -13,7 +13,9 @@ int16_t HandleOpenReadWrite(const Text& name);
 // Created with the archive attribute, truncating an existing file: the handle, or the
 // negated DOS error code.
 int16_t HandleCreate(const Text& name);
-void HandleClose(int16_t handle);
+// False when DOS reports that the close failed: for a file written to, that its data or
+// its name could not be put on the disk, which is a failed write.
+bool HandleClose(int16_t handle);
 void HandleSeek(int16_t handle, int32_t position);
 // The count DOS reports, or its error code unchanged when it fails.
 uint16_t HandleRead(int16_t handle, uint16_t count, void* buffer);

@@ -128,5 +128,6 @@ void ExtractEntry(int k) {
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
     StampFile(output);
-    HandleClose(output);
+    // A close that cannot put the file on the disk leaves it no more whole than a failed write.
+    if (!HandleClose(output)) FailWithLine(Concat(MakeText(kWriteFailed), name));
 }

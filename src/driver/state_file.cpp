@@ -52,8 +52,7 @@ static bool WriteStateLines(const char* name) {
     int16_t handle = HandleCreate(MakeText(name));
     if (handle < 0) return false;
     bool written = WriteStateLine(handle, ReleaseDir) && WriteStateLine(handle, InstallDir);
-    HandleClose(handle);
-    return written;
+    return HandleClose(handle) && written;
 }
 
 // The new file is written in full under a temporary name before it replaces the old one,

@@ -1,6 +1,8 @@
 // The file services of the DOS world: handles (create, open, close, read, write, seek,
 // date and time) and delete and rename by name, with the DOS rules enforced here because
-// the host does not refuse root.
+// the host does not refuse root. A file written to is on the disk when its close reports
+// success, as DOS's close commits it: the host's caches are flushed (fsync of the file,
+// and of its folder when the name is new), and a rename flushes the folder it changed.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,6 +16,7 @@
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
+#include "platform/host/dos_strings.h"
 
 static const uint16_t kFirstHandle = 5;
 static const int kHandleCount = 15;
@@ -26,12 +29,25 @@ static const uint16_t kDosInvalidAccess = 12;
 struct OpenFile {
     bool used;
     int fd;
+    int folderFd;  // the folder of a name made by the create (read, for its flush), or -1
     bool mayRead;
     bool mayWrite;
+    bool changed;  // written or stamped: close flushes it
     bool stamped;  // 5701h set the date and time: they hold at close, as in DOS
     bool writtenSinceStamp;  // only then must close set them again
     struct timespec stamp;
 };
+
+// Whether close and rename flush to the disk (a test hook turns it off to measure its cost).
+static bool durable = true;
+
+// A close fault a test asked for: the nth close of a changed file from now fails.
+struct CloseFault {
+    int countdown;  // 0 when none is set
+    int hostErrno;
+};
+
+static CloseFault closeFault;
 
 static OpenFile openFiles[kHandleCount];
 
@@ -56,6 +72,8 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
     file->fd = fd;
     file->mayRead = mayRead;
     file->mayWrite = mayWrite;
+    file->folderFd = -1;
+    file->changed = false;
     file->stamped = false;
     return Success(uint16_t(kFirstHandle + slot));
 }
@@ -75,6 +93,28 @@ static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
         return -1;
     }
     return fd;
+}
+
+// The folder that holds relative, opened for reading (fsync takes no O_PATH descriptor);
+// -1 when it cannot be.
+static int OpenFolderOf(int drive, const char* relative) {
+    const char* name;
+    int parent = DosConfinedOpenParent(drive, relative, &name);
+    if (parent < 0) return -1;
+    int folder = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(parent);
+    return folder;
+}
+
+// Flushes the folder that holds relative: a name made, removed or renamed there stays
+// after a power loss. 0 or the errno.
+static int FlushFolderOf(int drive, const char* relative) {
+    if (!durable) return 0;
+    int folder = OpenFolderOf(drive, relative);
+    if (folder < 0) return errno;
+    int error = fsync(folder) == 0 ? 0 : errno;
+    close(folder);
+    return error;
 }
 
 // A name made exclusively is a new empty regular file, which nothing can block on: it
@@ -109,7 +149,13 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     if (fd < 0) return Failure(DosLastError());
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0 && (!made || fstat(fd, &st) == 0)) DosApplyAttributes(fd, &st, wanted);
-    return AttachHandle(slot, fd, true, true);
+    DosResult handle = AttachHandle(slot, fd, true, true);
+    OpenFile* file = &openFiles[slot];
+    // A created file is changed even when nothing is written to it: its name, or its
+    // truncation, must reach the disk too.
+    file->changed = true;
+    if (made && durable) file->folderFd = OpenFolderOf(p.drive, p.relative);
+    return handle;
 }
 
 DosResult DosOpen(const char* path, uint8_t access) {
@@ -136,6 +182,23 @@ DosResult DosOpen(const char* path, uint8_t access) {
     return AttachHandle(slot, fd, mayRead, mayWrite);
 }
 
+void DosWorldSetDurableWrites(bool on) { durable = on; }
+
+void DosWorldSetCloseFault(int nth, int hostErrno) { closeFault = {nth > 0 ? nth : 0, hostErrno}; }
+
+// The errno a test's close fault gives this close of a changed file, or 0.
+static int FaultedClose() {
+    if (closeFault.countdown == 0 || --closeFault.countdown > 0) return 0;
+    return closeFault.hostErrno;
+}
+
+// A close that could not put the file on the disk is a failed write (NFS and disk quotas
+// report a full disk only here): a write fault, as DOS reports a failed commit.
+static uint16_t CloseError(int error) {
+    if (error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG) return kDosWriteFault;
+    return DosErrorOfErrno(error);
+}
+
 DosResult DosClose(uint16_t handle) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
@@ -143,8 +206,16 @@ DosResult DosClose(uint16_t handle) {
         struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
         futimens(file->fd, times);
     }
-    close(file->fd);
+    int error = 0;
+    if (file->changed) {
+        if (durable && fsync(file->fd) != 0) error = errno;
+        if (file->folderFd >= 0 && fsync(file->folderFd) != 0 && error == 0) error = errno;
+        if (error == 0) error = FaultedClose();
+    }
+    if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (file->folderFd >= 0) close(file->folderFd);
     file->used = false;
+    if (error != 0) return Failure(CloseError(error));
     return Success(0);
 }
 
@@ -187,7 +258,11 @@ void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lastin
     writeFault = {nth > 0 ? nth : 0, hostErrno, written, lasting, false};
 }
 
-void DosClearWriteFault() { DosWorldSetWriteFault(0, 0, 0, false); }
+void DosClearWriteFault() {
+    DosWorldSetWriteFault(0, 0, 0, false);
+    DosWorldSetCloseFault(0, 0);
+    durable = true;
+}
 
 // How many of count bytes the fault lets through this write, or -1 when it does not touch
 // this write.
@@ -225,6 +300,7 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     if (file == nullptr) return Failure(kDosInvalidHandle);
     if (!file->mayWrite) return Failure(kDosAccessDenied);
     file->writtenSinceStamp = true;
+    file->changed = true;
     if (count == 0) {
         // DOS truncates (or extends) the file at the file pointer.
         off_t at = lseek(file->fd, 0, SEEK_CUR);
@@ -271,6 +347,7 @@ DosResult DosSetFileDateTime(uint16_t handle, uint16_t time, uint16_t date) {
     file->stamp.tv_nsec = 0;
     struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
     if (futimens(file->fd, times) != 0) return Failure(DosLastError());
+    file->changed = true;
     file->stamped = true;
     file->writtenSinceStamp = false;
     return Success(0);
@@ -290,6 +367,15 @@ DosResult DosDelete(const char* path) {
     DosForgetListings();
     if (result != 0) return Failure(DosErrorOfErrno(failure));
     return Success(0);
+}
+
+// Whether two paths below a drive's root name things in the same folder.
+static bool InSameFolder(const char* a, const char* b) {
+    const char* slashA = LastSlash(a);
+    const char* slashB = LastSlash(b);
+    size_t folderA = slashA != nullptr ? size_t(slashA - a) : 0;
+    size_t folderB = slashB != nullptr ? size_t(slashB - b) : 0;
+    return folderA == folderB && strncmp(a, b, folderA) == 0;
 }
 
 DosResult DosRename(const char* from, const char* to) {
@@ -314,5 +400,11 @@ DosResult DosRename(const char* from, const char* to) {
     if (sourceParent >= 0) close(sourceParent);
     if (targetParent >= 0) close(targetParent);
     if (result != 0) return Failure(DosErrorOfErrno(failure));
+    // The new name is on the disk before the rename reports success; a rename between two
+    // folders also flushes the one it left.
+    int flushed = FlushFolderOf(target.drive, target.relative);
+    if (flushed == 0 && !InSameFolder(source.relative, target.relative))
+        flushed = FlushFolderOf(source.drive, source.relative);
+    if (flushed != 0) return Failure(CloseError(flushed));
     return Success(0);
 }

@@ -6,5 +6,5 @@
 void DosCloseAllHandles();
 // Forgets every directory search: a DTA filled before goes on with "no more files".
 void DosForgetSearches();
-// Forgets a write fault set with DosWorldSetWriteFault.
+// Forgets a write fault and a close fault set for a test, and flushes at close again.
 void DosClearWriteFault();

@@ -36,6 +36,13 @@ bool DosWorldHostPath(const char* dosPath, char* hostPath, int size);
 // nothing written (a full disk stays full). nth 0 turns it off. Writes of 0 bytes, which
 // set the end of the file, are not counted.
 void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting);
+// Test hook: the close of a changed file (written, created or stamped) numbered nth from now
+// on (1 = the next) fails with hostErrno (EIO, ENOSPC, EDQUOT: what NFS or a disk quota
+// reports there), after the file is closed. nth 0 turns it off.
+void DosWorldSetCloseFault(int nth, int hostErrno);
+// Test hook for measuring: with off, a close and a rename no longer flush the host's caches
+// to the disk (fsync of the file and its folder). On at DosWorldInit.
+void DosWorldSetDurableWrites(bool on);
 // Test hook: names are resolved as on a kernel without openat2, one component at a time
 // with every symbolic link refused. DosWorldInit turns it off.
 void DosWorldResolveWithoutOpenat2(bool on);

@@ -334,6 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnpackFaultCase{"IoErrorOnce", WriteFault(3, EIO, 0, false), "Unable to write QV01\\.154", Holds(0)},
         UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154",
                         Holds(32768 + 100)},
+        // NFS and disk quotas report a full disk only when the file is closed.
+        UnpackFaultCase{"QuotaReportedAtClose", [](const EntryPlace&) { DosWorldSetCloseFault(3, EDQUOT); },
+                        "Unable to write QV01\\.154", Holds(40000)},
         UnpackFaultCase{"FileSizeLimit",
                         [](const EntryPlace&) {
                             struct rlimit limit = {20000, 20000};

@@ -126,13 +126,15 @@ TEST_F(DriveTest, TemporaryFileLeftByAnInterruptedRunIsReplaced) {
 }
 
 // A write that goes wrong, as the DOS world's fault hook makes it: the writes are the
-// first line, its line end, the second line and its line end.
+// first line, its line end, the second line and its line end; or, with closeErrno, the
+// close that reports that the file could not be put on the disk (NFS, a disk quota).
 struct WriteFaultCase {
     const char* what;
     int nth;
     int hostErrno;
     uint16_t written;
     bool lasting;
+    int closeErrno = 0;
 };
 
 void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.what; }
@@ -143,8 +145,10 @@ protected:
         ReleaseDir = MakeText("C:\\INSTALL");
         InstallDir = MakeText("C:\\QV");
         DosWorldSetWriteFault(GetParam().nth, GetParam().hostErrno, GetParam().written, GetParam().lasting);
+        if (GetParam().closeErrno != 0) DosWorldSetCloseFault(1, GetParam().closeErrno);
         WriteStateFile();
         DosWorldSetWriteFault(0, 0, 0, false);
+        DosWorldSetCloseFault(0, 0);
     }
 };
 
@@ -166,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFaultCase{"disk_full_in_the_first_line", 1, ENOSPC, 4, false},
                       WriteFaultCase{"disk_full_in_the_last_line_end", 4, ENOSPC, 1, false},
                       WriteFaultCase{"size_limit_at_the_second_line", 3, EFBIG, 0, false},
-                      WriteFaultCase{"input_output_error", 2, EIO, 0, false}),
+                      WriteFaultCase{"input_output_error", 2, EIO, 0, false},
+                      WriteFaultCase{"quota_reported_at_close", 0, 0, 0, false, EDQUOT}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DriveTest, EmptyDirectoriesStillGiveTwoLineEnds) {
