@@ -23,7 +23,15 @@ async function fetchUnzipped(url) {
     return new Response(unpacked).arrayBuffer();
 }
 
-async function start() {
+// Boots a new machine from fresh copies of the images; a restart asked for while one is
+// under way follows it, so only one machine ever runs.
+let starting = Promise.resolve();
+function start() {
+    starting = starting.then(boot, boot);
+    return starting;
+}
+
+async function boot() {
     if (emulator) {
         const old = emulator;
         emulator = null;
