@@ -103,6 +103,72 @@ else
   echo "system calls not counted: strace is missing"
 fi
 
+# An upgrade over an installation that holds N files of the old version families
+# (QV01nnnn.1nn, every one matched by a pattern the upgrade deletes by), through the
+# scripted console, against find -delete of the same files: the median of three rounds
+# each. The cost of the deletes is the upgrade less one over no such files; it must grow
+# as N does (per file at 20,000 at most twice what it is at 1,000), and the whole upgrade
+# over 20,000 files take at most 3 times find -delete of them.
+seconds_of() {  # command...: the wall seconds it took; fails as it does
+  local from status=0; from=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || status=$?
+  awk -v from="$from" -v to="$(date +%s.%N)" 'BEGIN { printf "%.4f", to - from }'
+  return $status
+}
+median_of_3() {  # command...: the median of its seconds over three rounds; fails as any fails
+  local values=() value
+  for round in 1 2 3; do value=$("$@") || return 1; values+=("$value"); done
+  printf '%s\n' "${values[@]}" | sort -g | sed -n 2p
+}
+old_files() {  # folder count
+  mkdir -p "$1"
+  (cd "$1" && awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "QV01%04d.1%02d\n", i % 10000, int(i / 10000) }' | xargs -r touch)
+}
+upgrade_over() {  # count: the seconds of one upgrade over that many old files, which must all go
+  rm -rf "$work/up"
+  mkdir -p "$work/up/INSTALL" "$work/up/out"
+  cp "$work/ZU-154.EXE" "$work/up/INSTALL/"
+  old_files "$work/up/QV" "$1"
+  echo old >"$work/up/QV/QV.EXE"
+  sync -f "$work/up"
+  seconds_of "$build/zu154-sim" --release "$work/up/INSTALL/ZU-154.EXE" --drive "C=$work/up" \
+    --cd 'C:\INSTALL' --keys "$work/upkeys" --out "$work/up/out" &&
+    [ -z "$(find "$work/up/QV" -name 'QV01?*.1*')" ]
+}
+find_delete_of() {  # count: the seconds of find -delete of that many old files
+  rm -rf "$work/fd"
+  old_files "$work/fd" "$1"
+  sync -f "$work/fd"
+  seconds_of find "$work/fd" -name 'QV01*.1*' -delete
+}
+{ echo 'wait <Enter> wait "AGREE" <Enter> wait <Esc> wait'; printf ' <Del>%.0s' $(seq 56)
+  echo ' "C:\\QV" <F10>'; } >"$work/upkeys"
+echo "upgrade over N old-version files (scripted console, median of 3) against find -delete of them:"
+if base=$(median_of_3 upgrade_over 0); then
+  echo "  upgrade over none: $base s"
+  first_per_file=
+  for count in 1000 2000 5000 10000 20000; do
+    if ! upgrade=$(median_of_3 upgrade_over $count); then
+      echo "  the upgrade over $count files failed or left some: not measured"
+      break
+    fi
+    anchor=$(median_of_3 find_delete_of $count)
+    per_file=$(awk -v u="$upgrade" -v b="$base" -v n="$count" 'BEGIN { printf "%.2f", (u - b) / n * 1e6 }')
+    [ -n "$first_per_file" ] || first_per_file=$per_file
+    awk -v n="$count" -v u="$upgrade" -v a="$anchor" -v p="$per_file" -v f="$first_per_file" 'BEGIN {
+      printf "  %6d files: upgrade %.3f s, find -delete %.3f s, ratio %.2f; the deletes %.1f us a file, %.2f x the figure at 1,000\n",
+        n, u, a, u / a, p, p / f }'
+    if [ "$count" = 20000 ]; then
+      awk -v u="$upgrade" -v a="$anchor" -v p="$per_file" -v f="$first_per_file" 'BEGIN {
+        printf "  goals: 20,000 within 3 x find -delete: %s (ratio %.2f); linear, a file at 20,000 <= 2 x at 1,000: %s (%.2f)\n",
+          u <= 3 * a ? "met" : "NOT MET", u / a, p <= 2 * f ? "met" : "NOT MET", p / f }'
+    fi
+  done
+else
+  echo "  the upgrade over no old files failed: not measured"
+fi
+rm -rf "$work/up" "$work/fd"
+
 # Peak memory of the release tool on a 1 GB file (sparse: its holes read as zeros) that
 # ends in a record, so that verify checksums all of it: list reads its first part, stamp
 # its tail, verify streams through it in blocks, so each stays at a few MB.

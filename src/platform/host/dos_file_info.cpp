@@ -153,7 +153,7 @@ DosResult DosSetAttributes(const char* path, uint16_t attributes) {
     if ((attributes & (kAttrVolume | kAttrDirectory)) != 0) error = kDosAccessDenied;
     if (error == 0) error = DosApplyAttributes(fd, &st, uint8_t(attributes));
     close(fd);
-    DosForgetListings();  // a directory's kept stat may be one of those changed
+    if (S_ISDIR(st.st_mode)) DosForgetListings();  // its kept stat has changed
     if (error != 0) return {true, error};
     return {false, 0};
 }

@@ -364,8 +364,11 @@ DosResult DosDelete(const char* path) {
     int result = unlinkat(parent, name, 0);
     int failure = errno;
     close(parent);
-    DosForgetListings();
-    if (result != 0) return Failure(DosErrorOfErrno(failure));
+    if (result != 0) {
+        DosForgetListings();  // the name may have gone meanwhile
+        return Failure(DosErrorOfErrno(failure));
+    }
+    DosListingsNoteRemoved(p.drive, p.relative);
     return Success(0);
 }
 

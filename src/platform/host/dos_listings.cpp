@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -13,14 +14,28 @@
 // A few directories: a path's look-ups go through each directory on the way.
 static const int kListingSlots = 4;
 
+// The index of a listing is a table of open addressing over the names' case-blind hash,
+// so that a look-up, a made name and a deleted one each cost the same in a folder of ten
+// names and in one of twenty thousand. A slot holds where its name starts in names plus
+// one; 0 is a slot never used, kRemovedName one whose name was deleted (the look-ups that
+// passed it on their way must still go on past it).
+static const uint32_t kFreeSlot = 0;
+static const uint32_t kRemovedName = UINT32_MAX;
+static const uint32_t kFewestSlots = 16;
+static const uint32_t kMostNames = 1u << 28;
+static const uint32_t kNoSlot = UINT32_MAX;  // what a look-up gives for a name not listed
+
 // The stat and the path come last, so that the other members are reached with short
 // offsets.
 struct Listing {
     bool kept;
     int drive;
     char* names;      // the entries' names one after another, each with its NUL
-    size_t length;    // bytes of names used
+    size_t length;    // bytes of names used (a deleted name's bytes stay till the next read)
     size_t capacity;
+    uint32_t* slots;  // the index, a power of two of them
+    uint32_t slotCount;
+    uint32_t used;    // slots not free: names and removed ones
     struct stat st;   // the directory's, when it was read
     char directory[kHostPathMax];
 };
@@ -28,18 +43,81 @@ struct Listing {
 static Listing listings[kListingSlots];
 static int nextSlot = 0;
 
+static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// FNV-1a over the name with A to Z taken as a to z, so that names equal ignoring case
+// share their hash.
+static uint32_t CaseBlindHash(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (; *name != 0; name++) hash = (hash ^ uint8_t(LowerAscii(*name))) * 16777619u;
+    return hash;
+}
+
+static const char* NameOfSlot(const Listing* listing, uint32_t slot) {
+    return listing->names + (listing->slots[slot] - 1);
+}
+
+static bool HoldsName(const Listing* listing, uint32_t slot) {
+    return listing->slots[slot] != kFreeSlot && listing->slots[slot] != kRemovedName;
+}
+
+// Puts the name at offset into the first slot of its probe that holds none.
+static void PlaceName(Listing* listing, uint32_t offset) {
+    uint32_t mask = listing->slotCount - 1;
+    uint32_t slot = CaseBlindHash(listing->names + offset) & mask;
+    while (HoldsName(listing, slot)) slot = (slot + 1) & mask;
+    if (listing->slots[slot] == kFreeSlot) listing->used++;
+    listing->slots[slot] = offset + 1;
+}
+
+// An empty index for a directory of names names, with room for half as many again made
+// after it was read: one made beyond that drops the listing, and the next look-up reads
+// the directory again into a larger index.
+static bool MakeIndex(Listing* listing, uint32_t names) {
+    if (names > kMostNames) return false;
+    uint32_t count = kFewestSlots;
+    while (count < (names + names / 2) * 2) count *= 2;
+    uint32_t* slots = static_cast<uint32_t*>(realloc(listing->slots, count * sizeof *slots));
+    if (slots == nullptr) return false;
+    for (uint32_t i = 0; i < count; i++) slots[i] = kFreeSlot;
+    listing->slots = slots;
+    listing->slotCount = count;
+    listing->used = 0;
+    return true;
+}
+
 static bool AddName(Listing* listing, const char* name) {
     size_t add = StringLength(name) + 1;
     if (listing->length + add > listing->capacity) {
         size_t capacity = (listing->length + add) * 2;
+        if (capacity >= kRemovedName) return false;
         char* grown = static_cast<char*>(realloc(listing->names, capacity));
         if (grown == nullptr) return false;
         listing->names = grown;
         listing->capacity = capacity;
     }
+    // At most half the slots in use, so that a probe soon meets a free one.
+    if ((listing->used + 1) * 2 > listing->slotCount) return false;
     memcpy(listing->names + listing->length, name, add);
+    PlaceName(listing, uint32_t(listing->length));
     listing->length += add;
     return true;
+}
+
+// The slot of the name itself when the listing holds it, else of the first (by byte
+// order) that equals it ignoring case; kNoSlot when none does.
+static uint32_t SlotOfName(const Listing* listing, const char* name) {
+    uint32_t found = kNoSlot;
+    uint32_t mask = listing->slotCount - 1;
+    for (uint32_t slot = CaseBlindHash(name) & mask; listing->slots[slot] != kFreeSlot; slot = (slot + 1) & mask) {
+        if (!HoldsName(listing, slot)) continue;
+        const char* entry = NameOfSlot(listing, slot);
+        if (CompareStrings(entry, name) == 0) return slot;
+        if (EqualsIgnoringCase(entry, name) &&
+            (found == kNoSlot || CompareStrings(entry, NameOfSlot(listing, found)) < 0))
+            found = slot;
+    }
+    return found;
 }
 
 static Listing* KeptListing(int drive, const char* relative) {
@@ -62,7 +140,7 @@ static Listing* ReadListing(int drive, const char* relative) {
     nextSlot = (nextSlot + 1) % kListingSlots;
     listing->kept = false;
     listing->length = 0;
-    bool whole = true;
+    bool whole = MakeIndex(listing, uint32_t(count));
     for (int i = 0; i < count; i++) {
         const char* name = entries[i]->d_name;
         if (CompareStrings(name, ".") != 0 && CompareStrings(name, "..") != 0)
@@ -82,19 +160,10 @@ bool DosListedName(int drive, const char* relative, const char* name, char* foun
     Listing* listing = KeptListing(drive, relative);
     if (listing == nullptr) listing = ReadListing(drive, relative);
     if (listing == nullptr) return false;
-    bool any = false;
-    for (const char* entry = listing->names; entry < listing->names + listing->length;
-         entry += StringLength(entry) + 1) {
-        if (CompareStrings(entry, name) == 0) {
-            CopyString(found, entry);
-            return true;
-        }
-        if (EqualsIgnoringCase(entry, name) && (!any || CompareStrings(entry, found) < 0)) {
-            CopyString(found, entry);
-            any = true;
-        }
-    }
-    return any;
+    uint32_t slot = SlotOfName(listing, name);
+    if (slot == kNoSlot) return false;
+    CopyString(found, NameOfSlot(listing, slot));
+    return true;
 }
 
 bool DosListedDirectory(int drive, const char* relative, struct stat* st) {
@@ -103,15 +172,30 @@ bool DosListedDirectory(int drive, const char* relative, struct stat* st) {
     return listing != nullptr;
 }
 
-void DosListingsNoteMade(int drive, const char* relative) {
+// The kept listing of the directory that holds relative's last name, and that name.
+static Listing* ListingOfParent(int drive, const char* relative, const char** name) {
     const char* slash = LastSlash(relative);
     size_t cut = slash != nullptr ? size_t(slash - relative) : 0;
-    for (Listing& listing : listings) {
-        if (!listing.kept || listing.drive != drive || StringLength(listing.directory) != cut ||
-            !StartsWith(relative, listing.directory, cut))
-            continue;
-        if (!AddName(&listing, slash != nullptr ? slash + 1 : relative)) listing.kept = false;
-    }
+    *name = slash != nullptr ? slash + 1 : relative;
+    for (Listing& listing : listings)
+        if (listing.kept && listing.drive == drive && StringLength(listing.directory) == cut &&
+            StartsWith(relative, listing.directory, cut))
+            return &listing;
+    return nullptr;
+}
+
+void DosListingsNoteMade(int drive, const char* relative) {
+    const char* name;
+    Listing* listing = ListingOfParent(drive, relative, &name);
+    if (listing != nullptr && !AddName(listing, name)) listing->kept = false;
+}
+
+void DosListingsNoteRemoved(int drive, const char* relative) {
+    const char* name;
+    Listing* listing = ListingOfParent(drive, relative, &name);
+    uint32_t slot = listing != nullptr ? SlotOfName(listing, name) : kNoSlot;
+    if (slot != kNoSlot && CompareStrings(NameOfSlot(listing, slot), name) == 0)
+        listing->slots[slot] = kRemovedName;
 }
 
 void DosForgetListings() {

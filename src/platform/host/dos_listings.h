@@ -1,9 +1,9 @@
 // The names of the directories the DOS world last looked names up in, kept so that a
 // case-blind look-up need not read the directory again. A listing stays right while only
 // the DOS world changes the directory: a create or make-directory adds its name, a delete
-// or rename drops every listing, and so do an exec (the program may change anything), a
-// keystroke read (the user may have changed anything while the program waited), and a
-// name found listed that is gone, or found unlisted that is there.
+// drops it, and a rename drops every listing, as do an exec (the program may change
+// anything), a keystroke read (the user may have changed anything while the program
+// waited), and a name found listed that is gone, or found unlisted that is there.
 #pragma once
 #include <sys/stat.h>
 
@@ -17,5 +17,7 @@ bool DosListedName(int drive, const char* relative, const char* name, char* foun
 bool DosListedDirectory(int drive, const char* relative, struct stat* st);
 // The DOS world has just made relative's last name, which was not there.
 void DosListingsNoteMade(int drive, const char* relative);
+// The DOS world has just deleted relative's last name.
+void DosListingsNoteRemoved(int drive, const char* relative);
 // Forgets every listing.
 void DosForgetListings();

@@ -220,5 +220,53 @@ TEST_F(DosSearch, DeletingWhatWasFoundDoesNotLoseTheNextMatch) {
     EXPECT_EQ(Names{"KEEP.TXT"}, ListDir(c.path()));
 }
 
+// A delete drops only its own name from what the DOS world knows of the folder: in a folder
+// of a few hundred names (host names in mixed case, so that every look-up by the DOS name
+// goes through the names known), deleting by pattern as an upgrade does finds and deletes
+// every match, a deleted name is not found again, every other name still is, and a name
+// made afterwards is found too.
+TEST_F(DosSearch, DeletingByPatternKeepsTheRestOfTheFolderKnown) {
+    const int kCount = 300;
+    MakeDirs(c / "DIR");
+    auto name = [](const char* format, int i) {
+        char text[16];
+        snprintf(text, sizeof text, format, i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kCount; i++) {
+        MakeFile("DIR/" + name("Old%03d.Dat", i));
+        MakeFile("DIR/" + name("Keep%03d.Txt", i));
+    }
+    MakeFile("DIR/abc", "lower");
+    MakeFile("DIR/ABC", "upper");
+    auto hostPath = [](const std::string& dosPath) {
+        char host[4096];
+        return DosWorldHostPath(dosPath.c_str(), host, sizeof host) ? std::string(host) : "(unmapped)";
+    };
+    ASSERT_EQ(c / "DIR/Keep000.Txt", hostPath("C:\\DIR\\KEEP000.TXT"));
+
+    int deleted = 0;
+    DosFindData dta;
+    for (DosResult r = DosFindFirst("C:\\DIR\\OLD*.DAT", kAttrReadOnly | kAttrArchive, &dta); !r.failed;
+         r = DosFindNext(&dta)) {
+        EXPECT_EQ(name("OLD%03d.DAT", deleted), dta.name) << "found in host-name order, none skipped";
+        EXPECT_FALSE(DosDelete((std::string("C:\\DIR\\") + dta.name).c_str()).failed) << dta.name;
+        deleted++;
+    }
+    EXPECT_EQ(kCount, deleted);
+    // Of two names that differ only in case, the delete takes the one it resolved to.
+    EXPECT_FALSE(DosDelete("C:\\DIR\\Abc").failed);
+    DosClose(HandleOf(DosCreate("C:\\DIR\\New.Txt", 0)));
+
+    for (int i = 0; i < kCount; i++) {
+        EXPECT_EQ(kDosFileNotFound, DosGetAttributes(("C:\\DIR\\" + name("old%03d.dat", i)).c_str()).value) << i;
+        EXPECT_EQ(c / ("DIR/" + name("Keep%03d.Txt", i)), hostPath("C:\\DIR\\" + name("KEEP%03d.TXT", i)));
+    }
+    EXPECT_EQ(c / "DIR/abc", hostPath("C:\\DIR\\ABC"));
+    EXPECT_EQ(c / "DIR/New.Txt", hostPath("C:\\DIR\\NEW.TXT"));
+    EXPECT_EQ(kCount + 2u, ListDir(c / "DIR").size());
+    EXPECT_EQ(Names{}, FindAll("C:\\DIR\\OLD*.DAT", kAttrArchive));
+}
+
 }  // namespace
 }  // namespace zu
