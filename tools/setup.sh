@@ -25,6 +25,8 @@ command -v fsck.fat >/dev/null || [ -x /usr/sbin/fsck.fat ] || need+=(dosfstools
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 command -v chromium >/dev/null || need+=(chromium)
+# strace: the tests that kill a command at a chosen write, and measure.sh's system calls.
+command -v strace >/dev/null || need+=(strace)
 command -v zip >/dev/null || need+=(zip)
 command -v unzip >/dev/null || need+=(unzip)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)

@@ -152,9 +152,9 @@ TEST(StampTool, RefusesAnArchiveWithoutADosPath) {
     EXPECT_EQ(before, ReadFile(moved));
 }
 
-// The record is written into the archive in place. When that fails (here a file-size
-// limit at the archive's present size) the archive is put back as it was, with the older
-// comment that the record had begun to overwrite.
+// The stamped archive is written beside the archive and takes its name once whole. When
+// that fails (here a file-size limit at the archive's present size) the archive stays as it
+// was, with its older comment, and nothing is left beside it.
 class FailedStampWrite : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
@@ -170,6 +170,25 @@ TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
     EXPECT_NE(std::string::npos, output.find("cannot write")) << output;
     EXPECT_EQ(before, ReadFile(zip));
     EXPECT_TRUE(UnzipAccepts(zip));
+    EXPECT_EQ(ListDir(folder.path()), std::vector<std::string>{"ZU-154.ZIP"});
+}
+
+// Killed at any of its writes (strace delivers SIGKILL as the write starts), stamp leaves
+// the archive byte for byte as it was: the writes go to the copy that would replace it.
+TEST(StampTool, KilledAtAnyWriteLeavesTheArchiveAsItWas) {
+    if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    TempDir folder;
+    std::string zip = ZipSample(folder);
+    const std::string before = ReadFile(zip);
+    for (int nth = 1; nth <= 9; nth++) {
+        SCOPED_TRACE(nth);
+        int status = RunShell("strace -qq -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=KILL:when=" +
+                              std::to_string(nth) + " " + Quote(kTool) + " stamp " + Quote(zip) +
+                              " >/dev/null 2>&1");
+        EXPECT_NE(0, status);
+        EXPECT_TRUE(ReadFile(zip) == before);
+        RunShell("rm -f " + Quote(zip) + ".*");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite, ::testing::Values("", "an older comment"),

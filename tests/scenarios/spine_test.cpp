@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "support/param_names.h"
+#include "support/read_only_mount.h"
 #include "support/scenario.h"
 
 namespace zu {
@@ -563,6 +564,55 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "would be 2147483648 bytes, past 2147483647"}),
     [](const ::testing::TestParamInfo<PackRefusalCase>& info) { return std::string(info.param.name); });
+
+// A pack that cannot be finished, on a disk that fills up or under a file-size limit,
+// leaves the file OUT was before as it was, and nothing beside it: the release is written
+// under another name and takes OUT's place only once whole.
+enum class PackLimit { kSmallFileSystem, kFileSizeLimit };
+void PrintTo(PackLimit limit, std::ostream* os) {
+    *os << (limit == PackLimit::kSmallFileSystem ? "a full file system" : "a file-size limit");
+}
+
+class PackFaultTest : public ::testing::TestWithParam<PackLimit> {};
+
+TEST_P(PackFaultTest, LeavesTheEarlierOutputAsItWas) {
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    MakeDirs(dir / "tiny");
+    for (const std::string& name : EntryNames()) WriteFile(dir / ("tiny/" + name), name);
+    int status = -1;
+    Tool("pack '" + dir / "stub" + "' '" + dir / "tiny" + "' '" + dir / "OLD.EXE" + "'", &status);
+    ASSERT_EQ(status, 0);
+    const std::string before = ReadFile(dir / "OLD.EXE");
+    const std::string disk = dir / "disk";
+    MakeDirs(disk);
+    // The whole sample (2 MB) fits neither the 1 MB disk nor the 1 MB limit.
+    auto packOver = [&]() {
+        std::string out = disk + "/R.EXE";
+        WriteFile(out, before);
+        std::string limit = GetParam() == PackLimit::kFileSizeLimit ? "prlimit --fsize=1000000 " : "";
+        std::string output;
+        int packed = RunShell(limit + "'" + ZU_RELEASE_TOOL_PATH + "' pack '" + dir / "stub" + "' '" + SampleDir() +
+                                  "' '" + out + "' 2>&1",
+                              &output);
+        std::string found;
+        if (packed != 1 || output.find("pack: cannot write " + out) == std::string::npos)
+            found += "exit " + std::to_string(packed) + ": " + output;
+        if (ReadFile(out) != before) found += "R.EXE changed; ";
+        if (ListDir(disk) != std::vector<std::string>{"R.EXE"}) found += "a file was left beside R.EXE; ";
+        return found;
+    };
+    std::string found;
+    if (GetParam() == PackLimit::kSmallFileSystem) {
+        if (!RunWithSmallFileSystem(disk, 1000000, packOver, &found)) GTEST_SKIP() << found;
+    } else {
+        found = packOver();
+    }
+    EXPECT_EQ(found, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PackFaultTest,
+                         ::testing::Values(PackLimit::kSmallFileSystem, PackLimit::kFileSizeLimit), PrintedName());
 
 // A path where a command wants a file, standing for something else.
 enum class NotAFile { kDirectory, kFifo, kDevice };

@@ -51,9 +51,8 @@ unsigned long KeptMountFlags(const std::string& folder) {
     return flags;
 }
 
-}  // namespace
-
-std::string EnterReadOnlyMounts(const std::vector<std::string>& folders) {
+// A mount namespace of this process's own, its mounts private.
+std::string EnterMountNamespace() {
     if (geteuid() == 0) {
         if (unshare(CLONE_NEWNS) != 0) return Refused("unshare(CLONE_NEWNS)");
     } else {
@@ -61,6 +60,23 @@ std::string EnterReadOnlyMounts(const std::vector<std::string>& folders) {
         if (!refusal.empty()) return refusal;
     }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Refused("making / a private mount");
+    return "";
+}
+
+}  // namespace
+
+std::string EnterSmallFileSystem(const std::string& folder, uint64_t bytes) {
+    std::string refusal = EnterMountNamespace();
+    if (!refusal.empty()) return refusal;
+    std::string options = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+        return Refused("mounting a tmpfs of " + std::to_string(bytes) + " bytes on " + folder);
+    return "";
+}
+
+std::string EnterReadOnlyMounts(const std::vector<std::string>& folders) {
+    std::string refusal = EnterMountNamespace();
+    if (!refusal.empty()) return refusal;
     for (const std::string& folder : folders) {
         if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return Refused("bind-mounting " + folder);
@@ -75,8 +91,9 @@ std::string EnterReadOnlyMounts(const std::vector<std::string>& folders) {
 const char kMounted = '+';
 const char kRefused = '-';
 
-bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::function<std::string()>& body,
-                           std::string* text) {
+// Runs body in a child process that enter() has set up; see RunWithReadOnlyMounts.
+static bool RunInChild(const std::function<std::string()>& enter, const std::function<std::string()>& body,
+                std::string* text) {
     int report[2];
     if (pipe(report) != 0) {
         *text = Refused("pipe");
@@ -85,7 +102,7 @@ bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::f
     pid_t child = fork();
     if (child == 0) {
         close(report[0]);
-        std::string refusal = EnterReadOnlyMounts(folders);
+        std::string refusal = enter();
         std::string found = refusal.empty() ? kMounted + body() : kRefused + refusal;
         bool written = write(report[1], found.data(), found.size()) == ssize_t(found.size());
         _exit(written ? 0 : 1);
@@ -103,6 +120,16 @@ bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::f
     }
     *text = found.substr(1);
     return found[0] == kMounted;
+}
+
+bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::function<std::string()>& body,
+                           std::string* text) {
+    return RunInChild([&folders] { return EnterReadOnlyMounts(folders); }, body, text);
+}
+
+bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes, const std::function<std::string()>& body,
+                            std::string* text) {
+    return RunInChild([&] { return EnterSmallFileSystem(folder, bytes); }, body, text);
 }
 
 const std::string& ReadOnlyMountRefusal() {

@@ -1,11 +1,14 @@
 #include "release_sample.h"
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include "release_layout.h"
 #include "sample_programs.h"
+#include "tool_file.h"
 
 static const char* const kWords[] = {
     "modem",  "baud",    "dial",    "carrier", "node",    "mail",   "echo",    "packet",
@@ -64,6 +67,14 @@ bool SampleContent(int k, std::string* content, std::string* reason) {
     return true;
 }
 
+// The mode a new file gets, as the process's file mode mask leaves it.
+static const mode_t kFileMode = 0666;
+static mode_t Umask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 int SampleCommand(const char* dir) {
     mkdir(dir, 0755);  // made when missing; an existing folder is used as it is
     for (int k = 1; k <= kEntryCount; k++) {
@@ -73,11 +84,16 @@ int SampleCommand(const char* dir) {
             fprintf(stderr, "sample: %s\n", reason.c_str());
             return 1;
         }
-        FILE* file = fopen(path.c_str(), "wb");
-        bool written = file != nullptr && fwrite(content.data(), 1, content.size(), file) == content.size();
-        if (file != nullptr && fclose(file) != 0) written = false;
-        if (!written) {
-            fprintf(stderr, "sample: cannot write %s\n", path.c_str());
+        // Each file replaces one there only once whole.
+        ReplacementFile file;
+        bool written = BeginReplacement(path.c_str(), kFileMode & ~Umask(), &file, &reason);
+        if (written && !WriteToolFileAt(file.file, 0, content.data(), content.size())) {
+            reason = strerror(errno);
+            AbandonReplacement(&file);
+            written = false;
+        }
+        if (!written || !CommitReplacement(&file, &reason)) {
+            fprintf(stderr, "sample: cannot write %s: %s\n", path.c_str(), reason.c_str());
             return 1;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,12 +51,60 @@ bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string
     return OpenRegularFile(path, forWriting ? O_RDWR : O_RDONLY, file, reason);
 }
 
-bool CreateToolFile(const char* path, ToolFile* file, std::string* reason) {
-    if (!OpenRegularFile(path, O_WRONLY | O_CREAT, file, reason)) return false;
-    if (TruncateToolFile(*file, 0)) return true;
+// The folder part of a path ("." for a bare name).
+static std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool BeginReplacement(const char* path, mode_t mode, ReplacementFile* replacement, std::string* reason) {
+    // A link is kept and the file it leads to replaced, as a write through it would.
+    char* resolved = realpath(path, nullptr);
+    replacement->target = resolved != nullptr ? resolved : path;
+    free(resolved);
+    struct stat info;
+    if (stat(replacement->target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        *reason = RefusalOf(info.st_mode);
+        return false;
+    }
+    replacement->temporary = replacement->target + ".XXXXXX";
+    int descriptor = mkostemp(&replacement->temporary[0], O_CLOEXEC);
+    if (descriptor < 0) {
+        *reason = strerror(errno);
+        return false;
+    }
+    replacement->file.descriptor = descriptor;
+    replacement->file.size = 0;
+    if (fchmod(descriptor, mode) == 0) return true;
     *reason = strerror(errno);
-    CloseToolFile(file);
+    AbandonReplacement(replacement);
     return false;
+}
+
+bool CommitReplacement(ReplacementFile* replacement, std::string* reason) {
+    bool synced = fsync(replacement->file.descriptor) == 0;
+    int fault = errno;
+    bool closed = FinishToolFile(&replacement->file);
+    if (synced && !closed) fault = errno;
+    if (synced && closed && rename(replacement->temporary.c_str(), replacement->target.c_str()) == 0) {
+        // The new name on the disk too: the folder is flushed.
+        int folder = open(FolderOf(replacement->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool flushed = folder >= 0 && fsync(folder) == 0;
+        if (folder >= 0) close(folder);
+        if (flushed) return true;
+        *reason = strerror(errno);
+        return false;
+    }
+    if (synced && closed) fault = errno;
+    unlink(replacement->temporary.c_str());
+    *reason = strerror(fault);
+    return false;
+}
+
+void AbandonReplacement(ReplacementFile* replacement) {
+    CloseToolFile(&replacement->file);
+    unlink(replacement->temporary.c_str());
 }
 
 bool FinishToolFile(ToolFile* file) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -17,9 +18,24 @@ struct ToolFile {
 // with the reason in *reason ("it is a directory, not a regular file", or the system's
 // word for a failed open) otherwise.
 bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string* reason);
-// Creates path for writing, or empties it, when it is or will be a regular file; false
-// with the reason as above. What the path held stays until it is known to be a file.
-bool CreateToolFile(const char* path, ToolFile* file, std::string* reason);
+// A file that takes the place of path only once it is whole: written under a temporary
+// name beside it, flushed to the disk and renamed over it, so that a full disk, a size
+// limit or an interruption leaves what path held as it was.
+struct ReplacementFile {
+    ToolFile file;
+    std::string target;     // path, or the file a symbolic link there leads to
+    std::string temporary;  // beside the target
+};
+// Starts the file that will replace path, with these mode bits (as given, not masked). False with the reason
+// when path is something other than a regular file (a directory, a FIFO, a device) or the
+// temporary file cannot be made.
+bool BeginReplacement(const char* path, mode_t mode, ReplacementFile* replacement, std::string* reason);
+// Flushes the new file, closes it and renames it over the target; false with the reason,
+// and the temporary file removed, when any of it fails.
+bool CommitReplacement(ReplacementFile* replacement, std::string* reason);
+// Closes and removes the temporary file: the target stays as it was.
+void AbandonReplacement(ReplacementFile* replacement);
+
 // Closes a file written to; false when the close reports that a write failed.
 bool FinishToolFile(ToolFile* file);
 void CloseToolFile(ToolFile* file);

@@ -6,7 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ const size_t kCommentBytes = kRecordDistance;
 const int64_t kLargestCoverOffset = 0xFFFFF;
 const char kRecordTag[] = "ZU154";
 const char kRecordNote[] = " Q'Varlin 1.54 release integrity record";
+// The stamped copy is made in pieces of this size.
+const size_t kCopyBlockBytes = 65536;
 
 // The DOS drive the tool maps the archive's directory to.
 const char kToolDrive = 'C';
@@ -118,23 +122,38 @@ bool ChecksumsOf(const Text& dosPath, int32_t coveredLength, Checksums& sums) {
     return sums.complete;
 }
 
-// The record goes in as the comment of the end record at end: the record first, the file
-// cut after it, the comment length last. The archive's old tail (from tailStart) is put
-// back when any of it fails, so a full disk or a size limit leaves the archive as it was.
-bool WriteRecordInPlace(const ToolFile& file, int64_t end, const std::string& record,
-                        const std::vector<uint8_t>& tail, int64_t tailStart) {
+// The stamped archive: the bytes up to the end record's comment length copied from the
+// archive, then the record's length and the record, into a new file beside the archive
+// that takes its name once it is whole and on the disk. A full disk, a size limit or an
+// interruption thus leaves the archive as it was. False with the reason otherwise.
+bool WriteStampedCopy(const char* zipPath, const ToolFile& archive, int64_t end, const std::string& record,
+                      std::string* reason) {
+    struct stat info;
+    mode_t mode = fstat(archive.descriptor, &info) == 0 ? info.st_mode & 07777 : 0644;
+    ReplacementFile copy;
+    if (!BeginReplacement(zipPath, mode, &copy, reason)) return false;
     const uint8_t length[kCommentLengthBytes] = {static_cast<uint8_t>(record.size() & 0xFF),
                                                   static_cast<uint8_t>(record.size() >> 8)};
-    int64_t commentAt = end + static_cast<int64_t>(kEndRecordBytes);
-    if (WriteToolFileAt(file, commentAt, record.data(), record.size()) &&
-        TruncateToolFile(file, commentAt + static_cast<int64_t>(record.size())) &&
-        WriteToolFileAt(file, end + static_cast<int64_t>(kCommentLengthOffset), length, sizeof length))
-        return true;
-    int fault = errno;
-    TruncateToolFile(file, tailStart + static_cast<int64_t>(tail.size()));
-    WriteToolFileAt(file, tailStart, tail.data(), tail.size());
-    errno = fault;
-    return false;
+    int64_t lengthAt = end + static_cast<int64_t>(kCommentLengthOffset);
+    std::vector<uint8_t> block(kCopyBlockBytes);
+    bool whole = true;
+    for (int64_t at = 0; whole && at < lengthAt; at += static_cast<int64_t>(block.size())) {
+        size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), lengthAt - at));
+        if (!ReadToolFileAt(archive, at, block.data(), count)) {
+            *reason = kReadFailed;
+            AbandonReplacement(&copy);
+            return false;
+        }
+        whole = WriteToolFileAt(copy.file, at, block.data(), count);
+    }
+    whole = whole && WriteToolFileAt(copy.file, lengthAt, length, sizeof length) &&
+            WriteToolFileAt(copy.file, lengthAt + static_cast<int64_t>(sizeof length), record.data(), record.size());
+    if (!whole) {
+        *reason = strerror(errno);
+        AbandonReplacement(&copy);
+        return false;
+    }
+    return CommitReplacement(&copy, reason);
 }
 
 // The stamp of an open archive: its tail read, the end record found, the covered bytes
@@ -173,8 +192,9 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
         fprintf(stderr, "stamp: cannot read %s through the DOS world\n", zipPath);
         return 1;
     }
-    if (!WriteRecordInPlace(file, end, RecordFor(coverOffset, sums), tail, tailStart)) {
-        fprintf(stderr, "stamp: cannot write %s: %s\n", zipPath, strerror(errno));
+    std::string reason;
+    if (!WriteStampedCopy(zipPath, file, end, RecordFor(coverOffset, sums), &reason)) {
+        fprintf(stderr, "stamp: cannot write %s: %s\n", zipPath, reason.c_str());
         return 1;
     }
     printf("%s: covered length %lld, check values %s %s %s %s\n", zipPath,
