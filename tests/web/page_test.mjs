@@ -72,12 +72,13 @@ function readGolden(name) {
     const lines = readFileSync(join(goldenDir, `${name}.screen`), "utf8").split("\n");
     const rows = lines.slice(0, 25).map(row => [...row]);
     const attributes = lines.slice(26, 51).map(row => row.match(/../g).map(h => parseInt(h, 16)));
-    if (rows.some(r => r.length !== 80) || attributes.some(a => a.length !== 80))
-        fail(`${name}.screen is not 25 rows of 80 cells`);
-    return { name, text: rows.map(r => r.join("")), attributes };
+    const cursor = lines[52];
+    if (rows.some(r => r.length !== 80) || attributes.some(a => a.length !== 80) || !/^cursor \d+ \d+ (shown|hidden)$/.test(cursor))
+        fail(`${name}.screen is not 25 rows of 80 cells and a cursor line`);
+    return { name, text: rows.map(r => r.join("")), attributes, cursor };
 }
 
-// The screen as the page's VGA memory holds it: characters as CP437 glyphs, attributes.
+// A golden screen as the 4,000 bytes of VGA memory that show it.
 function encodeCells(screen) {
     const codes = new Map(CP437.map((glyph, code) => [glyph, code]));
     codes.set(" ", 32);
@@ -88,7 +89,13 @@ function encodeCells(screen) {
     return bytes;
 }
 
+// The screen as the page's VGA memory holds it: characters as CP437 glyphs, attributes, and
+// the cursor as the CRT controller has it (shown unless the start line's disable bit is set
+// or the start line lies below the end line or the 16-line cell).
 function decodeCells(cells) {
+    const [address, start, end] = cells.slice(4000);
+    const shown = !(start & 0x20) && (start & 0x1f) <= (end & 0x1f) && (start & 0x1f) < 16;
+    const cursor = `cursor ${Math.floor(address / 80)} ${address % 80} ${shown ? "shown" : "hidden"}`;
     const text = [];
     const attributes = [];
     for (let row = 0; row < 25; row++) {
@@ -101,7 +108,7 @@ function decodeCells(cells) {
         text.push(line);
         attributes.push(attrs);
     }
-    return { text, attributes };
+    return { text, attributes, cursor };
 }
 
 function screenDifferences(golden, screen) {
@@ -114,17 +121,19 @@ function screenDifferences(golden, screen) {
             found.push(`row ${row + 1} column ${col + 1} attribute: want ${golden.attributes[row][col].toString(16)}, ` +
                        `got ${screen.attributes[row][col].toString(16)}`);
     }
+    if (golden.cursor !== screen.cursor) found.push(`want ${golden.cursor}, got ${screen.cursor}`);
     return found;
 }
 
 // ---- In the page -------------------------------------------------------------------------
 
-// The 4,000 bytes of the colour text screen, straight from the emulated VGA's memory.
+// The 4,000 bytes of the colour text screen, straight from the emulated VGA's memory, and
+// the cursor's address, start line and end line.
 function pageCells() {
     const emulator = window.zu154Page.emulator;
     const vga = emulator && emulator.v86 && emulator.v86.cpu.devices.vga;
     if (!vga || vga.graphical_mode) return null;
-    return Array.from(vga.vga_memory.subarray(0, 4000));
+    return [...vga.vga_memory.subarray(0, 4000), vga.cursor_address, vga.cursor_scanline_start, vga.cursor_scanline_end];
 }
 
 // Checks the canvas against VGA memory: every cell must show its character's glyph from
@@ -145,7 +154,7 @@ function pageCanvasFaults() {
         const attribute = vga.vga_memory[cell * 2 + 1];
         const fg = palette(attribute & 0x0f);
         const bg = palette((attribute >> 4) & (vga.attribute_mode & 8 ? 0x07 : 0x0f));
-        const cursorHere = cell === vga.cursor_address;
+        const cursorHere = cell === vga.cursor_address && !(vga.cursor_scanline_start & 0x20);
         let wrong = 0;
         for (let y = 0; y < 16; y++) {
             if (cursorHere && y >= vga.cursor_scanline_start && y <= vga.cursor_scanline_end) continue;
@@ -163,16 +172,17 @@ function pageCanvasFaults() {
     return faults;
 }
 
-// Watches every write to the text screen until VGA memory holds the given 4,000 bytes,
-// then keeps a copy of them and the time: the installer's last screen lasts only until
-// the shell below it runs the start command it left.
+// Watches every write to the text screen until VGA memory holds the given 4,000 bytes and
+// notes the time: the installer's last screen lasts only until the shell below it runs
+// the start command it left (its cursor is not compared: the shell's line feed moves it
+// without a write to watch).
 function pageWatchFor(bytes) {
     const emulator = window.zu154Page.emulator;
     const memory = emulator.v86.cpu.devices.vga.vga_memory;
-    const watch = { seen: null, at: null };
+    const watch = { seen: false, at: null };
     const look = () => {
         for (let i = 0; i < 4000; i++) if (memory[i] !== bytes[i]) return;
-        watch.seen = Array.from(memory.subarray(0, 4000));
+        watch.seen = true;
         watch.at = performance.now();
         emulator.remove_listener("screen-put-char", look);
     };
@@ -227,7 +237,7 @@ async function expectScreen(page, golden) {
     }
     const faults = await page.evaluate(pageCanvasFaults);
     if (faults.length) fail(`the canvas does not show the ${golden.name} screen as VGA memory holds it:\n${faults.join("\n")}`);
-    console.log(`ok: the ${golden.name} screen, text, attributes and canvas`);
+    console.log(`ok: the ${golden.name} screen, text, attributes, cursor and canvas`);
 }
 
 // Waits until the page's performance clock has seen the screen text; returns that time.
