@@ -80,6 +80,7 @@ struct Volume {
     size_t ClusterBytes() const { return size_t(sectorsPerCluster) * kSectorBytes; }
     size_t ClusterOffset(uint32_t c) const { return DataOffset() + size_t(c - 2) * ClusterBytes(); }
     uint32_t EndOfChain() const { return fatBits == 12 ? 0xFFF : 0xFFFF; }
+    uint32_t BadCluster() const { return fatBits == 12 ? 0xFF7 : 0xFFF7; }
     bool IsEnd(uint32_t value) const { return value >= (fatBits == 12 ? 0xFF8u : 0xFFF8u); }
     bool IsData(uint32_t c) const { return c >= 2 && c < clusterCount + 2; }
 };
@@ -788,6 +789,25 @@ bool ExtractImage(const char* image, const char* folder, std::string* error) {
     }
     std::set<uint32_t> seen;
     return ExtractFolder(v, 0, folder, "", &seen, error);
+}
+
+bool LimitImageFreeSpace(const char* image, uint64_t bytes, std::string* error) {
+    Volume v;
+    if (!LoadImage(image, &v, error)) return false;
+    uint64_t clusterBytes = v.ClusterBytes();
+    uint32_t free = FreeClusters(v);
+    if (bytes % clusterBytes != 0 || bytes / clusterBytes > free) {
+        *error = Reason(image, "its clusters are of " + std::to_string(clusterBytes) + " bytes, " +
+                                   std::to_string(uint64_t(free) * clusterBytes) + " free");
+        return false;
+    }
+    uint32_t excess = free - uint32_t(bytes / clusterBytes);
+    for (uint32_t c = v.clusterCount + 1; excess > 0 && c >= 2; c--)
+        if (v.fat[c] == 0) {
+            v.fat[c] = v.BadCluster();
+            excess--;
+        }
+    return StoreImage(&v, image, error);
 }
 
 // ---- The command ----

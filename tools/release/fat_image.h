@@ -5,6 +5,8 @@
 // attributes follow the host DOS world's rules (local time; read-only from the owner's
 // write bit, hidden and system from user.DOSATTRIB, archive on files).
 #pragma once
+#include <stdint.h>
+
 #include <string>
 
 // The hard disk's geometry: 16 heads of 63 sectors, one active FAT16 partition from
@@ -35,6 +37,11 @@ bool AddFolderToImage(const char* source, const char* image, const char* folder,
 // the entries' dates, times and attributes. Volume labels and long-name entries are skipped;
 // a name that is no DOS name or a broken cluster chain is refused.
 bool ExtractImage(const char* image, const char* folder, std::string* error);
+
+// The image's free space made exactly bytes, as DOS counts it (free clusters times the
+// cluster size), by marking the free clusters beyond that bad, from the last one down;
+// refused when bytes is no multiple of the cluster size or more than is free.
+bool LimitImageFreeSpace(const char* image, uint64_t bytes, std::string* error);
 
 // `zu154-release image hd|floppy|add|extract ...`: operands after "image"; 0, or a message
 // and 1 (2 for a wrong call).
