@@ -209,6 +209,7 @@ HarnessOptions ParseOptions(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-dosbox");
     if (options.faultedWrite != 0) SetupError("--fail-write is not available under DOSBox (zu154-sim has it)");
     if (options.drives.empty()) SetupError("--drive L=DIR is required (DOSBox mounts no host root)");
+    if (options.floppyGiven) SetupError("--floppy is not available under DOSBox (zu154-qemu has a floppy drive B:)");
     CheckFreeSettings(options);
     char resolved[PATH_MAX];
     if (realpath(options.release.c_str(), resolved) == nullptr) SetupError("--release: no such file: " + options.release);

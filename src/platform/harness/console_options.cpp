@@ -22,7 +22,8 @@ const char* harnessName = "zu154-sim";
 const char kHelp[] =
     "usage: %s --release FILE [--drive L=DIR]... [--cd 'C:\\DIR'] [--keys FILE|-]\n"
     "           [--out DIR] [--free L=BYTES]... [--mono]\n"
-    "           [--fail-write N,ERROR,BYTES[,lasting]] [--shell-after] [-- ARG...]\n"
+    "           [--fail-write N,ERROR,BYTES[,lasting]] [--shell-after]\n"
+    "           [--floppy B=DIR|none[,readonly]] [-- ARG...]\n"
     "Runs the release FILE as the installer's own file with a scripted keyboard.\n"
     "  --release FILE  the release file; it must lie inside one of the drives\n"
     "  --drive L=DIR   DIR is drive L (default C=/); a DIR on a read-only file system is a\n"
@@ -36,8 +37,12 @@ const char kHelp[] =
     "  --fail-write N,ERROR,BYTES[,lasting]  (zu154-sim only) the Nth write goes wrong: BYTES\n"
     "                  of it reach the file, ERROR (ENOSPC, EIO, EFBIG or 0 for a plain short\n"
     "                  count) stopped it; lasting: so does every later write\n"
-    "  --shell-after   (zu154-dosbox only) then DOSBox's shell runs what the program left in\n"
-    "                  the keyboard buffer; its screen, once it waits again, is after.screen\n"
+    "  --shell-after   (zu154-dosbox, zu154-qemu) then the shell (DOSBox's, FreeCOM) runs what\n"
+    "                  the program left in the keyboard buffer; its screen, once it waits\n"
+    "                  again, is after.screen\n"
+    "  --floppy B=DIR|none[,readonly]  (zu154-qemu only) drive B: holds a 1.44 MB diskette\n"
+    "                  made from DIR (copied back after the run), or none; readonly: it is\n"
+    "                  write-protected\n"
     "  -- ARG...       the installer's command line\n"
     "  -h, --help      this text;  --version  the release and the commit this was built from\n"
     "Key script: tokens separated by blanks, # to the end of the line a comment.\n"
@@ -57,7 +62,8 @@ const char kHelp[] =
     "  160 hex digits (each cell's attribute), an empty line, and \"cursor ROW COL shown\" or\n"
     "  \"hidden\" (from 0); OUT/keyboard: the keys left in the buffer, in the script's notation.\n"
     "Exit status: the installer's own (0, 200); 3 when the script ends while it waits for a\n"
-    "  key; 2 for a usage error; zu154-dosbox: 4 when DOSBox did not finish the run.\n";
+    "  key; 2 for a usage error; zu154-dosbox, zu154-qemu: 4 when DOSBox or QEMU did not\n"
+    "  finish the run.\n";
 
 // A malformed command line: the message and the short form of the call, each line
 // beginning with the harness's name.
@@ -122,6 +128,21 @@ long long DecimalIn(const std::string& text, long long min, long long max) {
     return value;
 }
 
+// "B=DIR|none[,readonly]" into the options' second floppy drive.
+void FloppySetting(const char* value, HarnessOptions* options) {
+    std::pair<char, std::string> floppy = DriveSetting(value, "--floppy");
+    if (floppy.first != 'B') UsageError(std::string("--floppy names drive B:, not ") + value);
+    std::string folder = floppy.second;
+    const std::string kReadOnly = ",readonly";
+    if (folder.size() > kReadOnly.size() && folder.compare(folder.size() - kReadOnly.size(), kReadOnly.size(), kReadOnly) == 0) {
+        options->floppyReadOnly = true;
+        folder.erase(folder.size() - kReadOnly.size());
+    }
+    options->floppyGiven = true;
+    options->floppyNone = folder == "none";
+    if (!options->floppyNone) options->floppyFolder = ExistingDirectory(folder, "--floppy");
+}
+
 // "N,ERROR,BYTES[,lasting]" into the options' write fault.
 void WriteFaultSetting(const std::string& value, HarnessOptions* options) {
     std::vector<std::string> fields;
@@ -182,7 +203,7 @@ HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
         }
         if (option != "--release" && option != "--drive" && option != "--cd" &&
             option != "--keys" && option != "--out" && option != "--free" &&
-            option != "--fail-write")
+            option != "--fail-write" && option != "--floppy")
             UsageError("unknown option " + option);
         if (i + 1 >= argc) UsageError(option + " wants a value");
         const char* value = argv[++i];
@@ -202,6 +223,8 @@ HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
             options.outDir = value;
         } else if (option == "--fail-write") {
             WriteFaultSetting(value, &options);
+        } else if (option == "--floppy") {
+            FloppySetting(value, &options);
         } else {
             std::pair<char, std::string> free = DriveSetting(value, "--free");
             options.freeBytes.push_back({free.first, ByteCount(free.second)});

@@ -1,4 +1,4 @@
-// The command line both whole-run harnesses take (zu154-sim and zu154-dosbox) and the key
+// The command line the whole-run harnesses take (zu154-sim, zu154-dosbox, zu154-qemu) and the key
 // script file they read; a malformed one ends the harness with a message and exit code 2.
 #pragma once
 #include <stdint.h>
@@ -23,6 +23,10 @@ struct HarnessOptions {
     // --shell-after (zu154-dosbox only): the command interpreter runs what the program left
     // in the keyboard buffer, and its screen is recorded as after.screen.
     bool shellAfter = false;
+    // --floppy B=DIR|none[,readonly] (zu154-qemu only): a diskette in the second floppy drive
+    // made from DIR, or the drive without one; readonly: the diskette is write-protected.
+    std::string floppyFolder;
+    bool floppyGiven = false, floppyNone = false, floppyReadOnly = false;
     std::vector<char*> args;
 };
 

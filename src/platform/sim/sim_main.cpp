@@ -27,6 +27,7 @@ std::string DriveMap(const HarnessOptions& options) {
 int main(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-sim");
     if (options.shellAfter) SetupError("--shell-after needs a command interpreter (zu154-dosbox has DOSBox's)");
+    if (options.floppyGiven) SetupError("--floppy needs a floppy drive of an emulated PC (zu154-qemu has one)");
     std::string script = ReadKeyScriptFile(options.keysFile);
     std::string error;
     if (!SimConsoleStart(script, options.outDir, &error)) SetupError(error);
