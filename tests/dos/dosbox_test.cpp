@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_scenarios.h"
 #include "support/param_names.h"
 #include "support/read_only_mount.h"
 #include "tools/dosbox/key_plan.h"
@@ -21,191 +22,11 @@
 namespace zu {
 namespace {
 
-const std::string kToReleaseDir = std::string(kPassAttract) + kAgreeTerms;
-const int kAnyExitCode = -1;
-const int kExitFatal = 200;
-// Free space DOSBox can report: 16 clusters of 127 x 512 bytes for -freesize 1 (MB) on a
-// hard disk; 1,000 KB on a floppy; and 100 MB, plenty for the sample release.
-const uint64_t kOneMegabyteFree = 1040384;
-const uint64_t kThousandKilobytesFree = 1024000;
-const uint64_t kPlentyFree = 104818688;
+class DosboxRun : public DosScenarioRun {};
 
-struct DosboxCase {
-    const char* name;
-    std::string keys;
-    std::vector<std::string> args;
-    bool mono;
-    // Prepares drive C: (INSTALL\ZU-154.EXE is there already); may be empty.
-    std::function<void(const TempDir& drive)> prepare;
-    int exitCode = kAnyExitCode;  // the one both runs must end with
-    // --free for both runs; a letter other than C names an empty drive of its own.
-    std::vector<std::pair<char, uint64_t>> freeBytes = {};
-};
-void PrintTo(const DosboxCase& c, std::ostream* os) { *os << c.name; }
+TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) { ExpectRunAsTheScriptedConsole(ZU_DOSBOX_PATH); }
 
-// A stamped ZIP of the sample in C:\INSTALL; damaged after its record when asked.
-void PutStampedZip(const TempDir& drive, bool damaged) {
-    std::string zip = drive / "INSTALL/ZU-154.ZIP";
-    ASSERT_NO_FATAL_FAILURE(MakeStampedSampleZip(zip));
-    if (!damaged) return;
-    std::string bytes = ReadFile(zip);
-    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-    WriteFile(zip, bytes);
-}
-
-// One byte more than the directory block's total says.
-void LengthenRelease(const TempDir& drive) {
-    std::string path = drive / "INSTALL/ZU-154.EXE";
-    WriteFile(path, ReadFile(path) + std::string(1, '\0'));
-}
-
-// Cut to 40,000 bytes: both programs whole, but short of the directory block.
-void ShortenRelease(const TempDir& drive) {
-    std::string path = drive / "INSTALL/ZU-154.EXE";
-    WriteFile(path, ReadFile(path).substr(0, 40000));
-}
-
-// Every file below the drive with its content; the release file's content differs between
-// the two programs, so it counts by name only, as do the files named in byNameOnly.
-std::vector<std::pair<std::string, std::string>> DriveFiles(const TempDir& drive,
-                                                            const std::vector<std::string>& byNameOnly = {}) {
-    std::string listing;
-    RunShell("cd '" + drive.path() + "' && find . -type f | sort", &listing);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& name : Lines(listing)) {
-        bool nameOnly = name == "./INSTALL/ZU-154.EXE" ||
-                        std::find(byNameOnly.begin(), byNameOnly.end(), name) != byNameOnly.end();
-        files.push_back({name, nameOnly ? "" : ReadFile(drive / name)});
-    }
-    return files;
-}
-
-// The DOS program's interrupt handlers, as the feeder found them: no vector leads into the
-// program's memory once it has ended; and, when it waited for a key, its Ctrl-Break handler
-// returned and its critical-error handler answered "fail" where DOS allows that, else
-// "ignore", so that DOS hands the installer an error code instead of asking the user.
-void ExpectHandlersTakenAndGivenBack(const SimRun& dos) {
-    std::map<std::string, std::string> found;
-    for (const std::string& line : Lines(ReadFile(dos.outDir + "/dos-vectors"))) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos) found[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    EXPECT_EQ(found["left_in_program"], "0") << "vectors lead into the ended program, from INT " << found["first_left"];
-    if (found.count("handlers_in_program") == 0) return;
-    EXPECT_EQ(found["handlers_in_program"], "1");
-    EXPECT_EQ(found["break_returned"], "1");
-    EXPECT_EQ(found["critical_fail_allowed"], std::to_string(kCriticalAnswerFail));
-    EXPECT_EQ(found["critical_ignore_allowed"], std::to_string(kCriticalAnswerIgnore));
-}
-
-// The same exit code, the same screen at every snapshot the sim wrote and at the end, the
-// same keyboard buffer; and a DOS stack that stayed within its reserve.
-void ExpectSameRun(const SimRun& sim, const SimRun& dos) {
-    ASSERT_EQ(sim.exitCode, dos.exitCode) << dos.errors;
-    std::vector<std::string> snapshots;
-    for (const std::string& name : ListDir(sim.outDir))
-        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".screen") == 0) snapshots.push_back(name);
-    ASSERT_TRUE(FileExists(sim.outDir + "/final.screen")) << sim.errors;
-    for (const std::string& name : snapshots) {
-        ASSERT_TRUE(FileExists(dos.outDir + "/" + name)) << name << "\n" << dos.errors;
-        EXPECT_EQ(ReadFile(sim.outDir + "/" + name), ReadFile(dos.outDir + "/" + name)) << name;
-    }
-    EXPECT_EQ(sim.Keyboard(), dos.Keyboard());
-    // The whole reserve written means the stack may have run into the data below it.
-    int stack = std::stoi(ReadFile(dos.outDir + "/dos-stack"));
-    EXPECT_GT(stack, 0) << "the program's stack was not measured";
-    EXPECT_LT(stack, kStackTop - kStackBottom) << "the stack outgrew its reserve";
-    ::testing::Test::RecordProperty("dos_stack_bytes", stack);
-    ExpectHandlersTakenAndGivenBack(dos);
-}
-
-class DosboxRun : public ::testing::TestWithParam<DosboxCase> {
-protected:
-    // A drive with the release packed from this stub as C:\INSTALL\ZU-154.EXE, started there.
-    SimOptions Prepare(const TempDir& drive, const std::string& release, const std::string& harness) {
-        MakeDirs(drive / "INSTALL");
-        CopyFile(release, drive / "INSTALL/ZU-154.EXE");
-        if (GetParam().prepare) GetParam().prepare(drive);
-        SimOptions options;
-        options.release = drive / "INSTALL/ZU-154.EXE";
-        options.drives = {{'C', drive.path()}};
-        options.cd = "C:\\INSTALL";
-        options.keys = GetParam().keys;
-        options.args = GetParam().args;
-        options.mono = GetParam().mono;
-        options.harness = harness;
-        options.freeBytes = GetParam().freeBytes;
-        for (const auto& free : options.freeBytes)
-            if (free.first != 'C') options.drives.push_back({free.first, OtherDrives(harness).emplace_back().path()});
-        return options;
-    }
-    // The drives besides C: that a run through the harness mounts, in the order of --free.
-    std::deque<TempDir>& OtherDrives(const std::string& harness) { return otherDrives_[harness]; }
-    std::vector<std::pair<std::string, std::string>> OtherDriveFiles(const std::string& harness) {
-        std::vector<std::pair<std::string, std::string>> files;
-        for (const TempDir& drive : OtherDrives(harness))
-            for (const auto& file : DriveFiles(drive)) files.push_back(file);
-        return files;
-    }
-
-private:
-    std::map<std::string, std::deque<TempDir>> otherDrives_;
-};
-
-TEST_P(DosboxRun, ShowsWhatTheScriptedConsoleShows) {
-    TempDir simDrive, dosDrive, out;
-    SimRun sim = RunSim(Prepare(simDrive, PackedRelease(), ZU_SIM_PATH), out.path());
-    SimRun dos = RunSim(Prepare(dosDrive, PackedDosRelease(), ZU_DOSBOX_PATH), out.path());
-    ASSERT_NO_FATAL_FAILURE(ExpectSameRun(sim, dos));
-    if (GetParam().exitCode != kAnyExitCode) EXPECT_EQ(GetParam().exitCode, dos.exitCode);
-    EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
-    EXPECT_EQ(OtherDriveFiles(ZU_SIM_PATH), OtherDriveFiles(ZU_DOSBOX_PATH));
-    for (const std::string& name : EntryNames())
-        if (FileExists(dosDrive / ("QV/" + name)))
-            EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(dosDrive / ("QV/" + name))) << name;
-}
-
-std::string Snapped(const std::string& keys, const std::string& name) { return keys + "wait snap " + name + "\n"; }
-
-const std::string kNewInstallation = Snapped(kPassAttract, "terms") + Snapped(kAgreeTerms, "release_dir") +
-                                     Snapped(kSkipIntegrityTest, "install_dir") + InstallInto("C:\\QV");
-
-INSTANTIATE_TEST_SUITE_P(
-    Dos, DosboxRun,
-    ::testing::Values(
-        DosboxCase{"new_installation", "wait snap attract\n" + kNewInstallation, {}, false, nullptr},
-        DosboxCase{"monochrome", "wait snap attract\n" + kNewInstallation, {}, true, nullptr},
-        DosboxCase{"integrity_test_passed",
-                   kToReleaseDir + "wait <F10> wait snap tested\n" + InstallInto("C:\\QV"), {}, false,
-                   [](const TempDir& d) { PutStampedZip(d, false); }},
-        DosboxCase{"integrity_test_failed", kToReleaseDir + "wait <F10> wait snap failed <Esc> wait\n", {}, false,
-                   [](const TempDir& d) { PutStampedZip(d, true); }},
-        DosboxCase{"release_dir_not_found",
-                   kToReleaseDir + Snapped(InstallInto("C:\\NOPE"), "missing") + kSkipIntegrityTest +
-                       Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
-                   {}, false, nullptr},
-        // Names as DOS files them: a second dot refused, a long name cut to 8.3, '..' by
-        // the text of the path.
-        DosboxCase{"install_dir_dos_names",
-                   kToReleaseDir + kSkipIntegrityTest + Snapped(InstallInto("C:\\Q.V.2"), "refused") +
-                       InstallInto("C:\\MISSING\\..\\LONGDIRNAME.TOOLONG"),
-                   {}, false, nullptr, 0},
-        // DOS renames a read-only NODELIST.AUT as any other.
-        DosboxCase{"read_only_nodelist", kNewInstallation, {}, false,
-                   [](const TempDir& d) {
-                       MakeDirs(d / "QV");
-                       WriteFile(d / "QV/NODELIST.AUT", "nodelist\r\n");
-                       chmod((d / "QV/NODELIST.AUT").c_str(), 0444);
-                   },
-                   0},
-        DosboxCase{"parameter_refused", "", {"X"}, false, nullptr, kExitFatal},
-        DosboxCase{"release_file_invalid", "", {}, false, LengthenRelease, kExitFatal},
-        DosboxCase{"release_file_empty", "", {}, false, ShortenRelease, kExitFatal},
-        DosboxCase{"disk_space_at_start", "", {}, false, nullptr, kExitFatal, {{'C', kOneMegabyteFree}}},
-        // The check on F10 is made on the directory's drive (under DOSBox a floppy mount).
-        DosboxCase{"disk_space_on_second_drive", kToReleaseDir + kSkipIntegrityTest + InstallInto("D:\\QV"), {},
-                   false, nullptr, kExitFatal, {{'C', kPlentyFree}, {'D', kThousandKilobytesFree}}}),
-    PrintedName());
+INSTANTIATE_TEST_SUITE_P(Dos, DosboxRun, ::testing::ValuesIn(DosScenarios()), PrintedName());
 
 // The sample's own DOS programs, run from C:\ of a drive holding the sample: what each says,
 // its exit code, and the export file QV writes when asked.
@@ -249,44 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"rorove", "ROROVE.EXE", {}, 0, "ROROVE.EXE: the sample release's stand-in for ROROVE", nullptr},
         ProgramCase{"x00", "X00.EXE", {}, 0, "X00.EXE: the sample release's stand-in for the X00", nullptr}),
     PrintedName());
-
-// ---- An upgrade in DOSBox --------------------------------------------------------------
-
-// A drive with the release packed from this stub as C:\INSTALL\ZU-154.EXE, started there,
-// and the key script of a new installation into C:\QV with its snapshots.
-SimOptions InstallationOptions(const TempDir& drive, const std::string& release, const std::string& harness) {
-    MakeDirs(drive / "INSTALL");
-    CopyFile(release, drive / "INSTALL/ZU-154.EXE");
-    SimOptions options;
-    options.release = drive / "INSTALL/ZU-154.EXE";
-    options.drives = {{'C', drive.path()}};
-    options.cd = "C:\\INSTALL";
-    options.keys = "wait snap attract\n" + kNewInstallation;
-    options.harness = harness;
-    return options;
-}
-
-// The installed product's configuration, and the backup of an earlier upgrade, which the
-// next upgrade replaces.
-void PutConfiguration(const TempDir& drive) {
-    WriteFile(drive / "QV/MODEM.DSI", "modem\r\n");
-    WriteFile(drive / "QV/EARLIER.AUT", "earlier\r\n");
-    ASSERT_EQ(0, RunShell("cd '" + (drive / "QV") + "' && zip -q -X OLD-CFG.ZIP EARLIER.AUT && rm EARLIER.AUT"));
-}
-
-// The export the sample's QV.EXE carries: its text from the first line to the NUL.
-std::string ExportInSampleQv() {
-    std::string program = ReadFile(SampleDir() + "/QV.EXE");
-    size_t start = program.find("; Q'Varlin 1.54 configuration export");
-    EXPECT_NE(std::string::npos, start) << "QV.EXE carries no export";
-    return start == std::string::npos ? "" : program.substr(start, program.find('\0', start) - start);
-}
-
-std::string ArchiveMember(const std::string& zip, const std::string& name) {
-    std::string content;
-    EXPECT_EQ(0, RunShell("unzip -p '" + zip + "' '" + name + "'", &content)) << zip << " " << name;
-    return content;
-}
 
 // A new installation into C:\QV and an upgrade over it, in DOSBox, whose shell runs the
 // installed QV.EXE and our PKZIP.EXE, and through the scripted console with the shell

@@ -34,6 +34,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -279,7 +280,9 @@ uint64_t TreeBytes(const std::string& folder) {
 
 const uint64_t kCylinderBytes = uint64_t(kImageHeads) * kImageSectorsPerTrack * 512;
 
-// A disk for the folder, large enough for its files and the free space asked for.
+// A disk for the folder: 64 MB; with --free the smallest one that holds its files and that
+// free space, so that its clusters are as small as a disk of that size has them (one
+// sector up to 32 MB), as DOSBox's and the scripted console's drives report them.
 std::string HardDisk(const HarnessOptions& options, size_t index) {
     char letter = options.drives[index].first;
     const std::string& folder = options.drives[index].second;
@@ -290,9 +293,11 @@ std::string HardDisk(const HarnessOptions& options, size_t index) {
             wanted = setting.second;
             free = &wanted;
         }
-    uint64_t needed = TreeBytes(folder) * 2 + (free != nullptr ? *free : 0);
     int cylinders = kImageDefaultCylinders;
-    if (needed / kCylinderBytes + 8 > static_cast<uint64_t>(cylinders)) cylinders = static_cast<int>(needed / kCylinderBytes + 8);
+    if (free != nullptr) {
+        uint64_t needed = TreeBytes(folder) * 2 + *free;
+        cylinders = std::max<int>(kImageMinCylinders, static_cast<int>(std::min<uint64_t>(needed / kCylinderBytes + 2, INT_MAX)));
+    }
     if (cylinders > kImageMaxCylinders) SetupError("--drive " + std::string(1, letter) + ": too large for a disk image");
     std::string image = workFolder + "/" + std::string(1, static_cast<char>(tolower(letter))) + ".img";
     std::string error;
