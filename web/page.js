@@ -290,6 +290,11 @@ screen.addEventListener("mousedown", () => screen.focus());
 window.zu154Page = { get emulator() { return emulator; } };
 
 (async () => {
+    if (typeof DecompressionStream === "undefined" || typeof WebAssembly === "undefined") {
+        statusLine.textContent = "This browser cannot run the PC (it lacks DecompressionStream or WebAssembly): " +
+                                 "use a current Chrome, Edge, Firefox or Safari.";
+        return;
+    }
     try {
         const [fda, hda] = await Promise.all([fetchUnzipped("fda.img.gz"), fetchUnzipped("hda.img.gz")]);
         pristine = { fda, hda };

@@ -7,7 +7,7 @@
 // It serves WEB_DIR itself on 127.0.0.1 and stops the server and the browser at the end;
 // everything it writes goes into a temporary folder it removes.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, readFileSync, readdirSync, existsSync, statSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync, existsSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { gunzipSync } from "node:zlib";
@@ -312,6 +312,32 @@ function checkDiskImage(image) {
     console.log(`ok: the disk image, ${size} bytes, with the 20 files and the state file in C:\\QV`);
 }
 
+// The page's FAT reader on a disk of the release tool's with a folder inside C:\QV: the
+// folder and its file come out under their path; and a cluster chain that runs in a
+// circle is refused instead of read for ever.
+async function checkFatReader(page, work) {
+    const tree = join(work, "tree");
+    mkdirSync(join(tree, "QV", "SUB"), { recursive: true });
+    writeFileSync(join(tree, "QV", "A.TXT"), "first");
+    writeFileSync(join(tree, "QV", "SUB", "B.TXT"), "second");
+    const image = join(work, "tree.img");
+    execFileSync(releaseTool, ["image", "hd", image, tree, "--cylinders", "5"], { stdio: "pipe" });
+    const result = await page.evaluate(async base64 => {
+        const disk = await (await fetch(`data:application/octet-stream;base64,${base64}`)).arrayBuffer();
+        const fs = openFat16(disk);
+        const files = collectFiles(fs, ["QV"]).map(f => `${f.path}=${new TextDecoder().decode(f.content)}`).sort();
+        const sub = listDirectory(fs, listDirectory(fs, 0).find(e => e.name === "QV").cluster).find(e => e.name === "SUB");
+        const file = listDirectory(fs, sub.cluster).find(e => e.name === "B.TXT");
+        fs.view.setUint16(fs.fat + file.cluster * 2, file.cluster, true);
+        let refused = "";
+        try { collectFiles(fs, ["QV"]); } catch (error) { refused = error.message; }
+        return { files, refused };
+    }, readFileSync(image).toString("base64"));
+    if (result.files.join() !== "A.TXT=first,SUB/=,SUB/B.TXT=second") fail(`the FAT reader found ${result.files.join(" ")}`);
+    if (result.refused !== "a broken cluster chain") fail(`a circular cluster chain gave: ${result.refused || "no error"}`);
+    console.log("ok: the FAT reader takes folders along and refuses a circular chain");
+}
+
 async function main() {
     const puppeteer = findPuppeteer();
     const chromium = findChromium();
@@ -397,6 +423,7 @@ async function main() {
         await page.click("#download-disk");
         const image = await waitForFile(downloads, "ZU154-C.IMG");
         checkDiskImage(image);
+        await checkFatReader(page, work);
 
         // Start again: the pristine disks, so the installation is gone; Esc cancels.
         await page.click("#restart");
