@@ -6,7 +6,7 @@ const SECTOR = 512;
 const ZIP_NAME = "QV.ZIP";
 const DISK_NAME = "ZU154-C.IMG";
 
-const screen = document.getElementById("screen");
+const screenElement = document.getElementById("screen");
 const statusLine = document.getElementById("status");
 const actionNote = document.getElementById("action-note");
 
@@ -48,7 +48,7 @@ async function boot() {
         fda: { buffer: pristine.fda.slice(0) },
         hda: { buffer: disk },
         boot_order: 0x321,  // the diskette first
-        screen: { container: screen, use_graphical_text: true },
+        screen: { container: screenElement, use_graphical_text: true },
         disable_mouse: true,
         disable_speaker: true,  // no audio context, so no autoplay warning
         autostart: true,
@@ -56,7 +56,7 @@ async function boot() {
     emulator.add_listener("emulator-started", () => {
         statusLine.textContent = "Running. Click the screen, then type.";
     });
-    screen.focus();
+    screenElement.focus();
 }
 
 // ---- Reading files back from the FAT16 disk ---------------------------------------------
@@ -274,7 +274,7 @@ function downloadDisk() {
 function keepFocusOnScreen(action) {
     return () => {
         action();
-        screen.focus();
+        screenElement.focus();
     };
 }
 
@@ -284,7 +284,7 @@ document.getElementById("restart").addEventListener("click", keepFocusOnScreen((
     actionNote.textContent = "";
     start();
 }));
-screen.addEventListener("mousedown", () => screen.focus());
+screenElement.addEventListener("mousedown", () => screenElement.focus());
 
 // What the browser test reads: the running emulator.
 window.zu154Page = { get emulator() { return emulator; } };

@@ -431,6 +431,7 @@ async function main() {
         await page.click("#download-zip");
         const note = await page.$eval("#action-note", n => n.textContent);
         if (!note.includes("no C:\\QV")) fail(`after Start again the ZIP button says: ${note}`);
+        if (await page.evaluate(() => document.activeElement.id) !== "screen") fail("a button kept the focus from the screen");
         await page.keyboard.press("Enter");
         await expectScreen(page, golden.terms_agreement);
         await page.keyboard.press("Escape");
