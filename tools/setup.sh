@@ -25,6 +25,8 @@ command -v fsck.fat >/dev/null || [ -x /usr/sbin/fsck.fat ] || need+=(dosfstools
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 command -v chromium >/dev/null || need+=(chromium)
+# Python's http.server serves the page (tools/web.sh --serve, the browser test).
+command -v python3 >/dev/null || need+=(python3)
 # strace: the tests that kill a command at a chosen write, and measure.sh's system calls.
 command -v strace >/dev/null || need+=(strace)
 command -v zip >/dev/null || need+=(zip)
