@@ -352,10 +352,14 @@ bool HostNameOf(const uint8_t* entry, std::string* host) {
 
 // ---- Directories and chains ----
 
-// The clusters of the chain from first; false, with the reason, for a chain that leaves
-// the volume, meets a free cluster or runs in a loop.
+// The clusters of the chain from first; false, with the reason, for a chain that does not
+// start in the volume's data clusters, leaves them, meets a free cluster or runs in a loop.
 bool ChainOf(const Volume& v, uint32_t first, std::vector<uint32_t>* chain, std::string* error) {
     chain->clear();
+    if (!v.IsData(first)) {
+        *error = "its cluster chain is broken (it starts at cluster " + std::to_string(first) + ")";
+        return false;
+    }
     for (uint32_t c = first; !v.IsEnd(c); c = v.fat[c]) {
         if (!v.IsData(c) || chain->size() > v.clusterCount) {
             *error = "its cluster chain is broken (cluster " + std::to_string(c) + ")";
@@ -506,7 +510,8 @@ bool AddFile(Volume* v, const std::string& host, int fd, const struct stat& st, 
         return false;
     }
     std::vector<uint32_t> chain;
-    ChainOf(*v, first, &chain, error);
+    std::string none;  // an empty file has no chain
+    ChainOf(*v, first, &chain, &none);
     for (size_t i = 0; i < chain.size(); i++) {
         size_t at = i * v->ClusterBytes();
         memcpy(&v->bytes[v->ClusterOffset(chain[i])], &content[at], std::min(v->ClusterBytes(), size - at));

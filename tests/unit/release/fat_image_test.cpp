@@ -404,6 +404,28 @@ TEST(FatImageTest, ExtractRefusesBrokenImagesAndFullFolders) {
     }
 }
 
+// On a diskette a folder whose first cluster is an end-of-chain mark (0xFFF) holds no
+// chain at all: adding to it or reading it is refused instead of growing it from there.
+TEST(FatImageTest, AFolderWithoutAChainIsRefused) {
+    TempDir work, tree, more;
+    zu::MakeDirs(tree / "SUB");
+    zu::MakeDirs(more / "SUB");
+    WriteFile(more / "SUB/NEW.TXT", "new");
+    std::string image = work / "floppy.img";
+    std::string error;
+    ASSERT_TRUE(WriteFloppyImage(image.c_str(), tree.path().c_str(), &error)) << error;
+    std::string bytes = ReadFile(image);
+    size_t sub = bytes.find("SUB        ");
+    ASSERT_NE(sub, std::string::npos);
+    bytes.replace(sub + 26, 2, "\xFF\x0F");
+    WriteFile(image, bytes);
+    EXPECT_FALSE(AddFolderToImage(image.c_str(), image.c_str(), more.path().c_str(), &error));
+    EXPECT_NE(error.find("its cluster chain is broken (it starts at cluster 4095)"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(image), bytes);
+    EXPECT_FALSE(ExtractImage(image.c_str(), (work / "out").c_str(), &error));
+    EXPECT_NE(error.find("\\SUB: the folder's cluster"), std::string::npos) << error;
+}
+
 // The commands: the image replaces OUT only when it is whole; a wrong call is exit 2.
 TEST(FatImageTest, CommandsWriteWholeImagesOrNothing) {
     TempDir work, tree;
