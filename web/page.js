@@ -155,7 +155,7 @@ function listDirectory(fs, firstCluster) {
 }
 
 // The files under a directory (a path of names from the root), with their paths inside
-// it, directories first as entries of their own.
+// it, each folder as an entry of its own before what it holds.
 function collectFiles(fs, path) {
     let cluster = 0;
     for (const part of path) {
@@ -164,9 +164,13 @@ function collectFiles(fs, path) {
         cluster = found.cluster;
     }
     const files = [];
+    const entered = new Set([cluster]);
     const walk = (dirCluster, prefix) => {
         for (const entry of listDirectory(fs, dirCluster)) {
             if (entry.directory) {
+                // A folder's clusters lie in the data area, and no folder holds itself.
+                if (entry.cluster < 2 || entered.has(entry.cluster)) throw new Error("a broken folder");
+                entered.add(entry.cluster);
                 files.push({ ...entry, path: `${prefix}${entry.name}/`, content: new Uint8Array(0) });
                 walk(entry.cluster, `${prefix}${entry.name}/`);
             } else {

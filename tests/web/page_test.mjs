@@ -313,8 +313,8 @@ function checkDiskImage(image) {
 }
 
 // The page's FAT reader on a disk of the release tool's with a folder inside C:\QV: the
-// folder and its file come out under their path; and a cluster chain that runs in a
-// circle is refused instead of read for ever.
+// folder and its file come out under their path; a cluster chain that runs in a circle
+// and a folder that holds itself are refused instead of read for ever.
 async function checkFatReader(page, work) {
     const tree = join(work, "tree");
     mkdirSync(join(tree, "QV", "SUB"), { recursive: true });
@@ -328,14 +328,23 @@ async function checkFatReader(page, work) {
         const files = collectFiles(fs, ["QV"]).map(f => `${f.path}=${new TextDecoder().decode(f.content)}`).sort();
         const sub = listDirectory(fs, listDirectory(fs, 0).find(e => e.name === "QV").cluster).find(e => e.name === "SUB");
         const file = listDirectory(fs, sub.cluster).find(e => e.name === "B.TXT");
+        const refusal = () => {
+            try { collectFiles(fs, ["QV"]); } catch (error) { return error.message; }
+            return "no error";
+        };
         fs.view.setUint16(fs.fat + file.cluster * 2, file.cluster, true);
-        let refused = "";
-        try { collectFiles(fs, ["QV"]); } catch (error) { refused = error.message; }
-        return { files, refused };
+        const circularChain = refusal();
+        // SUB's entry made to point at QV's own cluster: a folder inside itself.
+        const subEntry = new Uint8Array(disk).findIndex((b, i, d) =>
+            i % 32 === 0 && String.fromCharCode(...d.subarray(i, i + 11)) === "SUB        ");
+        fs.view.setUint16(subEntry + 26, listDirectory(fs, 0).find(e => e.name === "QV").cluster, true);
+        const circularFolder = refusal();
+        return { files, refused: [circularChain, circularFolder] };
     }, readFileSync(image).toString("base64"));
     if (result.files.join() !== "A.TXT=first,SUB/=,SUB/B.TXT=second") fail(`the FAT reader found ${result.files.join(" ")}`);
-    if (result.refused !== "a broken cluster chain") fail(`a circular cluster chain gave: ${result.refused || "no error"}`);
-    console.log("ok: the FAT reader takes folders along and refuses a circular chain");
+    if (result.refused.join() !== "a broken cluster chain,a broken folder")
+        fail(`a circular cluster chain and a folder inside itself gave: ${result.refused.join(", ")}`);
+    console.log("ok: the FAT reader takes folders along and refuses a circular chain and a folder inside itself");
 }
 
 async function main() {
