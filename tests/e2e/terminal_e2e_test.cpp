@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/pc_cp437.h"
 #include "support/e2e_run.h"
 
 namespace zu {
@@ -123,6 +124,41 @@ TEST_F(TerminalE2e, AtTheRequestToGrowEscAndCtrlCLeave) {
         EXPECT_EQ(std::string::npos, terminal.Text().find("Please enlarge")) << "the request stays on screen";
         ExpectTerminalRestored(terminal);
     }
+}
+
+// A snapshot as a terminal shows it that is drawn without UTF-8 in tmux-256color: the box
+// lines and blocks as the VT100 line-drawing characters (tmux's capture gives those
+// letters), every other glyph as its nearest ASCII character.
+Screen AsDrawnWithoutUtf8(Screen screen) {
+    for (std::string& glyph : screen.glyphs) {
+        int code = ' ';
+        for (int c = 255; c >= 0; c--)
+            if (glyph == Cp437Glyph(static_cast<uint8_t>(c))) code = c;
+        char drawn = Cp437LineDrawing(static_cast<uint8_t>(code));
+        glyph = std::string(1, drawn != 0 ? drawn : Cp437Ascii(static_cast<uint8_t>(code)));
+    }
+    return screen;
+}
+
+// Where the locale's character set is not UTF-8 (LC_ALL=C), the frames come in the
+// terminal's line-drawing set (smacs and rmacs from terminfo) and every other glyph as its
+// nearest ASCII character: no byte past ASCII reaches the terminal.
+TEST_F(TerminalE2e, WithoutAUtf8LocaleTheFramesUseTheLineDrawingSetAndNothingPassesAscii) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment({"LC_ALL=C"}));
+    const std::string received = out / "received";
+    terminal.RecordOutput(received);
+    terminal.TypeLine("./ZU-154.EXE");
+    ASSERT_EQ("", terminal.WaitForScreen(AsDrawnWithoutUtf8(sim.Snap("attract")), false));
+    terminal.SendKeys("<Enter>");
+    ASSERT_EQ("", terminal.WaitForScreen(AsDrawnWithoutUtf8(sim.Snap("terms")), false));
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForShell());
+    std::string bytes = ReadFile(received);
+    for (size_t i = 0; i < bytes.size(); i++)
+        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << "byte " << i << " of what the terminal was sent";
+    EXPECT_NE(std::string::npos, bytes.find('\x0e')) << "tmux-256color's smacs";
+    EXPECT_NE(std::string::npos, bytes.find('\x0f')) << "tmux-256color's rmacs";
 }
 
 // Lets the upgrade's outside program wait until the file ZU_GO names exists, so that the

@@ -40,6 +40,9 @@ TmuxTerminal::TmuxTerminal(const std::string& folder, const std::vector<std::str
     if (!HasVariable(env, "PATH")) env.push_back(std::string("PATH=") + getenv("PATH"));
     if (!HasVariable(env, "HOME")) env.push_back("HOME=" + folder);
     if (!HasVariable(env, "TERM")) env.push_back("TERM=tmux-256color");
+    // A UTF-8 locale, as a terminal session has, unless the test names one.
+    if (!HasVariable(env, "LANG") && !HasVariable(env, "LC_ALL") && !HasVariable(env, "LC_CTYPE"))
+        env.push_back("LANG=C.UTF-8");
     env.push_back("PS1=$ ");
     promptLog_ = shellState_ / "prompts";
     env.push_back("PROMPT_COMMAND=echo >> " + ShellQuote(promptLog_));

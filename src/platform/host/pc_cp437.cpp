@@ -36,6 +36,29 @@ const uint16_t kHighGlyphs[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
 };
 
+// The nearest ASCII characters of codes 0 to 31, 127 (last) and 128 to 255.
+const char kAsciiLow[] = " @@*****#o#oodd*><|!PS-|^v><L-^v^";
+const char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"   // 128
+    "EaAooouuyOUcLYPf"   // 144
+    "aiounNao?--//!<>"   // 160
+    ":%#|++++++|+++++"   // 176
+    "++++-++++++++=++"   // 192
+    "+++++++++++#_||\""  // 208
+    "aBGpSsutFOOd8fen"   // 224
+    "=+><()/~o..vn2# ";  // 240
+
+// The VT100 line-drawing characters of codes 128 to 255; blank where none draws it.
+const char kLineDrawingHigh[] =
+    "                "   // 128
+    "            }   "   // 144
+    "                "   // 160
+    "aaaxuuukkuxkjjjk"   // 176
+    "mvwtqnttmlvwtqnv"   // 192
+    "vwwmmllnnjl0    "   // 208
+    "   {            "   // 224
+    " gzy    f~~     ";  // 240
+
 // Every glyph fits three UTF-8 bytes and a NUL.
 char glyphs[256][4];
 bool glyphsEncoded;
@@ -78,4 +101,17 @@ int Utf8ToCp437(uint32_t codepoint) {
     for (int i = 0; i < 128; i++)
         if (kHighGlyphs[i] == codepoint) return kFirstHighCode + i;
     return -1;
+}
+
+char Cp437Ascii(uint8_t code) {
+    if (code < kFirstPrintable) return kAsciiLow[code];
+    if (code == kDeleteCode) return kAsciiLow[kFirstPrintable];
+    if (code >= kFirstHighCode) return kAsciiHigh[code - kFirstHighCode];
+    return static_cast<char>(code);
+}
+
+char Cp437LineDrawing(uint8_t code) {
+    if (code < kFirstHighCode) return 0;
+    char drawn = kLineDrawingHigh[code - kFirstHighCode];
+    return drawn == ' ' ? 0 : drawn;
 }

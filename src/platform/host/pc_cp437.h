@@ -8,3 +8,11 @@ const char* Cp437Glyph(uint8_t code);
 // The code of a Unicode character, -1 when code page 437 lacks it. Below 128 a character
 // is its own code; the glyphs shown for control codes do not type those codes.
 int Utf8ToCp437(uint32_t codepoint);
+// For a terminal whose character set is not UTF-8: the code's nearest ASCII character
+// (a blank for 0 and 255, '+' '-' '|' '=' for the box lines, the base letter of an
+// accented one).
+char Cp437Ascii(uint8_t code);
+// The VT100 line-drawing character (as terminfo's acsc names them: 'q' a horizontal line,
+// 'l' an upper left corner, 'a' a shaded block ...) that draws the code, 0 for none.
+// Double lines take the single line of their shape.
+char Cp437LineDrawing(uint8_t code);

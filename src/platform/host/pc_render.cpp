@@ -157,14 +157,38 @@ bool WriteThroughIsShorter(const RenderShadow* shadow, int cell, const uint8_t* 
     int length = 0;
     for (int gap = row * kRenderColumns + shadow->column; gap < cell; gap++) {
         if (cells[gap * kBytesPerCell + 1] != shadow->attribute) return false;
-        length += TextLength(Cp437Glyph(cells[gap * kBytesPerCell]));
+        length += TextLength(RenderGlyphText(shadow->charset, cells[gap * kBytesPerCell]));
     }
     RenderOutput move;
     ShortestMove(shadow, row, cell % kRenderColumns, &move);
     return length < move.size;
 }
 
-void PutGlyph(uint8_t code, RenderOutput* out) { RenderPutString(out, Cp437Glyph(code)); }
+// The terminal leaves its line-drawing set: what follows is ASCII again.
+void LeaveLineDrawing(RenderShadow* shadow, RenderOutput* out) {
+    if (!shadow->lineDrawingOn) return;
+    RenderPutString(out, shadow->charset.exitLineDrawing);
+    shadow->lineDrawingOn = false;
+}
+
+// The character the terminal's line-drawing set draws a code with; 0 when it has none.
+char LineDrawingOf(const RenderCharset& charset, uint8_t code) {
+    if (charset.utf8 || charset.enterLineDrawing[0] == 0) return 0;
+    char vt100 = Cp437LineDrawing(code);
+    return vt100 != 0 ? charset.lineDrawing[static_cast<uint8_t>(vt100)] : 0;
+}
+
+void PutGlyph(RenderShadow* shadow, uint8_t code, RenderOutput* out) {
+    char drawn = LineDrawingOf(shadow->charset, code);
+    if (drawn == 0) {
+        LeaveLineDrawing(shadow, out);
+        RenderPutString(out, RenderGlyphText(shadow->charset, code));
+        return;
+    }
+    if (!shadow->lineDrawingOn) RenderPutString(out, shadow->charset.enterLineDrawing);
+    shadow->lineDrawingOn = true;
+    RenderPut(out, &drawn, 1);
+}
 
 bool CellDiffers(const RenderShadow* shadow, int cell, const uint8_t* cells) {
     return shadow->cells[cell * kBytesPerCell] != cells[cell * kBytesPerCell] ||
@@ -202,7 +226,7 @@ void DrawCell(RenderShadow* shadow, int cell, const uint8_t* cells, RenderOutput
     MoveTo(shadow, cell / kRenderColumns, cell % kRenderColumns, out);
     PutAttributeChange(shadow->attribute, attribute, shadow->monochrome, out);
     shadow->attribute = attribute;
-    PutGlyph(code, out);
+    PutGlyph(shadow, code, out);
     // Past the last column (kRenderColumns) the terminal's cursor waits to wrap.
     shadow->column++;
     shadow->cells[cell * kBytesPerCell] = code;
@@ -274,7 +298,21 @@ void RenderFlush(RenderOutput* out) {
 
 void RenderShadowInit(RenderShadow* shadow, bool monochrome) {
     shadow->monochrome = monochrome;
+    shadow->charset.utf8 = true;
+    shadow->lineDrawingOn = false;
     RenderInvalidate(shadow);
+}
+
+void RenderSetCharset(RenderShadow* shadow, const RenderCharset& charset) {
+    shadow->charset = charset;
+    RenderInvalidate(shadow);
+}
+
+const char* RenderGlyphText(const RenderCharset& charset, uint8_t code) {
+    static char ascii[2];
+    if (charset.utf8) return Cp437Glyph(code);
+    ascii[0] = Cp437Ascii(code);
+    return ascii;
 }
 
 void RenderInvalidate(RenderShadow* shadow) {
@@ -302,6 +340,7 @@ void RenderUpdate(RenderShadow* shadow, const ScreenImage& image, RenderOutput* 
         DrawCell(shadow, cell, image.cells, out);
     }
     shadow->valid = true;
+    LeaveLineDrawing(shadow, out);
     UpdateCursor(shadow, image, out);
     if (synchronised) RenderPutString(out, kEndUpdate);
 }
@@ -340,13 +379,15 @@ void RenderClearScreen(RenderShadow* shadow, RenderOutput* out) {
     RenderInvalidate(shadow);
 }
 
-void RenderTextLines(const uint8_t* cells, int rowCount, int columns, RenderOutput* out) {
+void RenderTextLines(const RenderCharset& charset, const uint8_t* cells, int rowCount, int columns,
+                     RenderOutput* out) {
     for (int row = 0; row < rowCount && row < kRenderRows; row++) {
         const uint8_t* line = cells + row * kBytesPerRow;
         int length = columns < kRenderColumns ? columns : kRenderColumns;
         while (length > 0 && (line[(length - 1) * kBytesPerCell] == ' ' || line[(length - 1) * kBytesPerCell] == 0))
             length--;
-        for (int column = 0; column < length; column++) PutGlyph(line[column * kBytesPerCell], out);
+        for (int column = 0; column < length; column++)
+            RenderPutString(out, RenderGlyphText(charset, line[column * kBytesPerCell]));
         RenderPutString(out, "\n");
     }
 }

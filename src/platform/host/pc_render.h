@@ -32,6 +32,18 @@ void RenderPutString(RenderOutput* out, const char* s);
 void RenderPutNumber(RenderOutput* out, int n);
 void RenderFlush(RenderOutput* out);
 
+// What the terminal draws beyond ASCII. UTF-8 where the locale's character set is; else
+// the line-drawing set terminfo names (acsc, entered and left with smacs and rmacs, as
+// curses draws it) for the box lines and blocks it has, and the nearest ASCII character
+// for every other glyph.
+const int kRenderModeLength = 16;
+struct RenderCharset {
+    bool utf8;
+    char enterLineDrawing[kRenderModeLength];  // smacs; empty when the terminal has none
+    char exitLineDrawing[kRenderModeLength];   // rmacs
+    char lineDrawing[128];  // for each VT100 line-drawing character, the terminal's; 0 if none
+};
+
 // What the terminal shows of ours, as far as the renderer knows.
 const int kRenderUnknown = -1;
 struct RenderShadow {
@@ -41,9 +53,15 @@ struct RenderShadow {
     int row, column;  // the terminal's cursor, or kRenderUnknown
     int cursorShown;  // 1 shown, 0 hidden, or kRenderUnknown
     uint8_t cells[kVideoBytes];
+    RenderCharset charset;
+    bool lineDrawingOn;  // the terminal is in its line-drawing set
 };
 
+// A shadow for UTF-8 glyphs; RenderSetCharset changes that.
 void RenderShadowInit(RenderShadow* shadow, bool monochrome);
+void RenderSetCharset(RenderShadow* shadow, const RenderCharset& charset);
+// The text of a code in the charset: its UTF-8 glyph, or its nearest ASCII character.
+const char* RenderGlyphText(const RenderCharset& charset, uint8_t code);
 // The terminal's content is no longer ours (resize, outside program): redraw it all.
 void RenderInvalidate(RenderShadow* shadow);
 // The terminal's cursor position and SGR state are no longer known (something else wrote).
@@ -67,8 +85,9 @@ void RenderAskWindowSize(int columns, int rows, RenderOutput* out);
 // draws every cell.
 void RenderClearScreen(RenderShadow* shadow, RenderOutput* out);
 // The first rowCount rows as lines of text cut to the first columns cells, trailing blanks
-// trimmed, each ended by "\n".
-void RenderTextLines(const uint8_t* cells, int rowCount, int columns, RenderOutput* out);
+// trimmed, each ended by "\n"; the glyphs as RenderGlyphText gives them.
+void RenderTextLines(const RenderCharset& charset, const uint8_t* cells, int rowCount, int columns,
+                     RenderOutput* out);
 // True when a terminal should get the monochrome adapter: NO_COLOR set and not empty,
 // or a terminal type of fewer than 8 colours (none, dumb, VT1xx/2xx/..., "-m", "-mono").
 bool RenderWantsMonochrome(const char* noColor, const char* term);

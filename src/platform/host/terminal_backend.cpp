@@ -8,6 +8,7 @@
 #include "platform/host/pc_keydecoder.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/pc_render.h"
+#include "platform/host/terminal_charset.h"
 #include "platform/host/terminal_tty.h"
 #include "platform/pc.h"
 
@@ -169,7 +170,7 @@ void LeaveKeystrokes() {
             WriteString("\n");
             lineOpen = false;
         } else if (character >= ' ' && character != kDelete) {
-            WriteString(Cp437Glyph(character));
+            WriteString(RenderGlyphText(shadow.charset, character));
             lineOpen = true;
         }
     }
@@ -197,11 +198,11 @@ void Finish() {
             // It does not fit: its rows down to the cursor, cut to the terminal's width so
             // that nothing wraps, on a cleared screen; the shell goes on below them.
             RenderClearScreen(&shadow, &output);
-            RenderTextLines(PcMachineActiveVideo(), LineModeRowCount(), terminalColumns, &output);
+            RenderTextLines(shadow.charset, PcMachineActiveVideo(), LineModeRowCount(), terminalColumns, &output);
         }
     } else {
         int rows = PcMachineScreenDrawn() ? kRenderRows : LineModeRowCount();
-        RenderTextLines(PcMachineActiveVideo(), rows, kRenderColumns, &output);
+        RenderTextLines(shadow.charset, PcMachineActiveVideo(), rows, kRenderColumns, &output);
     }
     RenderFlush(&output);
     TtyRestore();
@@ -237,6 +238,8 @@ void TerminalStart() {
     TtyAtExit(Finish);
     KeyDecoderInit(&decoder, TypeKeystroke, !TtyInputIsTerminal(), TtyNowMs);
     RenderShadowInit(&shadow, monochrome);
+    TerminalCharsetFind(term, &shadow.charset);  // the shadow is drawn anew in it: it is new
+    TtySetLineDrawingExit(shadow.charset.exitLineDrawing);
     RenderOutputInit(&output, TtyWrite);
     ReadWindowSize();
 }

@@ -41,6 +41,7 @@ volatile sig_atomic_t rawActive;
 volatile sig_atomic_t childRunning;
 volatile sig_atomic_t screenLost;  // resized, or continued after a stop
 volatile sig_atomic_t screenTaken;
+const char* lineDrawingExit;  // rmacs of the terminal, when it is drawn with it
 void (*exitFinish)();
 
 void WriteAll(int fd, const char* bytes, int count) {
@@ -64,7 +65,12 @@ void RestoreNow() {
         SetMode(&savedMode);
         rawActive = 0;
     }
-    if (outputIsTerminal) WriteAll(kOutput, kResetScreen, sizeof kResetScreen - 1);
+    if (!outputIsTerminal) return;
+    // An end in the middle of an update may leave the terminal in its line-drawing set.
+    int exitLength = 0;
+    while (lineDrawingExit != nullptr && lineDrawingExit[exitLength] != 0) exitLength++;
+    if (exitLength > 0) WriteAll(kOutput, lineDrawingExit, exitLength);
+    WriteAll(kOutput, kResetScreen, sizeof kResetScreen - 1);
 }
 
 void RestoreClearing() {
@@ -177,6 +183,7 @@ void TtyRawMode() { TakeRawMode(); }
 void TtyRestore() { RestoreNow(); }
 void TtyRestoreClearing() { RestoreClearing(); }
 void TtyNoteScreenTaken() { screenTaken = 1; }
+void TtySetLineDrawingExit(const char* exit) { lineDrawingExit = exit; }
 
 void TtySetChildRunning(bool running) { childRunning = running ? 1 : 0; }
 

@@ -18,6 +18,8 @@ void TtyRawMode();
 // The mode the terminal had before, colours reset, cursor shown (for the shell or an
 // outside program); safe to call more than once.
 void TtyRestore();
+// What leaves the terminal's line-drawing set (rmacs), sent by every restore; null: none.
+void TtySetLineDrawingExit(const char* exit);
 // The program's screen is on the terminal from now on: an abnormal end clears it.
 void TtyNoteScreenTaken();
 // After an abnormal end: restored as TtyRestore does, and the program's screen cleared,

@@ -492,6 +492,44 @@ TEST_F(RenderTest, ASmallTerminalGetsTheRequestAndTheScreenComesBackWhole) {
     ExpectTerminalShowsVideo();
 }
 
+// Without a UTF-8 locale: the box lines and blocks through the terminal's line-drawing
+// set (double lines as single ones), every other glyph as its nearest ASCII character,
+// nothing past ASCII sent, and the set left before the update ends; without a set, the
+// box lines in ASCII too.
+TEST_F(RenderTest, WithoutUtf8TheLineDrawingSetDrawsTheBoxesAndTheRestIsAscii) {
+    const uint8_t row[] = {201, 205, 187, 179, ' ', 130, 225, 219, 3, 176, 'A'};  // ╔═╗│ éß█♥░A
+    for (int i = 0; i < static_cast<int>(sizeof row); i++) Poke(0, i, row[i], 0x07);
+    const struct {
+        const char* enter;
+        const char* drawn;
+    } cases[] = {{"", "lqkx eB#*" "a" "A"}, {"", "+=+| eB#*:A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        RenderCharset charset = {false, {}, {}, {}};
+        strcpy(charset.enterLineDrawing, c.enter);
+        strcpy(charset.exitLineDrawing, "");
+        for (char vt100 : std::string("aqxjklmntuvw")) charset.lineDrawing[static_cast<uint8_t>(vt100)] = vt100;
+        RenderSetCharset(&shadow, charset);
+        sent.clear();
+        RenderUpdate(&shadow, ScreenImage{video, 0, 0, false}, &out);
+        RenderFlush(&out);
+        std::string text;  // what is sent less its CSI sequences and moves
+        for (size_t i = 0; i < sent.size(); i++) {
+            ASSERT_LT(static_cast<unsigned char>(sent[i]), 0x80) << "byte " << i;
+            if (sent[i] != '\x1b') {
+                // The moves between cells (carriage return, line feed, backspace) are not text.
+                if (sent[i] >= ' ' || sent[i] == '\x0e' || sent[i] == '\x0f') text += sent[i];
+                continue;
+            }
+            for (i += 2; i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E); i++) {
+            }
+        }
+        EXPECT_EQ(text.substr(0, strlen(c.drawn)), c.drawn);
+        EXPECT_EQ(text.find_first_not_of(' ', strlen(c.drawn)), std::string::npos) << "a blank screen after it";
+        EXPECT_FALSE(shadow.lineDrawingOn);
+    }
+}
+
 TEST_F(RenderTest, MonochromeSendsNoColourAtAll) {
     RenderShadowInit(&shadow, true);
     for (int i = 0; i < kVideoCells; i++) Poke(i / kRenderColumns, i % kRenderColumns, 'x', i % 256);
@@ -550,6 +588,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AttributeCase{0x80, "\x1b[0;8m"}),
     zu::PrintedName());
 
+const RenderCharset kUtf8 = {true, {}, {}, {}};
+
 TEST(RenderTextLinesTest, WritesRowsAsTrimmedUtf8Lines) {
     uint8_t video[kRenderRows * kRenderColumns * 2];
     for (int i = 0; i < kRenderRows * kRenderColumns; i++) {
@@ -565,18 +605,18 @@ TEST(RenderTextLinesTest, WritesRowsAsTrimmedUtf8Lines) {
     sent.clear();
     RenderOutput out;
     RenderOutputInit(&out, Capture);
-    RenderTextLines(video, 4, kRenderColumns, &out);
+    RenderTextLines(kUtf8, video, 4, kRenderColumns, &out);
     RenderFlush(&out);
     EXPECT_EQ(sent, "Invalid parameter\n   \xe2\x95\x90\n" + std::string(79, ' ') + "Z\n\n");
 
     // Cut to a narrower terminal, a row's text ends at its width and its blanks still go.
     sent.clear();
-    RenderTextLines(video, 3, 10, &out);
+    RenderTextLines(kUtf8, video, 3, 10, &out);
     RenderFlush(&out);
     EXPECT_EQ(sent, "Invalid pa\n   \xe2\x95\x90\n\n");
 
     sent.clear();
-    RenderTextLines(video, 0, kRenderColumns, &out);
+    RenderTextLines(kUtf8, video, 0, kRenderColumns, &out);
     RenderFlush(&out);
     EXPECT_EQ(sent, "");
 }

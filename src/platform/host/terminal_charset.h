@@ -1,0 +1,14 @@
+// What the terminal is drawn with: UTF-8 where the locale's character set is UTF-8, else
+// the line-drawing set of its terminfo entry (acsc, smacs, rmacs) and ASCII.
+#pragma once
+#include "platform/host/pc_render.h"
+
+// Whether the character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG)
+// is UTF-8. The program's own locale stays "C".
+bool LocaleIsUtf8();
+// The line-drawing set of the terminfo entry of term into charset (left empty when no
+// entry is found, or it lacks acsc, smacs or rmacs), searched where curses searches:
+// $TERMINFO, ~/.terminfo, $TERMINFO_DIRS, /etc/terminfo, /lib/terminfo, /usr/share/terminfo.
+void TerminfoLineDrawing(const char* term, RenderCharset* charset);
+// The charset for this terminal and locale.
+void TerminalCharsetFind(const char* term, RenderCharset* charset);
