@@ -84,6 +84,107 @@ if command -v dosbox >/dev/null; then
 else
   echo "  DOSBox run not measured: dosbox is missing"
 fi
+# The DOS build on its own ground: DOSBox with a fixed cycle count (about one instruction
+# a cycle: fixed 3000 is roughly a 386SX-16, fixed 10000 a 386DX-33), each figure timed
+# by the machine's own clock, which KEYFEED reads from the BIOS tick count and the timer
+# at each record it makes (zu154-dosbox's ZU_DOSBOX_TIMES), so that it counts the
+# instructions the phase ran and not how busy this machine is; the wall-clock seconds
+# beside it (when the record was seen in the result file) do depend on that. Each figure
+# is the median of three rounds, each on a fresh drive. DOSBox's own start (from its
+# start to the program's) is measured apart and left out of every figure.
+#   start to the first screen: from the program's start to its first wait for a key (the
+#     attract screen drawn);
+#   integrity test: from F10 in the release-directory prompt to the next prompt's wait,
+#     over a stamped ZIP of 1 MB (zip -0 of random bytes), in instructions a byte;
+#   CONFIG.SYS: what a 64 KB CONFIG.SYS (that loads no serial driver) adds to the step
+#     from the attract screen to the terms screen, in instructions a byte;
+#   unpacking: from F10 in the install-directory prompt to the program's end (a new
+#     installation into C:\QV), against COPYLOOP.EXE copying the same 20 files through a
+#     16 KB buffer in the same DOSBox, from its start to its end.
+if command -v dosbox >/dev/null; then
+  cmake --build --preset default --target zu154-copyloop >/dev/null
+  head -c 1000000 /dev/urandom >"$work/random.bin"
+  (cd "$work" && zip -q -0 -X "$work/BIG.ZIP" random.bin)
+  "$build/zu154-release" stamp "$work/BIG.ZIP" >/dev/null
+  zip_bytes=$(stat -c %s "$work/BIG.ZIP")
+  awk 'BEGIN { while (n < 65536) { line = sprintf("DEVICE=C:\\DOS\\DRIVER%02d.SYS /X\r\n", i++ % 100); printf "%s", line; n += length(line) } }' |
+    head -c 65536 >"$work/CONFIG.SYS"
+  { printf 'wait snap attract <Enter> wait snap terms "AGREE" <Enter> wait snap release_dir <F10> wait snap install_dir'
+    printf ' <Del>%.0s' $(seq 56); printf ' "C:\\\\QV" wait snap unpack <F10>\n'; } >"$work/dostimed.keys"
+  : >"$work/empty.keys"
+  # One timed run: cycles, what to run (installer, installer-config, anchor), times file.
+  dos_timed_run() {
+    rm -rf "$work/timed"
+    mkdir -p "$work/timed/C/INSTALL" "$work/timed/out"
+    local comspec=
+    case $2 in
+      anchor)
+        cp -r "$work/sample" "$work/timed/C/SAMPLE"
+        cp "$build/COPYLOOP.EXE" "$work/timed/C/"
+        ZU_DOSBOX_CYCLES="fixed $1" ZU_DOSBOX_TIMES="$3" "$build/zu154-dosbox" --release "$work/timed/C/COPYLOOP.EXE" \
+          --drive "C=$work/timed/C" --keys "$work/empty.keys" --out "$work/timed/out" -- 'C:\SAMPLE' 'C:\COPY' >/dev/null &&
+          cmp -s "$work/sample/QV.EXE" "$work/timed/C/COPY/QV.EXE"
+        return ;;
+      installer-config) cp "$work/CONFIG.SYS" "$work/timed/C/"; comspec='C:\COMMAND.COM' ;;
+    esac
+    cp "$work/dosdrive/INSTALL/ZU-154.EXE" "$work/timed/C/INSTALL/"
+    cp "$work/BIG.ZIP" "$work/timed/C/INSTALL/ZU-154.ZIP"
+    ZU_DOSBOX_COMSPEC="$comspec" ZU_DOSBOX_CYCLES="fixed $1" ZU_DOSBOX_TIMES="$3" "$build/zu154-dosbox" \
+      --release "$work/timed/C/INSTALL/ZU-154.EXE" --drive "C=$work/timed/C" --cd 'C:\INSTALL' \
+      --keys "$work/dostimed.keys" --out "$work/timed/out" >/dev/null &&
+      cmp -s "$work/sample/QV.EXE" "$work/timed/C/QV/QV.EXE"
+  }
+  # A figure from a times file: kind and argument of a record, and its field (clock, wait,
+  # start, seen).
+  at() {  # file kind argument field
+    awk -v kind="$2" -v argument="$3" -v field="$4" '
+      BEGIN { column["clock"] = 3; column["wait"] = 4; column["start"] = 5; column["seen"] = 6 }
+      $1 == kind && $2 == argument { print $(column[field]); exit }' "$1"
+  }
+  minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a - b }'; }
+  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  echo "DOS build in DOSBox (machine-clock seconds, median of 3 rounds; wall-clock seconds beside):"
+  dos_ok=1
+  for cycles in 3000 10000; do
+    first=() integrity=() config=() unpack=() unpack_wall=() loop=() loop_wall=() dosbox_start=()
+    for round in 1 2 3; do
+      if ! dos_timed_run $cycles installer "$work/t.plain" || ! dos_timed_run $cycles installer-config "$work/t.config" ||
+         ! dos_timed_run $cycles anchor "$work/t.anchor"; then
+        dos_ok=0
+        break 2
+      fi
+      first+=("$(minus "$(at "$work/t.plain" F 0 wait)" "$(at "$work/t.plain" F 0 start)")")
+      integrity+=("$(minus "$(at "$work/t.plain" S 3 wait)" "$(at "$work/t.plain" S 2 clock)")")
+      step_plain=$(minus "$(at "$work/t.plain" S 1 wait)" "$(at "$work/t.plain" S 0 clock)")
+      step_config=$(minus "$(at "$work/t.config" S 1 wait)" "$(at "$work/t.config" S 0 clock)")
+      config+=("$(minus "$step_config" "$step_plain")")
+      unpack+=("$(minus "$(at "$work/t.plain" F 0 clock)" "$(at "$work/t.plain" S 4 clock)")")
+      unpack_wall+=("$(minus "$(at "$work/t.plain" F 0 seen)" "$(at "$work/t.plain" S 4 seen)")")
+      loop+=("$(minus "$(at "$work/t.anchor" F 0 clock)" "$(at "$work/t.anchor" F 0 start)")")
+      loop_wall+=("$(minus "$(at "$work/t.anchor" F 0 seen)" "$(at "$work/t.anchor" B 0 seen)")")
+      dosbox_start+=("$(at "$work/t.plain" B 0 seen)")
+    done
+    awk -v n="$cycles" -v first="$(median "${first[@]}")" -v integrity="$(median "${integrity[@]}")" \
+        -v config="$(median "${config[@]}")" -v unpack="$(median "${unpack[@]}")" \
+        -v unpack_wall="$(median "${unpack_wall[@]}")" -v loop="$(median "${loop[@]}")" \
+        -v loop_wall="$(median "${loop_wall[@]}")" -v start="$(median "${dosbox_start[@]}")" \
+        -v zip="$zip_bytes" 'function goal(met, text) { return n == 3000 ? sprintf("goal %s: %s", text, met ? "met" : "NOT MET") : "goals are set at fixed 3000" }
+      BEGIN {
+        per_ms = n * 1000
+        printf "  cycles=fixed %d (DOSBox itself takes %.2f s wall from its start to the program'"'"'s, left out):\n", n, start
+        printf "    start to the first screen: %.3f s, %.2f M instructions; %s\n", first, first * per_ms / 1e6,
+          goal(first <= 0.25 && first * per_ms <= 750000, "<= 0.25 s and <= 0.75 M")
+        printf "    integrity test of a stamped %d-byte ZIP: %.3f s, %.2f instructions a byte; %s\n", zip, integrity,
+          integrity * per_ms / zip, goal(integrity * per_ms / zip <= 5, "<= 5 a byte")
+        printf "    a 64 KB CONFIG.SYS read: +%.3f s, %.1f instructions a byte; %s\n", config, config * per_ms / 65536,
+          goal(config * per_ms / 65536 <= 15, "<= 15 a byte")
+        printf "    unpacking the 20 files: %.3f s (wall %.3f s); anchor COPYLOOP 16 KB loop %.3f s (wall %.3f s); ratio %.2f (wall %.2f); %s\n",
+          unpack, unpack_wall, loop, loop_wall, unpack / loop, unpack_wall / loop_wall, goal(unpack / loop <= 1.3, "<= 1.3 x")
+      }'
+  done
+  [ "$dos_ok" = 1 ] || echo "  a timed DOSBox run failed or left the wrong files: not measured"
+  rm -rf "$work/timed"
+fi
 echo "packed sample release (ZU-154.EXE): $(stat -c %s "$work/ZU-154.EXE") bytes"
 echo "stamped sample release ZIP (zip -9): $(stat -c %s "$work/ZU-154.ZIP") bytes"
 

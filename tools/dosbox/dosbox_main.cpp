@@ -16,6 +16,13 @@
 // left in the keyboard buffer (a new installation's start command); its screen when it
 // next waits at its prompt is written as OUT/after.screen (KEYFEED /S), and a run without
 // that screen ends with 4.
+// ZU_DOSBOX_COMSPEC sets COMSPEC in DOSBox before the program starts (DOSBox's own is on
+// Z:, its internal drive, which holds no CONFIG.SYS). ZU_DOSBOX_CYCLES sets DOSBox's cycles (default max: "fixed 3000" runs it as a 386SX at
+// about 3,000 instructions a millisecond); ZU_DOSBOX_TIMES=FILE writes there a line for
+// each record KEYFEED made: its kind, its argument, the machine's clock in seconds when it
+// was made, when the wait it was made at began (the final record: the program's first
+// wait), when the program started (final record), and the wall-clock seconds since DOSBox
+// started at which the record was seen in the result file (watched every millisecond).
 // A --drive folder on a read-only file system (a mounted CD, a read-only bind mount) is
 // mounted as a CD-ROM (-t cdrom), as zu154-sim takes it for a read-only medium: DOS then
 // reports it through MSCDEX, with no free space, and refuses every write to it.
@@ -25,6 +32,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -295,11 +303,16 @@ std::string ShellPathLine(char feederDrive) { return "set PATH=Z:\\;" + std::str
 // the shell waits again and types EXIT, which ends the shell and DOSBox.
 std::string AutoexecEnd(const HarnessOptions& options) { return options.shellAfter ? "" : "exit\n"; }
 
+std::string Cycles() {
+    const char* cycles = getenv("ZU_DOSBOX_CYCLES");
+    return cycles != nullptr && cycles[0] != 0 ? cycles : "max";
+}
+
 std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const std::string& work,
                          const std::string& program) {
     std::string conf =
         "[sdl]\noutput=surface\n[dosbox]\nmachine=" + std::string(options.mono ? "hercules" : "svga_s3") +
-        "\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n"
+        "\nmemsize=16\n[cpu]\ncore=normal\ncycles=" + Cycles() + "\n[mixer]\nnosound=true\n"
         "[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
     for (const auto& drive : options.drives)
         conf += "mount " + std::string(1, drive.first) + " " + Quoted(drive.second) +
@@ -310,6 +323,8 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
     if (cd.size() > 2) conf += "cd " + (cd.size() > 3 ? cd.substr(2) : std::string("\\")) + "\n";
     std::string feeder(1, feederDrive);
     conf += ShellPathLine(feederDrive);
+    const char* comspec = getenv("ZU_DOSBOX_COMSPEC");
+    if (comspec != nullptr && comspec[0] != 0) conf += "set COMSPEC=" + std::string(comspec) + "\n";
     conf += "cls\n";  // the program starts on a blank screen, the cursor at the top left
     conf += feeder + ":\\KEYFEED.COM " + (options.shellAfter ? "/S " : "") + feeder + ":\\PLAN.BIN " + feeder +
             ":\\RESULT.BIN " + program;
@@ -318,8 +333,29 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
     return conf;
 }
 
+// The wall-clock seconds since DOSBox started at which each record was seen in the result
+// file, when ZU_DOSBOX_TIMES asks for them.
+std::vector<double> recordsSeen;
+
+double SecondsSince(const struct timespec& from) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - from.tv_sec) + double(now.tv_nsec - from.tv_nsec) * 1e-9;
+}
+
+void NoteRecordsSeen(const std::string& results, const struct timespec& started) {
+    struct stat st;
+    if (stat(results.c_str(), &st) != 0) return;
+    size_t records = size_t(st.st_size) / sizeof(FeederRecord);
+    double now = SecondsSince(started);
+    while (recordsSeen.size() < records) recordsSeen.push_back(now);
+}
+
 // DOSBox without a window or sound, its messages in the log; killed when it runs too long.
-bool RunDosbox(const std::string& conf, const std::string& log) {
+bool RunDosbox(const std::string& conf, const std::string& log, const std::string& results) {
+    bool timed = getenv("ZU_DOSBOX_TIMES") != nullptr;
+    struct timespec started;
+    clock_gettime(CLOCK_MONOTONIC, &started);
     pid_t pid = fork();
     if (pid < 0) Fail(kExitNoResult, "cannot start dosbox");
     if (pid == 0) {
@@ -332,10 +368,15 @@ bool RunDosbox(const std::string& conf, const std::string& log) {
     }
     const char* limit = getenv("ZU_DOSBOX_TIMEOUT");
     int seconds = limit != nullptr && atoi(limit) > 0 ? atoi(limit) : kDefaultTimeoutSeconds;
-    struct timespec step = {0, 20 * 1000 * 1000};
-    for (long waited = 0; waited < seconds * 50L && endingSignal == 0; waited++) {
+    long perSecond = timed ? 1000 : 50;
+    struct timespec step = {0, 1000 * 1000 * 1000 / perSecond};
+    for (long waited = 0; waited < seconds * perSecond && endingSignal == 0; waited++) {
         int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (timed) NoteRecordsSeen(results, started);
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (timed) NoteRecordsSeen(results, started);
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
         nanosleep(&step, nullptr);
     }
     kill(pid, SIGKILL);
@@ -366,6 +407,10 @@ std::string VectorChecksText(const FeederRecord& record) {
     return text;
 }
 
+double ClockSeconds(uint32_t ticks, uint16_t count) {
+    return (double(ticks) * kClockCountsPerTick + count) / kClockCountsPerSecond;
+}
+
 // Writes the snapshots the records hold; the exit code of the final record, or -1 (also
 // when --shell-after asked for the shell's screen and there is none).
 int WriteOutputs(const std::string& results, const HarnessOptions& options, const std::vector<std::string>& snapNames) {
@@ -375,9 +420,17 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
     fclose(file);
     int code = -1;
     bool shellScreen = false;
+    const char* timesPath = getenv("ZU_DOSBOX_TIMES");
+    FILE* times = timesPath != nullptr ? fopen(timesPath, "w") : nullptr;
     for (size_t at = 0; at + sizeof(FeederRecord) <= bytes.size(); at += sizeof(FeederRecord)) {
         FeederRecord record;
         memcpy(&record, bytes.data() + at, sizeof record);
+        size_t index = at / sizeof(FeederRecord);
+        if (times != nullptr)
+            fprintf(times, "%c %u %.6f %.6f %.6f %.4f\n", record.kind, unsigned(record.argument),
+                    ClockSeconds(record.clockTicks, record.clockCount), ClockSeconds(record.waitTicks, record.waitCount),
+                    ClockSeconds(record.startTicks, record.startCount),
+                    index < recordsSeen.size() ? recordsSeen[index] : -1.0);
         if (record.kind == kRecordExecFailed)
             SetupError("DOS cannot run the release file (error " + std::to_string(record.argument) + ")");
         LoadMachine(record);
@@ -394,6 +447,7 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
             shellScreen = true;
         }
     }
+    if (times != nullptr) fclose(times);
     return options.shellAfter && !shellScreen ? -1 : code;
 }
 
@@ -438,7 +492,7 @@ int main(int argc, char** argv) {
     std::string text = DosboxConfig(options, feederDrive, work, program);
     WriteBytes(conf, text.data(), text.size());
 
-    bool finished = RunDosbox(conf, work + "/dosbox.log");
+    bool finished = RunDosbox(conf, work + "/dosbox.log", work + "/RESULT.BIN");
     int code = WriteOutputs(work + "/RESULT.BIN", options, snapNames);
     if (!finished || code < 0) {
         std::string tail = LogTail(work + "/dosbox.log", 5);

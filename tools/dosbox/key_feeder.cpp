@@ -105,6 +105,11 @@ uint16_t pendingHead, pendingCount;
 
 bool lastCallEmptyCheck;
 uint16_t screenAtLastCheck;
+// The clock at the start of the current run of empty key checks on an unchanged screen,
+// and at the program's first wait.
+uint32_t checksFromTicks, firstWaitTicks;
+uint16_t checksFromCount, firstWaitCount;
+bool waited;
 bool scanCodeDue;
 
 // /S: after the run, waiting for the command interpreter's first read of an empty buffer.
@@ -116,6 +121,50 @@ const uint8_t kMaxPathLength = 80;
 char planPath[kMaxPathLength], resultPath[kMaxPathLength], programPath[kMaxPathLength];
 uint8_t programTail[128];
 FeederRecord record;
+
+// The machine's clock: the BIOS tick count and how far the timer has counted into the
+// tick. Interrupts are let in while it is read, so that a tick that ends meanwhile is
+// counted; a tick count that changed during the read means it is read again.
+const uint16_t kTickCount = 0x6C;
+const uint8_t kTimerControl = 0x43, kTimerChannel0 = 0x40;
+const uint8_t kLatchChannel0 = 0x00;
+const uint8_t kChannel0Mode2 = 0x34, kChannel0Mode3 = 0x36;  // low then high byte, binary
+
+void TimerOut(uint8_t port, uint8_t value) { __asm__ volatile("outb %0, %1" : : "a"(value), "Nd"(port)); }
+uint8_t TimerIn(uint8_t port) {
+    uint8_t value;
+    __asm__ volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+// Channel 0 counting down from 65,536 once a tick (the BIOS's own rate), in mode 2, whose
+// count falls steadily through the tick (mode 3, the BIOS's, counts each tick down twice).
+void SetTimerMode(uint8_t mode) {
+    TimerOut(kTimerControl, mode);
+    TimerOut(kTimerChannel0, 0);
+    TimerOut(kTimerChannel0, 0);
+}
+
+uint32_t BiosTicks() {
+    return static_cast<uint32_t>(FarPeek(0x40, kTickCount) | FarPeek(0x40, kTickCount + 1) << 8) |
+           static_cast<uint32_t>(FarPeek(0x40, kTickCount + 2) | FarPeek(0x40, kTickCount + 3) << 8) << 16;
+}
+
+void ReadClock(uint32_t* ticks, uint16_t* count) {
+    uint32_t before, after;
+    uint16_t left;
+    __asm__ volatile("pushfw\n\tsti" : : : "memory");
+    do {
+        before = BiosTicks();
+        TimerOut(kTimerControl, kLatchChannel0);
+        left = TimerIn(kTimerChannel0);
+        left = static_cast<uint16_t>(left | TimerIn(kTimerChannel0) << 8);
+        after = BiosTicks();
+    } while (before != after);
+    __asm__ volatile("popfw" : : : "memory", "cc");
+    *ticks = before;
+    *count = static_cast<uint16_t>(0 - left);  // counted so far into this tick
+}
 
 uint16_t BiosWord(uint16_t offset) {
     return static_cast<uint16_t>(FarPeek(kBiosData, offset) | FarPeek(kBiosData, offset + 1) << 8);
@@ -253,6 +302,7 @@ void PaintFreeMemory() {
 }
 
 void AppendRecord(uint8_t kind, uint16_t argument) {
+    ReadClock(&record.clockTicks, &record.clockCount);
     record.kind = kind;
     record.argument = argument;
     uint16_t segment = VideoSegment();
@@ -304,6 +354,13 @@ bool RunToNextWait() {
 // The program waits with nothing typed: the script runs on; when it has ended the program
 // is ended as the scripted console ends it, with exit code 3.
 void AwaitInput() {
+    if (!waited && CurrentPsp() == programPsp) {
+        waited = true;
+        firstWaitTicks = checksFromTicks;
+        firstWaitCount = checksFromCount;
+    }
+    record.waitTicks = checksFromTicks;
+    record.waitCount = checksFromCount;
     if (!record.handlersChecked && CurrentPsp() == programPsp) CheckHandlers();
     if (!RunToNextWait() && scriptEnded) {
         MeasureChildStack();
@@ -336,11 +393,20 @@ extern "C" void OnKeyboardCall(uint32_t function) {
     MovePendingIn();
     if (function == 0x00 || function == 0x10) {
         lastCallEmptyCheck = false;
+        if (BufferEmpty()) ReadClock(&checksFromTicks, &checksFromCount);
         while (BufferEmpty()) AwaitInput();
     } else if (function == 0x01 || function == 0x11) {
         bool empty = BufferEmpty();
+        uint32_t ticks = 0;
+        uint16_t count = 0;
+        if (empty) ReadClock(&ticks, &count);
         uint16_t screen = empty ? ScreenSum() : 0;
-        if (empty && lastCallEmptyCheck && screen == screenAtLastCheck) AwaitInput();
+        if (empty && lastCallEmptyCheck && screen == screenAtLastCheck) {
+            AwaitInput();
+        } else if (empty) {
+            checksFromTicks = ticks;
+            checksFromCount = count;
+        }
         lastCallEmptyCheck = BufferEmpty();
         screenAtLastCheck = lastCallEmptyCheck ? ScreenSum() : 0;
     } else {
@@ -359,6 +425,7 @@ extern "C" void OnDosCall(uint32_t function) {
         return;
     }
     MovePendingIn();
+    if (BufferEmpty()) ReadClock(&checksFromTicks, &checksFromCount);
     while (BufferEmpty()) AwaitInput();
     scanCodeDue = (BiosWord(BiosWord(kBufferHead)) & 0xFF) == 0;
 }
@@ -456,7 +523,11 @@ extern "C" void FeederMain() {
     FeederOriginal21 = GetVector(0x21);
     SetVector(0x16, Here(FeederHook16));
     SetVector(0x21, Here(FeederHook21));
+    SetTimerMode(kChannel0Mode2);
+    AppendRecord(kRecordStart, 0);
+    ReadClock(&record.startTicks, &record.startCount);
     DosResult run = DosExec(programPath, programTail);
+    SetTimerMode(kChannel0Mode3);
     SetVector(0x16, FeederOriginal16);
     SetVector(0x21, FeederOriginal21);
     if (run.failed) {
@@ -465,6 +536,10 @@ extern "C" void FeederMain() {
     }
     uint8_t code = ChildExitCode();
     record.vectorsLeftInProgram = VectorsLeftInProgram();
+    checksFromTicks = firstWaitTicks;
+    checksFromCount = firstWaitCount;
+    record.waitTicks = firstWaitTicks;
+    record.waitCount = firstWaitCount;
     AppendRecord(kRecordFinal, scriptEnded && code == kExitScriptEnded ? kFinalScriptEnded | code : code);
     if (stayForShell) StayForShell();
     DosExit(0);

@@ -1,7 +1,11 @@
 // What zu154-dosbox and KEYFEED.COM hand each other through files on a DOSBox drive.
 // The plan: the key script as 16-bit words, keystrokes as they are, and three markers.
-// The result: one fixed-size record per snapshot, one at the end, and with /S one of the
-// command interpreter's screen after the program.
+// The result: one fixed-size record just before the program starts, one per snapshot, one
+// at the end, and with /S one of the command interpreter's screen after the program.
+// Each record carries the machine's clock when it was made: the BIOS tick count and the
+// timer's count within the tick (channel 0 set to count down once a tick, mode 2, at
+// 1,193,182 a second), so that a run's phases are timed in the machine's own time, which
+// DOSBox with a fixed cycle count keeps in step with the instructions run.
 #pragma once
 #include <stdint.h>
 
@@ -13,6 +17,7 @@ const uint8_t kRecordSnapshot = 'S';    // argument: the snapshot's number
 const uint8_t kRecordFinal = 'F';       // argument: the exit code, kFinalScriptEnded added
 const uint8_t kRecordExecFailed = 'E';  // argument: the DOS error of EXEC
 const uint8_t kRecordShell = 'A';       // after the program: the shell waits for a key
+const uint8_t kRecordStart = 'B';       // just before the program starts
 const uint16_t kFinalScriptEnded = 0x100;
 
 // The DOS program's stack lies below the top of its PSP's 64 KB, above this offset (the
@@ -53,5 +58,16 @@ struct FeederRecord {
     uint8_t firstVectorLeft;  // the lowest of those, when there are any
     uint8_t keyCount;
     uint16_t keys[kFeederMaxKeys];  // what the BIOS keyboard buffer holds
+    uint32_t clockTicks;  // the clock when the record was made
+    uint16_t clockCount;
+    // The clock when the program began to wait for a key (the first of the key checks that
+    // found the buffer empty and the screen unchanged, or the read that found it empty):
+    // for a snapshot the wait it was taken at; for the final record the program's first.
+    uint32_t waitTicks;
+    uint16_t waitCount;
+    uint32_t startTicks;  // final record: the clock just before the program was started
+    uint16_t startCount;
 };
+const uint32_t kClockCountsPerSecond = 1193182;
+const uint32_t kClockCountsPerTick = 65536;
 #pragma pack(pop)
