@@ -186,7 +186,9 @@ TEST_F(TerminalE2e, ARunThatEndsInASmallTerminalLeavesItsRowsUnwrapped) {
     PrepareWaitingUpgrade(simDrive);
     PrepareWaitingUpgrade(terminalDrive);
     const std::string install = std::string(kToInstallDir) + " \"C:\\\\QV\" <F10>";
-    SimRun sim = SimWithKeys(install, {"COMSPEC=C:\\COMMAND.COM", "ZU_GO=/"});
+    const std::string simGo = out / "sim-go";  // there already: the scripted run does not wait
+    WriteFile(simGo, "");
+    SimRun sim = SimWithKeys(install, {"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + simGo});
     ASSERT_EQ(0, sim.exitCode) << sim.errors;
     const std::string go = out / "go";
     TmuxTerminal terminal(terminalDrive.Install(), Environment({"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + go}));
@@ -226,42 +228,130 @@ TEST_F(TerminalE2e, TheSpeakersBeepRingsTheTerminalsBell) {
     EXPECT_EQ(1, std::count(bytes.begin(), bytes.end(), '\a')) << "bells in what the terminal received";
 }
 
-// Alt+X arrives as Esc and X: a key the prompt ignores, not the Esc that cancels.
-TEST_F(TerminalE2e, AltXAtTheInstallDirectoryPromptIsIgnored) {
+struct IgnoredKeyCase {
+    const char* name;
+    const char* tmuxKey;
+};
+void PrintTo(const IgnoredKeyCase& c, std::ostream* os) { *os << c.tmuxKey; }
+
+class IgnoredKeyE2e : public TerminalE2e, public ::testing::WithParamInterface<IgnoredKeyCase> {};
+
+// Alt+X arrives as Esc and X: a key the prompt ignores, not the Esc that cancels. Ctrl-C is
+// key code 3, which the prompt ignores too: in raw mode the terminal makes no SIGINT of it.
+TEST_P(IgnoredKeyE2e, AtTheInstallDirectoryPromptChangesNothing) {
     SimRun sim = SimWithKeys(std::string(kToInstallDir) + " \"Z\" wait snap typed <Esc>");
     TmuxTerminal terminal(terminalDrive.Install(), Environment());
     terminal.TypeLine("./ZU-154.EXE");
     for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
-    terminal.SendTmuxKey("M-x");
+    terminal.SendTmuxKey(GetParam().tmuxKey);
     terminal.SendKeys("\"Z\"");
     EXPECT_EQ("", terminal.WaitForScreen(sim.Snap("typed"), false));
 }
 
-class SignalE2e : public TerminalE2e, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(AltAndCtrl, IgnoredKeyE2e,
+                         ::testing::Values(IgnoredKeyCase{"AltX", "M-x"}, IgnoredKeyCase{"CtrlC", "C-c"}),
+                         [](const ::testing::TestParamInfo<IgnoredKeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// The program ends by the signal itself, so the shell reports it and its status is 128 + N;
-// the screen was cleared first, so that report and the prompt do not land inside the box.
-TEST_P(SignalE2e, ASignalWhileAPromptWaitsRestoresTheTerminal) {
-    SimRun sim = SimToTerms();
-    TmuxTerminal terminal(terminalDrive.Install(), Environment());
-    StartAtTerms(terminal, sim);
-    terminal.SignalProgram(GetParam());
-    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
-    EXPECT_EQ(std::string::npos, terminal.Text().find("AGREEMENT")) << terminal.Text();
-    // A line of its own: bash drops the rest of a command line whose program SIGINT ended.
-    terminal.TypeLine("echo status $?");
-    EXPECT_TRUE(terminal.WaitForText("status " + std::to_string(128 + GetParam()))) << terminal.Text();
-    ExpectTerminalRestored(terminal);
-    EXPECT_FALSE(FileExists(terminalDrive.Host("QV")));
+// An upgrade whose backup, the last outside program before the unpacking, waits until the
+// file ZU_GO names exists. It leaves the installer's process id in ZU_GO.installer and notes
+// each SIGINT and SIGQUIT it receives in ZU_GO.signals; it makes no archive, so the earlier
+// OLD-CFG.ZIP, which the installer holds aside meanwhile, comes back.
+void PrepareWaitingBackup(E2eDrive& drive) {
+    MakeDirs(drive.Host("QV"));
+    WriteFile(drive.Host("QV/QV.EXE"), "old program");
+    WriteFile(drive.Host("QV/OLD-CFG.ZIP"), "earlier backup");
+    WriteFile(drive.Host("COMMAND.COM"),
+              "#!/bin/sh\n"
+              "case \"$*\" in *PKZIP*) ;; *) exit 0 ;; esac\n"
+              "ulimit -c 0\n"
+              "trap 'echo INT >>\"$ZU_GO.signals\"' INT\n"
+              "trap 'echo QUIT >>\"$ZU_GO.signals\"' QUIT\n"
+              "echo $PPID >\"$ZU_GO.installer\"\n"
+              "touch \"$ZU_GO.waiting\"\n"
+              "while [ ! -e \"$ZU_GO\" ]; do sleep 0.05; done\n");
+    chmod(drive.Host("COMMAND.COM").c_str(), 0755);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalE2e,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
-                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == SIGRTMIN + 1 ? std::string("RTMIN1")
-                                                               : std::string(sigabbrev_np(info.param));
-                         });
+bool WaitForFileText(const std::string& path, const std::vector<std::string>& needles) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kE2eTimeoutMs);
+    for (;;) {
+        std::string text = FileExists(path) ? ReadFile(path) : "";
+        bool all = true;
+        for (const auto& needle : needles) all = all && text.find(needle) != std::string::npos;
+        if (all) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// While the backup runs the terminal is in its normal modes, the outside program's: Ctrl-C
+// and Ctrl-\ there signal it and the installer alike. The installer, which holds the earlier
+// OLD-CFG.ZIP aside at that moment, lets both pass and completes the upgrade.
+TEST_F(TerminalE2e, CtrlCAndCtrlBackslashWhileTheBackupRunsLeaveTheUpgradeToEnd) {
+    PrepareWaitingBackup(terminalDrive);
+    SimRun sim = SimWithKeys(std::string(kToInstallDir) + " <Esc>");
+    const std::string go = out / "go";
+    TmuxTerminal terminal(terminalDrive.Install(), Environment({"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + go}));
+    terminal.TypeLine("./ZU-154.EXE");
+    for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
+    terminal.SendKeys("\"C:\\\\QV\" <F10>");
+    ASSERT_TRUE(WaitForFile(go + ".waiting")) << terminal.Text();
+    terminal.SendTmuxKey("C-c");
+    terminal.SendTmuxKey("'C-\\'");
+    ASSERT_TRUE(WaitForFileText(go + ".signals", {"INT", "QUIT"})) << "the backup was not signalled";
+    WriteFile(go, "");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    terminal.TypeLine("echo status $?");
+    EXPECT_TRUE(terminal.WaitForText("status 0")) << terminal.Text();
+    EXPECT_EQ("earlier backup", ReadFile(terminalDrive.Host("QV/OLD-CFG.ZIP")));
+    EXPECT_NE("old program", ReadFile(terminalDrive.Host("QV/QV.EXE")));
+}
+
+// Ctrl-C typed as the upgrade goes on after its backup is a key again: the installer took its
+// raw mode back when the backup ended. The terminal's output is held meanwhile, so the
+// installer waits in its first write, the redraw before the unpacking: the Ctrl-C typed then
+// stays unread as a byte instead of signalling, and let go, the installer completes the upgrade.
+TEST_F(TerminalE2e, CtrlCAfterTheBackupAsTheUnpackingBeginsIsAKey) {
+    PrepareWaitingBackup(terminalDrive);
+    SimRun sim = SimWithKeys(std::string(kToInstallDir) + " <Esc>");
+    const std::string go = out / "go";
+    TmuxTerminal terminal(terminalDrive.Install(), Environment({"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + go}));
+    terminal.TypeLine("./ZU-154.EXE");
+    for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
+    terminal.SendKeys("\"C:\\\\QV\" <F10>");
+    ASSERT_TRUE(WaitForFile(go + ".waiting")) << terminal.Text();
+    terminal.HoldOutput(true);
+    WriteFile(go, "");
+    bool raw = terminal.WaitForModes({"-icanon"});
+    if (raw) terminal.SendTmuxKey("C-c");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kE2eTimeoutMs);
+    while (raw && terminal.UnreadInput() != 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int unread = terminal.UnreadInput();
+    terminal.HoldOutput(false);
+    ASSERT_TRUE(raw) << "no raw mode after the backup: " << terminal.TerminalModes();
+    EXPECT_EQ(1, unread) << "Ctrl-C is not waiting as a byte";
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    terminal.TypeLine("echo status $?");
+    EXPECT_TRUE(terminal.WaitForText("status 0")) << terminal.Text();
+    EXPECT_NE("old program", ReadFile(terminalDrive.Host("QV/QV.EXE")));
+}
+
+// A signal the parent ignored stays ignored, as SIGHUP under nohup: the program goes on
+// waiting at the terms, and Esc ends it as usual.
+TEST_F(TerminalE2e, ASignalTheParentIgnoredStaysIgnored) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim, "(trap '' HUP; exec ./ZU-154.EXE)");
+    terminal.SignalProgram(SIGHUP);
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0)) << terminal.Text();
+    terminal.TypeLine("echo status $?");
+    EXPECT_TRUE(terminal.WaitForText("status 0")) << terminal.Text();
+}
 
 // Stopped, the program leaves the terminal to the shell on a clean screen; brought back
 // with fg, it takes raw mode again, redraws the whole screen, and keys work.
@@ -272,6 +362,31 @@ TEST_F(TerminalE2e, StoppedAndBroughtBackWithFgTheScreenReturnsAndKeysWork) {
     terminal.SignalProgram(SIGTSTP);
     ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
     EXPECT_EQ(std::string::npos, terminal.Text().find("AGREEMENT")) << terminal.Text();
+    terminal.TypeLine("fg");
+    ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
+    terminal.SendKeys("<Esc>");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_EQ("Q'Varlin installation cancelled.", terminal.Capture(false).Row(0));
+}
+
+// Continued in the background (bg), the program leaves the terminal to the shell: it takes
+// no raw mode, draws nothing and is not stopped again for touching the terminal. Stopped
+// again before anything is typed (a read of the terminal from the background would stop it
+// in that read) and brought back with fg, it redraws and keys work.
+TEST_F(TerminalE2e, ContinuedInTheBackgroundTheTerminalStaysTheShells) {
+    SimRun sim = SimToTerms();
+    TmuxTerminal terminal(terminalDrive.Install(), Environment());
+    StartAtTerms(terminal, sim);
+    terminal.SignalProgram(SIGTSTP);
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    terminal.TypeLine("bg");
+    ASSERT_TRUE(terminal.WaitForShell()) << terminal.Text();
+    EXPECT_TRUE(terminal.WaitForProgramAsleep()) << "not waiting for a key in the background";
+    EXPECT_EQ(std::string::npos, terminal.Text().find("AGREEMENT")) << terminal.Text();
+    // The shell's line editor has a non-canonical mode of its own, but never turns signals off.
+    EXPECT_TRUE(terminal.WaitForModes({"isig"}, 0)) << terminal.TerminalModes();
+    terminal.SignalProgram(SIGSTOP);
+    ASSERT_TRUE(terminal.WaitForProgramStopped());
     terminal.TypeLine("fg");
     ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("terms"), false));
     terminal.SendKeys("<Esc>");

@@ -1,8 +1,11 @@
 #include "support/tmux_terminal.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,12 +118,31 @@ bool TmuxTerminal::WaitForProgramToRead(long long bytesBefore, int timeoutMs) co
     return false;
 }
 
-std::string TmuxTerminal::TerminalModes() const {
+std::string TmuxTerminal::TtyPath() const {
     std::string tty = Tmux("display -p -t " + session_ + " '#{pane_tty}'");
     tty.erase(tty.find_last_not_of('\n') + 1);
+    return tty;
+}
+
+std::string TmuxTerminal::TerminalModes() const {
     std::string modes;
-    RunShell("stty -a -F " + ShellQuote(tty), &modes);
+    RunShell("stty -a -F " + ShellQuote(TtyPath()), &modes);
     return modes;
+}
+
+// The device is not this process's controlling terminal, so the kernel lets it act on it.
+void TmuxTerminal::HoldOutput(bool held) {
+    int tty = open(TtyPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (tty < 0 || tcflow(tty, held ? TCOOFF : TCOON) != 0) ADD_FAILURE() << "cannot hold the output of the terminal";
+    if (tty >= 0) close(tty);
+}
+
+int TmuxTerminal::UnreadInput() const {
+    int tty = open(TtyPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int count = -1;
+    if (tty >= 0 && ioctl(tty, FIONREAD, &count) != 0) count = -1;
+    if (tty >= 0) close(tty);
+    return count;
 }
 
 void TmuxTerminal::SignalProgram(int signal) {
@@ -150,6 +172,16 @@ bool TmuxTerminal::WaitForProgramAsleep(int timeoutMs) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+bool TmuxTerminal::WaitForProgramStopped(int timeoutMs) const {
+    int pid = ProgramPid();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pid > 0 && ProcessState(pid) != 'T') {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pid > 0;
 }
 
 Screen TmuxTerminal::Capture(bool monochrome) const {

@@ -36,6 +36,8 @@ public:
     void SignalProgram(int signal);
     // Waits until the program sleeps, as it does when it waits for a key (or has ended).
     bool WaitForProgramAsleep(int timeoutMs = kE2eTimeoutMs) const;
+    // Waits until the program is stopped (by SIGSTOP, say); false at the time-out.
+    bool WaitForProgramStopped(int timeoutMs = kE2eTimeoutMs) const;
     // Bytes the program has read so far (all its reads, the terminal's keys among them).
     long long ProgramBytesRead() const;
     // Waits until the program has read more than bytesBefore; false at the time-out.
@@ -45,6 +47,11 @@ public:
     // Waits until every one of the modes is set (as `stty -a` names them: "icanon", "-echo");
     // false at the time-out.
     bool WaitForModes(const std::vector<std::string>& modes, int timeoutMs = kE2eTimeoutMs) const;
+    // Holds the terminal's output as a flow-control stop does: a program that writes to the
+    // terminal waits in that write until the output is let go again. Keys still arrive.
+    void HoldOutput(bool held);
+    // Bytes typed into the terminal that no program has read yet.
+    int UnreadInput() const;
 
     // The screen as the terminal shows it; colours read back as DOS attributes, or in a
     // monochrome terminal its plain, bold, underline and reverse as 07h, 0Fh, 01h and 70h.
@@ -67,6 +74,8 @@ private:
     // The program the shell runs: its child, or where that child runs one of its own (a
     // shell in between), the last of that line; 0 when none runs.
     int ProgramPid() const;
+    // The terminal's device, /dev/pts/N.
+    std::string TtyPath() const;
     // Prompts the shell has given so far (its PROMPT_COMMAND counts them in a file).
     int PromptCount() const;
     bool WaitForPromptCount(int count, int timeoutMs) const;
