@@ -56,6 +56,8 @@ public:
         WriteFile(outside / "ro.txt", "read-only outside");
         chmod((outside / "ro.txt").c_str(), 0444);
         WriteFile(outside / "dir/VICTIM.TXT", "outside too");
+        MakeDirs(outside / "dir/DEEP");
+        WriteFile(outside / "dir/DEEP/VICTIM.TXT", "outside and deeper");
         // Each program leaves a mark in the folder it runs in; the outside one, outside too.
         WriteFile(outside / "prog.sh", "#!/bin/sh\ntouch ran '" + (outside / "ran") + "'\n");
         chmod((outside / "prog.sh").c_str(), 0755);
@@ -65,6 +67,7 @@ public:
         MakeDirs(c / "SUB");
         MakeFile("SUB/B.TXT", "inside below");
         MakeDirs(c / "WORK");
+        MakeDirs(c / "SUB/WORK/DEEP");
 
         Link(outside / "victim.txt", "OUT.TXT");
         Link(fs::relative(outside / "victim.txt", c.path()), "REL.TXT");
@@ -82,9 +85,9 @@ public:
     void Link(const std::string& target, const std::string& below) {
         ASSERT_EQ(0, symlink(target.c_str(), (c / below).c_str())) << below;
     }
-    // The folder below drive C: gives way to a link to the outside folder.
+    // The folder below drive C: (and all it holds) gives way to a link to the outside folder.
     void ReplaceWithLinkOutside(const std::string& below) {
-        ASSERT_EQ(0, rmdir((c / below).c_str())) << below;
+        ASSERT_GT(fs::remove_all(c / below), 0u) << below;
         Link(outside / "dir", below);
     }
 };
@@ -132,6 +135,12 @@ const Operation kOperations[] = {
          DosChangeDirectory("C:\\WORK");
          t.ReplaceWithLinkOutside("WORK");
          return Exec("C:\\INPROG.SH");
+     }},
+    // The link in the middle of the path: neither the first component nor the last.
+    {"OpenInCurrentDirBelowALink", [](DosConfined& t) {
+         DosChangeDirectory("C:\\SUB\\WORK\\DEEP");
+         t.ReplaceWithLinkOutside("SUB/WORK");
+         return DosOpen("VICTIM.TXT", kOpenReadOnly);
      }},
     {"OpenInsideLink", [](DosConfined&) { return DosOpen("C:\\IN.TXT", kOpenReadOnly); }, true},
     {"OpenLinkThatClimbsInside", [](DosConfined&) { return DosOpen("C:\\UPIN.TXT", kOpenReadOnly); }, true},
