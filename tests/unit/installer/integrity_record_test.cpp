@@ -17,6 +17,7 @@
 
 #include "container/release_keys.h"
 #include "container/dos_handle.h"
+#include "platform/dos.h"
 #include "integrity/row_checksums.h"
 #include "platform/host/host_world.h"
 #include "platform/toolkit/screen_toolkit.h"
@@ -347,6 +348,24 @@ TEST_F(ReleaseZipTest, BarShows28CellsAfterTheFirstOf32768BytesAnd57AfterTheSeco
     Put(Body(2 * kBlock));
     EXPECT_TRUE(Run(2 * kBlock).complete);
     EXPECT_EQ(57, InverseCellsOfBar());
+}
+
+// A read that fails gives DOS's error code in place of a count: the run ends at once as
+// incomplete instead of taking the code for bytes read (which would fold stale buffer
+// bytes a few at a time up to the covered length). The handle is open for writing only,
+// so every read of it fails (error 5).
+TEST_F(ReleaseZipTest, AReadThatFailsEndsTheRunAtOnceAsIncomplete) {
+    Put(Body(3 * kBlock));
+    DosResult opened = DosOpen(kPath.c_str(), 0x41);
+    ASSERT_FALSE(opened.failed) << "DOS error " << opened.value;
+    int16_t handle = static_cast<int16_t>(opened.value);
+    uint8_t probe;
+    ASSERT_TRUE(DosRead(opened.value, &probe, 1).failed) << "the handle reads";
+    Checksums sums = ComputeChecksums(handle, 3 * kBlock);
+    HandleClose(handle);
+    EXPECT_FALSE(sums.complete);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(kAccumulators[k].seed, sums.value[k]) << "k " << k;
+    EXPECT_EQ(0, InverseCellsOfBar());
 }
 
 TEST_F(ReleaseZipTest, TheBarOfAVeryLongArchiveStaysWithinItsCells) {
