@@ -54,6 +54,16 @@ int32_t EntrySize(int k) { return ImageLong(kStubBytes + kDirectorySizes + 4 * (
 
 int32_t EntryOffset(int k) { return ImageLong(kStubBytes + kDirectoryOffsets + 4 * (k - 1)); }
 
+// The key bytes as the stub carries them, where its link puts the section (see
+// release_keys.h); kept although nothing refers to them by name.
+extern const uint8_t kEntryKeyBlock[20];
+__attribute__((section(".zu_keys"), used, aligned(16))) const uint8_t kEntryKeyBlock[20] = {
+    kEntryKeyBytes[0],  kEntryKeyBytes[1],  kEntryKeyBytes[2],  kEntryKeyBytes[3],  kEntryKeyBytes[4],
+    kEntryKeyBytes[5],  kEntryKeyBytes[6],  kEntryKeyBytes[7],  kEntryKeyBytes[8],  kEntryKeyBytes[9],
+    kEntryKeyBytes[10], kEntryKeyBytes[11], kEntryKeyBytes[12], kEntryKeyBytes[13], kEntryKeyBytes[14],
+    kEntryKeyBytes[15], kEntryKeyBytes[16], kEntryKeyBytes[17], kEntryKeyBytes[18], kEntryKeyBytes[19],
+};
+
 uint8_t EntryKey(int k) { return ImageBuffer[kEntryKeyPositions[k - 1]]; }
 
 Text EntryName(int k) {

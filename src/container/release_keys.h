@@ -9,11 +9,19 @@
 // (stub bytes 6,000 to 6,423).
 const int32_t kMaskDistance = 40000;
 
-// The stub byte whose value scrambles entry k is at kEntryKeyPositions[k - 1]; all lie in
-// the program bytes of every build of the stub (16 bits hold any offset in the stub).
+// The stub byte whose value scrambles entry k is at kEntryKeyPositions[k - 1]. The stub
+// carries them itself, kEntryKeyBytes in a section of its own (.zu_keys) that the link of
+// either stub places at file offset 432: in the Linux stub after the program
+// interpreter's name, the first section after the ELF and program headers, 16-byte
+// aligned; in the DOS program at 0290h of its segment (its 32-byte header at 00E0h). So
+// no key byte is zero in any stub we build, and no entry is stored as it is.
 constexpr uint16_t kEntryKeyPositions[20] = {
-    6871, 7229, 7544, 7919, 8263, 8602, 8957, 9311, 9650, 9998,
-    10343, 10687, 11021, 11372, 11719, 12058, 12401, 12749, 13093, 13437,
+    432, 433, 434, 435, 436, 437, 438, 439, 440, 441,
+    442, 443, 444, 445, 446, 447, 448, 449, 450, 451,
+};
+constexpr uint8_t kEntryKeyBytes[20] = {
+    0xA7, 0x3C, 0x91, 0x5E, 0xD2, 0x68, 0x1B, 0xF4, 0x83, 0x2D,
+    0xB9, 0x46, 0xCE, 0x71, 0x0D, 0xE5, 0x58, 0x9A, 0x37, 0xC1,
 };
 
 // The four checksum accumulators of the integrity record.

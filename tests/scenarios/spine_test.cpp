@@ -3,6 +3,8 @@
 // whose directory block was damaged but whose total is intact; and the release tool's
 // sample, pack and list, and every command's answer to a path that is no regular file.
 #include <gtest/gtest.h>
+
+#include "container/release_keys.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "container/release_keys.h"
 #include "support/param_names.h"
 #include "support/read_only_mount.h"
 #include "support/scenario.h"
@@ -504,13 +507,11 @@ TEST(ReleaseToolTest, SamplePacksToTheReleaseSizeAndListsConsistent) {
 TEST(ReleaseToolTest, ListReportsABrokenChainAndZeroKeys) {
     TempDir dir;
     WriteStub(dir / "stub", 30000);
-    std::string stub = ReadFile(dir / "stub");
-    stub[7229] = '\0';  // the key byte of entry 2
-    WriteFile(dir / "stub", stub);
     int status = -1;
     Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
     ASSERT_EQ(status, 0);
     std::string release = ReadFile(dir / "R.EXE");
+    release[kEntryKeyPositions[1]] = '\0';  // the key byte of entry 2, in a file packed elsewhere
     FlipDirectoryBits(release, kOffsetsStart, 7, 0, 0x04);
     WriteFile(dir / "R.EXE", release + "tail");
 
@@ -550,12 +551,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PackRefusalTest,
     ::testing::Values(
         PackRefusalCase{"StubTooLong", 46001, nullptr, "longer than 46000"},
-        PackRefusalCase{"StubTooShortForTheKeys", 13437, nullptr, "too short"},
-        PackRefusalCase{"MissingEntry", 30000,
-                        [](const TempDir&, const std::string& entries) {
-                            RunShell("rm '" + entries + "/QV-LIC.TXT'");
+        PackRefusalCase{"StubTooShortForTheMask", 6423, nullptr, "too short"},
+        PackRefusalCase{"ZeroKeyByte", 30000,
+                        [](const TempDir& dir, const std::string&) {
+                            std::string stub = ReadFile(dir / "stub");
+                            stub[kEntryKeyPositions[6]] = '\0';
+                            WriteFile(dir / "stub", stub);
                         },
-                        "QV-LIC.TXT"},
+                        "the key byte of entry 7 (QV05.154, stub byte 438) is zero"},
+        // Every missing name in one message.
+        PackRefusalCase{"MissingEntries", 30000,
+                        [](const TempDir&, const std::string& entries) {
+                            RunShell("rm '" + entries + "/QV-LIC.TXT' '" + entries + "/QV.EXE' '" + entries +
+                                     "/QVHELP.IDX'");
+                        },
+                        "lacks 3 of the 20 entry files (names are found without regard to case): QV.EXE, "
+                        "QV-LIC.TXT, QVHELP.IDX"},
+        PackRefusalCase{"TwoNamesForOneEntry", 30000,
+                        [](const TempDir&, const std::string& entries) {
+                            RunShell("cd '" + entries + "' && mv QV.EXE qv.exe && cp qv.exe Qv.Exe");
+                        },
+                        "several names in"},
         PackRefusalCase{"PastTheOffsetLimit", 30000,
                         [](const TempDir&, const std::string& entries) {
                             // 2,147,483,647 - 2,063,029 + 456,371 + 1 bytes (sparse) make the
@@ -564,6 +580,70 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "would be 2147483648 bytes, past 2147483647"}),
     [](const ::testing::TestParamInfo<PackRefusalCase>& info) { return std::string(info.param.name); });
+
+// The 20 names are found without regard to case, as the DOS world finds them; the stubs
+// the project builds carry non-zero key bytes, so pack says nothing about them.
+TEST(ReleaseToolTest, PacksEntryFilesOfAnyCase) {
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    RunShell("cp -r '" + SampleDir() + "' '" + dir / "lower" + "' && cd '" + dir / "lower" +
+             "' && for f in *; do mv \"$f\" \"$(echo \"$f\" | tr A-Z a-z)\"; done");
+    int status = -1;
+    std::string said = Tool("pack '" + dir / "stub" + "' '" + dir / "lower" + "' '" + dir / "R.EXE" + "'", &status);
+    ASSERT_EQ(status, 0) << said;
+    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "S.EXE" + "'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(ReadFile(dir / "R.EXE") == ReadFile(dir / "S.EXE"));
+    EXPECT_EQ(said.find("note"), std::string::npos) << said;
+    for (const char* stub : {ZU_STUB_PATH, ZU_DOS_STUB_PATH}) {
+        std::string bytes = ReadFile(stub);
+        for (int k = 1; k <= 20; k++)
+            EXPECT_EQ(static_cast<uint8_t>(bytes[kEntryKeyPositions[k - 1]]), kEntryKeyBytes[k - 1])
+                << stub << ": entry " << k << "'s key byte is not where its link puts it";
+    }
+}
+
+// pack refuses an OUT that is one of its inputs (the stub, an entry file, or a link to
+// one), which the release would replace, and leaves it as it was.
+TEST(ReleaseToolTest, PackRefusesToWriteOverItsOwnInput) {
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    RunShell("cp -r '" + SampleDir() + "' '" + dir / "entries" + "' && ln -s entries/QVHELP.TXT '" + dir / "link" + "'");
+    for (const std::string out : {dir / "stub", dir / "entries/QV.EXE", dir / "link", dir / "entries/qv.exe"}) {
+        const std::string stubBefore = ReadFile(dir / "stub"), entryBefore = ReadFile(dir / "entries/QV.EXE");
+        int status = 0;
+        std::string said = Tool("pack '" + dir / "stub" + "' '" + dir / "entries" + "' '" + out + "'", &status);
+        if (out == dir / "entries/qv.exe") {  // a new name beside QV.EXE: a file of its own
+            EXPECT_EQ(status, 0) << said;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(said.find("is one of the files being packed"), std::string::npos) << said;
+        EXPECT_TRUE(ReadFile(dir / "stub") == stubBefore);
+        EXPECT_TRUE(ReadFile(dir / "entries/QV.EXE") == entryBefore);
+        EXPECT_TRUE(ReadFile(dir / "entries/QVHELP.TXT") == ReadFile(SampleDir() + "/QVHELP.TXT"));
+    }
+}
+
+// list of a file that is not a release shows its name slots with control bytes escaped
+// and its sizes and offsets unsigned, never raw bytes or negative figures.
+TEST(ReleaseToolTest, ListOfAFileThatIsNotAReleaseEscapesItsBytes) {
+    TempDir dir;
+    std::string junk(50000, '\0');
+    for (size_t i = 0; i < junk.size(); i++) junk[i] = static_cast<char>(i * 7 + 0x9B);
+    WriteFile(dir / "junk", junk);
+    int status = 0;
+    std::string listing = Tool("list '" + dir / "junk" + "'", &status);
+    EXPECT_EQ(status, 1);
+    for (size_t i = 0; i < listing.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(listing[i]);
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " at " << i << "\n" << listing;
+    }
+    for (const std::string& line : Lines(listing))
+        if (line.size() > 3 && isdigit(static_cast<unsigned char>(line[1])) && line[2] == ' ')
+            EXPECT_EQ(line.find(" -"), std::string::npos) << "a negative figure: " << line;
+    EXPECT_NE(listing.find("\\x"), std::string::npos) << listing;
+}
 
 // A pack that cannot be finished, on a disk that fills up or under a file-size limit,
 // leaves the file OUT was before as it was, and nothing beside it: the release is written

@@ -6,3 +6,11 @@ SECTIONS {
   /DISCARD/ : { *(.note.ABI-tag) *(.note.gnu.property) *(.eh_frame) *(.comment) }
 }
 INSERT BEFORE .interp;
+
+/* The entries' key bytes, after the program interpreter's name, the first section after
+   the ELF and program headers: at file offset 432, where the installer and the release
+   tool read them (src/container/release_keys.h). */
+SECTIONS {
+  .zu_keys : { KEEP(*(.zu_keys)) }
+}
+INSERT AFTER .interp;

@@ -81,7 +81,7 @@ int SampleCommand(const char* dir) {
         std::string path = std::string(dir) + "/" + EntryFileName(k);
         std::string content, reason;
         if (!SampleContent(k, &content, &reason)) {
-            fprintf(stderr, "sample: %s\n", reason.c_str());
+            fprintf(stderr, "zu154-release sample: %s\n", reason.c_str());
             return 1;
         }
         // Each file replaces one there only once whole.
@@ -93,7 +93,7 @@ int SampleCommand(const char* dir) {
             written = false;
         }
         if (!written || !CommitReplacement(&file, &reason)) {
-            fprintf(stderr, "sample: cannot write %s: %s\n", path.c_str(), reason.c_str());
+            fprintf(stderr, "zu154-release sample: cannot write %s: %s\n", path.c_str(), reason.c_str());
             return 1;
         }
     }

@@ -162,12 +162,12 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
     std::vector<uint8_t> tail;
     int64_t tailStart = 0;
     if (!ReadTail(file, kEndSearchBytes, tail, tailStart)) {
-        fprintf(stderr, "stamp: cannot read %s: %s\n", zipPath, kReadFailed);
+        fprintf(stderr, "zu154-release stamp: cannot read %s: %s\n", zipPath, kReadFailed);
         return 1;
     }
     int64_t found = FindEndRecord(tail);
     if (found < 0) {
-        fprintf(stderr, "stamp: %s is not a ZIP archive (no end-of-central-directory record)\n", zipPath);
+        fprintf(stderr, "zu154-release stamp: %s is not a ZIP archive (no end-of-central-directory record)\n", zipPath);
         return 1;
     }
     int64_t end = tailStart + found;
@@ -175,7 +175,7 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
     int64_t covered = coverOffset - static_cast<int64_t>(kCommentLengthBytes);
     if (coverOffset > kLargestCoverOffset) {
         fprintf(stderr,
-                "stamp: %s is too long for the integrity record: its comment would start at %lld, "
+                "zu154-release stamp: %s is too long for the integrity record: its comment would start at %lld, "
                 "past the record's limit of %lld\n",
                 zipPath, static_cast<long long>(coverOffset), static_cast<long long>(kLargestCoverOffset));
         return 1;
@@ -184,17 +184,17 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
     // archive as it is and as it will be stamped.
     Text dosPath;
     if (!EnterDosWorld(zipPath, dosPath)) {
-        fprintf(stderr, "stamp: %s has no DOS path (too long, a ';' in its directory, or a blank at the start or end of its folder's name)\n", zipPath);
+        fprintf(stderr, "zu154-release stamp: %s has no DOS path (too long, a ';' in its directory, or a blank at the start or end of its folder's name)\n", zipPath);
         return 1;
     }
     Checksums sums;
     if (!ChecksumsOf(dosPath, static_cast<int32_t>(covered), sums)) {
-        fprintf(stderr, "stamp: cannot read %s through the DOS world\n", zipPath);
+        fprintf(stderr, "zu154-release stamp: cannot read %s through the DOS world\n", zipPath);
         return 1;
     }
     std::string reason;
     if (!WriteStampedCopy(zipPath, file, end, RecordFor(coverOffset, sums), &reason)) {
-        fprintf(stderr, "stamp: cannot write %s: %s\n", zipPath, reason.c_str());
+        fprintf(stderr, "zu154-release stamp: cannot write %s: %s\n", zipPath, reason.c_str());
         return 1;
     }
     printf("%s: covered length %lld, check values %s %s %s %s\n", zipPath,
@@ -242,7 +242,7 @@ int StampCommand(const char* zipPath) {
     ToolFile file;
     std::string reason;
     if (!OpenToolFile(zipPath, true, &file, &reason)) {
-        fprintf(stderr, "stamp: cannot open %s: %s\n", zipPath, reason.c_str());
+        fprintf(stderr, "zu154-release stamp: cannot open %s: %s\n", zipPath, reason.c_str());
         return 1;
     }
     int status = StampOpenArchive(zipPath, file);
@@ -254,7 +254,7 @@ int VerifyCommand(const char* zipPath) {
     ToolFile file;
     std::string reason;
     if (!OpenToolFile(zipPath, false, &file, &reason)) {
-        fprintf(stderr, "verify: cannot read %s: %s\n", zipPath, reason.c_str());
+        fprintf(stderr, "zu154-release verify: cannot read %s: %s\n", zipPath, reason.c_str());
         return 1;
     }
     std::vector<uint8_t> tail;  // the record and the comment length before it
@@ -263,7 +263,7 @@ int VerifyCommand(const char* zipPath) {
     long long size = file.size;
     CloseToolFile(&file);
     if (!read) {
-        fprintf(stderr, "verify: cannot read %s: %s\n", zipPath, kReadFailed);
+        fprintf(stderr, "zu154-release verify: cannot read %s: %s\n", zipPath, kReadFailed);
         return 1;
     }
     if (!EndsInRecord(tail)) {
@@ -275,7 +275,7 @@ int VerifyCommand(const char* zipPath) {
     }
     Text dosPath;
     if (size > INT32_MAX || !EnterDosWorld(zipPath, dosPath)) {
-        fprintf(stderr, "verify: %s cannot be tested\n", zipPath);
+        fprintf(stderr, "zu154-release verify: %s cannot be tested\n", zipPath);
         return 1;
     }
     IntegrityReport report;

@@ -20,8 +20,13 @@ SECTIONS
   /* Its 32 bytes end where DOS puts the first loaded byte: PSP:0100h. */
   INCLUDE mz_header.ld
 
+  /* The entries' key bytes at file offset 432 (src/container/release_keys.h), as in the
+     Linux stub: 0290h, the header's 32 bytes lying at 00E0h. */
   .text 0x100 : {
     *(.text.start)
+    ASSERT(. <= 0x290, "the start-up code reaches the entries' key bytes");
+    . = 0x290;
+    KEEP(*(.zu_keys))
     *(.text .text.*)
   }
   .rodata : { *(.rodata .rodata.*) }
