@@ -1,6 +1,7 @@
 // The whole-run cases the DOSBox and FreeDOS tests share.
 #include "dos/dos_scenarios.h"
 
+#include <ctype.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace zu {
 namespace {
 
 const uint64_t kOneSectorCluster = 512;
+const char kReleaseStamp[] = "1993-08-26 08:00:00";
 
 std::string ToReleaseDir() { return std::string(kPassAttract) + kAgreeTerms; }
 
@@ -42,6 +44,26 @@ void ExpectHandlersTakenAndGivenBack(const SimRun& dos) {
     EXPECT_EQ(found["break_returned"], "1");
     EXPECT_EQ(found["critical_fail_allowed"], std::to_string(kCriticalAnswerFail));
     EXPECT_EQ(found["critical_ignore_allowed"], std::to_string(kCriticalAnswerIgnore));
+}
+
+// A member's DOS date and time as unzip -Z -T shows it: YYYYMMDD.HHMMSS.
+std::string MemberStamp(const std::string& zip, const std::string& name) {
+    std::string listing;
+    RunShell("unzip -Z -T '" + zip + "' '" + name + "'", &listing);
+    for (size_t at = 0; at + 15 <= listing.size(); at++)
+        if (listing[at + 8] == '.' && std::all_of(listing.begin() + at, listing.begin() + at + 8, ::isdigit) &&
+            std::all_of(listing.begin() + at + 9, listing.begin() + at + 15, ::isdigit))
+            return listing.substr(at, 15);
+    return "no date in: " + listing;
+}
+
+// A file's modification time in the same form, its seconds made even as DOS stores them.
+std::string DosStampOf(const std::string& path) {
+    std::string stamp = FileStamp(path);  // YYYY-MM-DD HH:MM:SS
+    if (stamp.size() != 19) return "no such file: " + path;
+    stamp[18] = static_cast<char>('0' + (stamp[18] - '0') / 2 * 2);
+    return stamp.substr(0, 4) + stamp.substr(5, 2) + stamp.substr(8, 2) + "." + stamp.substr(11, 2) +
+           stamp.substr(14, 2) + stamp.substr(17, 2);
 }
 
 }  // namespace
@@ -100,6 +122,11 @@ void DosScenarioRun::ExpectRunAsTheScriptedConsole(const std::string& harness, b
     for (const std::string& name : EntryNames())
         if (FileExists(dosDrive / ("QV/" + name)))
             EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(dosDrive / ("QV/" + name))) << name;
+    // On a real disk the unpacked files carry the release's date and time as DOS stored it.
+    if (!realDisk) return;
+    for (const std::string& name : EntryNames())
+        if (FileExists(dosDrive / ("QV/" + name)))
+            EXPECT_EQ(kReleaseStamp, FileStamp(dosDrive / ("QV/" + name))) << name;
 }
 
 std::string Snapped(const std::string& keys, const std::string& name) { return keys + "wait snap " + name + "\n"; }
@@ -179,6 +206,46 @@ std::string ArchiveMember(const std::string& zip, const std::string& name) {
     std::string content;
     EXPECT_EQ(0, RunShell("unzip -p '" + zip + "' '" + name + "'", &content)) << zip << " " << name;
     return content;
+}
+
+void ExpectUpgradeAsTheScriptedConsole(const std::string& harness) {
+    TempDir simDrive, dosDrive, shell, out;
+    CopyFile(std::string(ZU_FIXTURES_DIR) + "/command-interpreter", shell / "COMMAND.COM");
+    chmod((shell / "COMMAND.COM").c_str(), 0755);
+    SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
+    sim.drives.push_back({'D', shell.path()});
+    sim.environment = {"COMSPEC=D:\\COMMAND.COM", "ZU_COMMAND_LOG=" + (shell / "commands.log")};
+    SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), harness);
+    {
+        SCOPED_TRACE("new installation");
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(RunSim(sim, out.path()), RunSim(dos, out.path())));
+    }
+    PutConfiguration(simDrive);
+    PutConfiguration(dosDrive);
+    SimRun simUpgrade = RunSim(sim, out.path());
+    {
+        SCOPED_TRACE("upgrade");
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simUpgrade, RunSim(dos, out.path())));
+    }
+    ASSERT_EQ(0u, simUpgrade.Final().Row(21).rfind("Upgrade to 1.54 is complete.", 0)) << simUpgrade.Final().raw;
+
+    std::string exported = ReadFile(dosDrive / "QV/QVARLIN.AUT");
+    EXPECT_EQ(ExportInSampleQv(), exported);
+    std::string zip = dosDrive / "QV/OLD-CFG.ZIP";
+    std::string tested;
+    EXPECT_EQ(0, RunShell("unzip -t '" + zip + "' 2>&1", &tested)) << tested;
+    EXPECT_EQ((std::vector<std::string>{"MODEM.DSI", "QVARLIN.AUT"}), ArchiveMembers(zip))
+        << "the earlier backup is replaced, not merged into";
+    EXPECT_EQ(exported, ArchiveMember(zip, "QVARLIN.AUT"));
+    EXPECT_EQ("modem\r\n", ArchiveMember(zip, "MODEM.DSI"));
+    for (const std::string& member : {"MODEM.DSI", "QVARLIN.AUT"})
+        EXPECT_EQ(DosStampOf(dosDrive / ("QV/" + member)), MemberStamp(zip, member)) << member << " dated as its file";
+    // The fixture exports and archives in its own way: the same members, each as its drive holds it.
+    std::string simZip = simDrive / "QV/OLD-CFG.ZIP";
+    EXPECT_EQ(ArchiveMembers(zip), ArchiveMembers(simZip));
+    EXPECT_EQ(ReadFile(simDrive / "QV/QVARLIN.AUT"), ArchiveMember(simZip, "QVARLIN.AUT"));
+    const std::vector<std::string> madeByTheStandIns = {"./QV/OLD-CFG.ZIP", "./QV/QVARLIN.AUT"};
+    EXPECT_EQ(DriveFiles(simDrive, madeByTheStandIns), DriveFiles(dosDrive, madeByTheStandIns));
 }
 
 }  // namespace zu

@@ -113,4 +113,10 @@ std::string ExportInSampleQv();
 // A member of a ZIP archive as unzip gives it.
 std::string ArchiveMember(const std::string& zip, const std::string& name);
 
+// A new installation into C:\QV and an upgrade over it through harness, whose command
+// interpreter runs the installed QV.EXE and our PKZIP.EXE, and through the scripted console
+// with the shell fixture as COMSPEC (on a drive of its own, so that both drives C: hold the
+// same files): the same screens, QV.EXE's export, and a backup that unzip finds whole.
+void ExpectUpgradeAsTheScriptedConsole(const std::string& harness);
+
 }  // namespace zu

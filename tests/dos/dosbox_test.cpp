@@ -72,44 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
     PrintedName());
 
 // A new installation into C:\QV and an upgrade over it, in DOSBox, whose shell runs the
-// installed QV.EXE and our PKZIP.EXE, and through the scripted console with the shell
-// fixture as COMSPEC (on a drive of its own, so that both drives C: hold the same files).
+// installed QV.EXE and our PKZIP.EXE.
 TEST(DosboxUpgrade, ExportsAndBacksUpTheConfigurationAsTheScriptedConsoleDoes) {
-    TempDir simDrive, dosDrive, shell, out;
-    CopyFile(std::string(ZU_FIXTURES_DIR) + "/command-interpreter", shell / "COMMAND.COM");
-    chmod((shell / "COMMAND.COM").c_str(), 0755);
-    SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
-    sim.drives.push_back({'D', shell.path()});
-    sim.environment = {"COMSPEC=D:\\COMMAND.COM", "ZU_COMMAND_LOG=" + (shell / "commands.log")};
-    SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), ZU_DOSBOX_PATH);
-    {
-        SCOPED_TRACE("new installation");
-        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(RunSim(sim, out.path()), RunSim(dos, out.path())));
-    }
-    PutConfiguration(simDrive);
-    PutConfiguration(dosDrive);
-    SimRun simUpgrade = RunSim(sim, out.path());
-    {
-        SCOPED_TRACE("upgrade");
-        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simUpgrade, RunSim(dos, out.path())));
-    }
-    ASSERT_EQ(0u, simUpgrade.Final().Row(21).rfind("Upgrade to 1.54 is complete.", 0)) << simUpgrade.Final().raw;
-
-    std::string exported = ReadFile(dosDrive / "QV/QVARLIN.AUT");
-    EXPECT_EQ(ExportInSampleQv(), exported);
-    std::string zip = dosDrive / "QV/OLD-CFG.ZIP";
-    std::string tested;
-    EXPECT_EQ(0, RunShell("unzip -t '" + zip + "' 2>&1", &tested)) << tested;
-    EXPECT_EQ((std::vector<std::string>{"MODEM.DSI", "QVARLIN.AUT"}), ArchiveMembers(zip))
-        << "the earlier backup is replaced, not merged into";
-    EXPECT_EQ(exported, ArchiveMember(zip, "QVARLIN.AUT"));
-    EXPECT_EQ("modem\r\n", ArchiveMember(zip, "MODEM.DSI"));
-    // The fixture exports and archives in its own way: the same members, each as its drive holds it.
-    std::string simZip = simDrive / "QV/OLD-CFG.ZIP";
-    EXPECT_EQ(ArchiveMembers(zip), ArchiveMembers(simZip));
-    EXPECT_EQ(ReadFile(simDrive / "QV/QVARLIN.AUT"), ArchiveMember(simZip, "QVARLIN.AUT"));
-    const std::vector<std::string> madeByTheStandIns = {"./QV/OLD-CFG.ZIP", "./QV/QVARLIN.AUT"};
-    EXPECT_EQ(DriveFiles(simDrive, madeByTheStandIns), DriveFiles(dosDrive, madeByTheStandIns));
+    ExpectUpgradeAsTheScriptedConsole(ZU_DOSBOX_PATH);
 }
 
 // ---- From a CD-ROM ---------------------------------------------------------------------

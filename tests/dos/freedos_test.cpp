@@ -1,6 +1,8 @@
 // The real-mode DOS program on FreeDOS (kernel build 2040, FreeCOM 0.82pl3) in QEMU against
-// the scripted console: the DOSBox cases again, cell for cell, and what only a real DOS
-// kernel on a real BIOS shows.
+// the scripted console: the DOSBox cases again, cell for cell, with the unpacked files' dates
+// on the FAT disk; and what only a real DOS kernel on a real BIOS shows: critical errors on
+// drive B:, the free space of a real diskette, the upgrade through FreeCOM, Ctrl-Break and
+// Ctrl-C from the keyboard.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +20,97 @@ class FreeDosRun : public DosScenarioRun {};
 TEST_P(FreeDosRun, ShowsWhatTheScriptedConsoleShows) { ExpectRunAsTheScriptedConsole(ZU_QEMU_PATH, true); }
 
 INSTANTIATE_TEST_SUITE_P(FreeDos, FreeDosRun, ::testing::ValuesIn(DosScenarios()), PrintedName());
+
+TEST(FreeDosUpgrade, ExportsAndBacksUpTheConfigurationThroughFreeCom) {
+    ExpectUpgradeAsTheScriptedConsole(ZU_QEMU_PATH);
+}
+
+// ---- Drive B: --------------------------------------------------------------------------
+
+// A 1.44 MB diskette's free space when empty: 2,847 clusters of one sector.
+const uint64_t kEmptyDisketteFree = 2847 * 512;
+const uint64_t kClusterBytes = 512;
+// A run that hangs in a critical error ends well before the test's own time limit.
+const char kRunTimeLimit[] = "ZU_QEMU_TIMEOUT=60";
+
+uint64_t Clusters(uint64_t bytes) { return (bytes + kClusterBytes - 1) / kClusterBytes * kClusterBytes; }
+
+struct FloppyCase {
+    const char* name;
+    const char* medium;  // --floppy after "B=": "none", or "DIR" / "DIR,readonly" for the folder
+    uint64_t filled;     // bytes of a file put on the diskette first
+    int exitCode;
+    const char* message;  // the start of the final screen's row that says what happened
+    int messageRow;
+};
+void PrintTo(const FloppyCase& c, std::ostream* os) { *os << c.name; }
+
+class FreeDosFloppy : public ::testing::TestWithParam<FloppyCase> {};
+
+// Installing into B:\QV. Without a diskette and on a write-protected one DOS raises a
+// critical error; the installer's handler answers "fail", so DOS returns an error and the
+// installer says B:\QV cannot be created, as the scripted console says for a drive it
+// lacks, with nothing of DOS's "Abort, Retry, Fail?" on its screen and no hang. On a
+// nearly full diskette the check on F10 finds the shortage of the diskette's real free
+// space once B:\QV (one cluster) is made, as the scripted console reports that free space.
+TEST_P(FreeDosFloppy, ShowsTheInstallersMessageAsTheScriptedConsoleDoes) {
+    const FloppyCase& c = GetParam();
+    TempDir simDrive, simB, dosDrive, dosB, out;
+    std::string keys = std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + InstallInto("B:\\QV");
+    SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
+    SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), ZU_QEMU_PATH);
+    sim.keys = dos.keys = keys;
+    dos.environment = {kRunTimeLimit};
+    std::string medium = c.medium;
+    if (medium.rfind("DIR", 0) == 0) medium = dosB.path() + medium.substr(3);
+    dos.floppy = "B=" + medium;
+    if (c.filled > 0) {
+        WriteFile(dosB / "FILL.DAT", std::string(c.filled, 'x'));
+        WriteFile(simB / "FILL.DAT", std::string(c.filled, 'x'));
+        sim.drives.push_back({'B', simB.path()});
+        sim.freeBytes = {{'B', kEmptyDisketteFree - Clusters(c.filled) - kClusterBytes}};
+    }
+    SimRun simRun = RunSim(sim, out.path());
+    SimRun dosRun = RunSim(dos, out.path());
+    ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simRun, dosRun));
+    EXPECT_EQ(c.exitCode, dosRun.exitCode);
+    Screen final = dosRun.Final();
+    EXPECT_EQ(0u, final.Row(c.messageRow).find(c.message)) << final.raw;
+    EXPECT_EQ(std::string::npos, final.raw.find("Abort")) << final.raw;
+    EXPECT_EQ(std::string::npos, final.raw.find("Retry")) << final.raw;
+    if (c.filled > 0) EXPECT_TRUE(FileExists(dosB / "QV")) << "B:\\QV was made before the check";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreeDos, FreeDosFloppy,
+    ::testing::Values(
+        FloppyCase{"no_diskette", "none", 0, 3, "\xE2\x94\x82    ERROR: \"B:\\QV cannot be created", 21},
+        FloppyCase{"write_protected", "DIR,readonly", 0, 3, "\xE2\x94\x82    ERROR: \"B:\\QV cannot be created", 21},
+        FloppyCase{"nearly_full", "DIR", 1400000, 200, "Insufficient disk space, an additional 2023k is required.", 0}),
+    PrintedName());
+
+// ---- The keyboard ----------------------------------------------------------------------
+
+// Ctrl-C and Ctrl-Break pressed at the install-directory prompt. Ctrl-C is a key the
+// installer ignores: the screen stays as it was, as on the scripted console. Ctrl-Break goes
+// to the installer's Ctrl-Break handler, which goes on: the installation then runs through
+// as on the scripted console. (FreeDOS writes ^C at the cursor for the Ctrl-Break, which
+// the next screen covers; that screen is not compared.)
+TEST(FreeDosKeyboard, CtrlCAndCtrlBreakAtAPromptChangeNothing) {
+    TempDir simDrive, dosDrive, out;
+    SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
+    SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), ZU_QEMU_PATH);
+    std::string start = std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest;
+    sim.keys = start + "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait\n" + InstallInto("C:\\QV");
+    dos.keys = start + "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait snap break\n" + InstallInto("C:\\QV");
+    SimRun simRun = RunSim(sim, out.path());
+    SimRun dosRun = RunSim(dos, out.path());
+    ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simRun, dosRun));
+    EXPECT_EQ(0, dosRun.exitCode);
+    EXPECT_EQ(dosRun.Snap("before").raw, dosRun.Snap("ctrl_c").raw);
+    EXPECT_TRUE(FileExists(dosRun.outDir + "/break.screen")) << "the installer went on after Ctrl-Break";
+    EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
+}
 
 }  // namespace
 }  // namespace zu

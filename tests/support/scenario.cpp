@@ -299,6 +299,10 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     }
     if (options.mono) argv.push_back("--mono");
     if (options.shellAfter) argv.push_back("--shell-after");
+    if (!options.floppy.empty()) {
+        argv.push_back("--floppy");
+        argv.push_back(options.floppy);
+    }
     if (!options.failWrite.empty()) {
         argv.push_back("--fail-write");
         argv.push_back(options.failWrite);

@@ -86,6 +86,7 @@ struct SimOptions {
     std::vector<std::string> environment;              // NAME=VALUE added; COMSPEC is unset unless given
     std::string harness = ZU_SIM_PATH;                 // or zu154-dosbox, which has the same contract
     bool shellAfter = false;                           // zu154-dosbox: the shell runs what is left typed
+    std::string floppy;                                // zu154-qemu's --floppy B=DIR|none[,readonly]
     // Host folders the run sees read-only (support/read_only_mount.h): check
     // ReadOnlyMountRefusal() first.
     std::vector<std::string> readOnlyFolders;

@@ -434,6 +434,7 @@ struct Run {
     QmpClient qmp;
     std::string debugPath;
     long deadline = 0;
+    uint32_t programBytes = 0;  // the program's memory block when it last waited; 0: not seen
 };
 
 std::string Memory(Run* run, uint32_t address, uint32_t count) {
@@ -448,6 +449,14 @@ Sample Take(Run* run) {
     sample.video = Memory(run, Monochrome(sample.bios) ? kMonoVideoAddress : kColourVideoAddress, kVideoBytes);
     sample.when = NowMs();
     return sample;
+}
+
+// The size of the memory block DOS gave the program (its MCB, the paragraph before its PSP).
+void NoteProgramMemory(Run* run, const Sample& sample) {
+    uint16_t psp = Word(sample.bios, kWatchProgramPsp);
+    if (psp == 0) return;
+    std::string mcb = Memory(run, static_cast<uint32_t>(psp - 1) * 16, 16);
+    run->programBytes = static_cast<uint32_t>(Word(mcb, 3)) * 16;
 }
 
 // The run is over its time, or QEMU has gone: exit code 4.
@@ -520,6 +529,7 @@ bool AwaitKeyWait(Run* run, int depth, Sample* waiting) {
         if (now.when - since.when >= kQuietMs && Dword(now.bios, kTicks) - Dword(since.bios, kTicks) >= kQuietTicks &&
             polled) {
             *waiting = now;
+            if (depth == 1) NoteProgramMemory(run, now);
             return true;
         }
     }
@@ -580,15 +590,18 @@ int AwaitExitCode(Run* run) {
     }
 }
 
-// Vectors that lead into the ended program's memory, and the lowest of them.
+// Vectors that lead into the ended program's memory (its block as it last waited, else its
+// PSP's 64 KB and the far segment after it), and the lowest of them. Programs it started
+// are not its own: FreeCOM 0.82pl3 run as COMMAND /C leaves INT 0 in its freed memory.
 std::string VectorChecksText(Run* run, uint16_t psp) {
     std::string table = Memory(run, 0, 1024);
     uint32_t start = static_cast<uint32_t>(psp) * 16;
+    uint32_t bytes = run->programBytes != 0 ? run->programBytes : kProgramBytes;
     int count = 0, first = -1;
     for (int vector = 0; vector < 256; vector++) {
         uint32_t value = Dword(table, static_cast<uint16_t>(vector * 4));
         uint32_t linear = (value >> 16) * 16 + (value & 0xFFFF);
-        if (psp == 0 || linear < start || linear >= start + kProgramBytes) continue;
+        if (psp == 0 || linear < start || linear >= start + bytes) continue;
         if (first < 0) first = vector;
         count++;
     }

@@ -33,7 +33,7 @@ const NamedKey kNamedKeys[] = {
     {"Ctrl-N", 14},      {"Ctrl-O", 15},      {"Ctrl-P", 16},      {"Ctrl-Q", 17},
     {"Ctrl-R", 18},      {"Ctrl-S", 19},      {"Ctrl-T", 20},      {"Ctrl-U", 21},
     {"Ctrl-V", 22},      {"Ctrl-W", 23},      {"Ctrl-X", 24},      {"Ctrl-Y", 25},
-    {"Ctrl-Z", 26},
+    {"Ctrl-Z", 26},      {"Ctrl-Break", 0},
 };
 const int kNamedKeyCount = sizeof(kNamedKeys) / sizeof(kNamedKeys[0]);
 

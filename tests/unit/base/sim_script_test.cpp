@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Tokens, KeyScriptTest, ::testing::Values(
     ScriptCase{"<Enter># comment right after\nwait", "K000D W "},
     ScriptCase{"<BS> <Ctrl-H> <F11> <F12>", "K0008 K0008 K8500 K8600 "},
     ScriptCase{"<Ctrl-A> <Ctrl-C> <Ctrl-M> <Ctrl-Z>", "K0001 K0003 K000D K001A "},
+    // Ctrl-Break as the BIOS stores it: keystroke 0.
+    ScriptCase{"<Ctrl-Break> \"a\"", "K0000 K0061 "},
     // A snap after typed keys waits first, so that it shows them processed; right after
     // a wait, or before any key, it is taken as it stands.
     ScriptCase{"\"x\" <Enter> snap a snap b wait", "K0078 K000D W Sa Sb W "},
@@ -142,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Buffers, KeyNotationTest, ::testing::Values(
     NotationCase{{'x', 0x4400, 'y', 27, 8, 9, 14, 25}, "\"x\" <F10> \"y\" <Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>\n"},
     NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
     NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<Ctrl-A> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
+    NotationCase{{0, 'a'}, "<Ctrl-Break> \"a\"\n"},
     // F11 and F12 by their scan codes from 128 on; a control character by its Ctrl name
     // unless it has a key of its own.
     NotationCase{{0x8500, 0x8600, 3, 26, 13, 8}, "<F11> <F12> <Ctrl-C> <Ctrl-Z> <Enter> <Backspace>\n"},
