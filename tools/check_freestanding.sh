@@ -9,10 +9,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # The target, CPU and defines of the real-mode DOS build itself.
 mapfile -t target_flags <src/platform/dos16/target.flags
+# The folders of the portable code, as the build takes them.
+mapfile -t folders < <(awk '/^[a-z]/ { print "src/" $1 }' src/portable_folders.txt)
+if [ "${#folders[@]}" -eq 0 ]; then echo "no folders in src/portable_folders.txt"; exit 1; fi
 failed=0
 count=0
-for f in src/driver/*.cpp src/container/*.cpp src/integrity/*.cpp src/screen/*.cpp \
-         src/screens/*.cpp src/platform/toolkit/*.cpp src/platform/runtime/*.cpp; do
+for f in $(printf '%s/*.cpp ' "${folders[@]}"); do
   [ -e "$f" ] || continue
   count=$((count + 1))
   if ! clang++ "${target_flags[@]}" -Os -Werror=implicit-function-declaration -Isrc \
@@ -23,7 +25,7 @@ for f in src/driver/*.cpp src/container/*.cpp src/integrity/*.cpp src/screen/*.c
   fi
 done
 if grep -rnE '#include +["<](platform/(host|sim)/|unistd|stdio|cstdio|string>|vector|cstring|cstdlib|stdlib)' \
-     src/driver src/container src/integrity src/screen src/screens src/platform/toolkit src/platform/runtime; then
+     "${folders[@]}"; then
   echo "host headers included above the platform layer (lines above)"
   failed=1
 fi

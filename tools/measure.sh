@@ -31,8 +31,11 @@ size -A "$build/zu154-sections" | awk -v total="$stub" '
     printf "  code %d, read-only data %d, dynamic-linking data %d, writable data %d, headers and padding %d\n",
       code, rodata, dynamic, data, total - code - rodata - dynamic - data
   }'
-if [ "$stub" -le 46000 ]; then echo "  limit 46000: within, $((46000 - stub)) to spare"
-else echo "  limit 46000: OVER by $((stub - 46000))"; fi
+# The limit is the stub's room in the release file, as the installer's layout defines it.
+limit=$(sed -n 's/^const int32_t kStubBytes = \([0-9]*\);.*/\1/p' src/container/release_container.h)
+[ -n "$limit" ] || { echo "kStubBytes not found in src/container/release_container.h" >&2; exit 1; }
+if [ "$stub" -le "$limit" ]; then echo "  limit $limit: within, $((limit - stub)) to spare"
+else echo "  limit $limit: OVER by $((stub - limit))"; fi
 ratio=$(awk "BEGIN { printf \"%.2f\", $stub / 36200 }")
 if [ "$stub" -le 36200 ]; then echo "  goal 36200: met, $((36200 - stub)) below (ratio $ratio)"
 else echo "  goal 36200: not met, $((stub - 36200)) above (ratio $ratio)"; fi

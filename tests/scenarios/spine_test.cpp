@@ -4,6 +4,7 @@
 // sample, pack and list, and every command's answer to a path that is no regular file.
 #include <gtest/gtest.h>
 
+#include "container/release_container.h"
 #include "container/release_keys.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ namespace {
 const int kExitDone = 0;
 const int kExitFatal = 200;
 
-const size_t kDirectoryStart = 46000;
+const size_t kDirectoryStart = kStubBytes;
 const size_t kSizesStart = kDirectoryStart + 264;
 const size_t kOffsetsStart = kDirectoryStart + 344;
 const int kBarRow = 15;
@@ -550,7 +551,7 @@ TEST_P(PackRefusalTest, RefusesWithAMessageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackRefusalTest,
     ::testing::Values(
-        PackRefusalCase{"StubTooLong", 46001, nullptr, "longer than 46000"},
+        PackRefusalCase{"StubTooLong", kStubBytes + 1, nullptr, "longer than 46000"},
         PackRefusalCase{"StubTooShortForTheMask", 6423, nullptr, "too short"},
         PackRefusalCase{"ZeroKeyByte", 30000,
                         [](const TempDir& dir, const std::string&) {
