@@ -153,18 +153,27 @@ TEST(StampTool, RefusesAnArchiveWithoutADosPath) {
 }
 
 // The stamped archive is written beside the archive and takes its name once whole. When
-// that fails (here a file-size limit at the archive's present size) the archive stays as it
-// was, with its older comment, and nothing is left beside it.
-class FailedStampWrite : public ::testing::TestWithParam<std::string> {};
+// that fails (here at a file-size limit) the archive stays as it was, with its older comment,
+// and nothing is left beside it: also when the limit lies a few bytes past the archive's
+// size, so that the stamped bytes had already reached beyond its end when the write failed.
+struct StampLimitCase {
+    const char* name;
+    const char* comment;  // the archive's comment before the stamp, "" for none
+    int pastTheSize;      // the file-size limit, less the archive's size
+};
+void PrintTo(const StampLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedStampWrite : public ::testing::TestWithParam<StampLimitCase> {};
 
 TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
+    const StampLimitCase& c = GetParam();
     TempDir folder;
     std::string zip = ZipSample(folder);
-    if (!GetParam().empty()) ASSERT_EQ(0, RunShell("echo '" + GetParam() + "' | zip -q -z " + Quote(zip)));
+    if (c.comment[0] != 0) ASSERT_EQ(0, RunShell(std::string("echo '") + c.comment + "' | zip -q -z " + Quote(zip)));
     std::string before = ReadFile(zip);
     std::string output;
-    int status = RunShell("prlimit --fsize=" + std::to_string(before.size()) + " " + Quote(kTool) + " stamp " +
-                              Quote(zip) + " 2>&1",
+    int status = RunShell("prlimit --fsize=" + std::to_string(before.size() + c.pastTheSize) + " " + Quote(kTool) +
+                              " stamp " + Quote(zip) + " 2>&1",
                           &output);
     EXPECT_EQ(1, status) << output;
     EXPECT_NE(std::string::npos, output.find("cannot write")) << output;
@@ -191,7 +200,10 @@ TEST(StampTool, KilledAtAnyWriteLeavesTheArchiveAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite, ::testing::Values("", "an older comment"),
+INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite,
+                         ::testing::Values(StampLimitCase{"at the size", "", 0},
+                                           StampLimitCase{"at the size, an older comment", "an older comment", 0},
+                                           StampLimitCase{"5 bytes past the size", "", 5}),
                          zu::PrintedName());
 
 // The archive is only read: a read-only copy, as any CD gives, passes.

@@ -524,6 +524,64 @@ TEST(ReleaseToolTest, ListReportsABrokenChainAndZeroKeys) {
     EXPECT_NE(listing.find("the last entry ends at"), std::string::npos) << listing;
 }
 
+// The plain value of entry k's field in a release's masked directory block, and a new one
+// stored in its place: each stored byte is the plain byte XOR the stub byte kMaskDistance before.
+int32_t DirectoryField(const std::string& release, size_t fieldStart, int k) {
+    uint32_t value = 0;
+    for (int byte = 3; byte >= 0; byte--) {
+        size_t at = fieldStart + 4 * (k - 1) + byte;
+        value = value << 8 | static_cast<uint8_t>(release[at] ^ release[at - kMaskDistance]);
+    }
+    return static_cast<int32_t>(value);
+}
+void SetDirectoryField(std::string& release, size_t fieldStart, int k, int32_t value) {
+    for (int byte = 0; byte < 4; byte++) {
+        size_t at = fieldStart + 4 * (k - 1) + byte;
+        release[at] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * byte) & 0xFF) ^
+                                        static_cast<uint8_t>(release[at - kMaskDistance]));
+    }
+}
+
+// A negative size is a fault of its own: the installer would unpack that entry wrongly even
+// when the next entry starts where the negative size says and takes up the difference, so
+// that every offset follows from the one before and the last entry ends at the file's end.
+TEST(ReleaseToolTest, ListCallsANegativeSizeInconsistentThoughTheOffsetsAddUp) {
+    TempDir dir;
+    WriteStub(dir / "stub", 30000);
+    int status = -1;
+    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    ASSERT_EQ(status, 0);
+    std::string release = ReadFile(dir / "R.EXE");
+    const int32_t size5 = DirectoryField(release, kSizesStart, 5), size6 = DirectoryField(release, kSizesStart, 6);
+    const int32_t offset5 = DirectoryField(release, kOffsetsStart, 5), back = 1000;
+    ASSERT_EQ(offset5 + size5, DirectoryField(release, kOffsetsStart, 6));
+    SetDirectoryField(release, kSizesStart, 5, -back);
+    SetDirectoryField(release, kOffsetsStart, 6, offset5 - back);
+    SetDirectoryField(release, kSizesStart, 6, size5 + size6 + back);
+    WriteFile(dir / "R.EXE", release);
+
+    std::string listing = Tool("list '" + dir / "R.EXE" + "'", &status);
+    EXPECT_EQ(status, 1) << listing;
+    EXPECT_NE(listing.find("inconsistent: entry 5 has a size past 2147483647"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("starts at"), std::string::npos) << "the offsets follow on:\n" << listing;
+    EXPECT_EQ(listing.find("the last entry ends at"), std::string::npos) << "the sum comes out:\n" << listing;
+    EXPECT_EQ(listing.find("differs from the file size"), std::string::npos) << listing;
+}
+
+// The stub may be exactly as long as its place: packed whole, with no padding after it.
+TEST(ReleaseToolTest, PacksAStubOfExactly46000BytesWhole) {
+    TempDir dir;
+    WriteStub(dir / "stub", 46000);
+    int status = -1;
+    std::string output = Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    ASSERT_EQ(status, 0) << output;
+    std::string release = ReadFile(dir / "R.EXE");
+    EXPECT_EQ(release.size(), 2063029u);
+    EXPECT_TRUE(release.compare(0, 46000, ReadFile(dir / "stub")) == 0) << "the stub is not the release's start";
+    std::string listing = Tool("list '" + dir / "R.EXE" + "'", &status);
+    EXPECT_EQ(status, 0) << listing;
+}
+
 struct PackRefusalCase {
     const char* name;
     size_t stubBytes;
