@@ -42,8 +42,10 @@ while read -r tool misuse named; do
 done <<TOOLS
 zu154-sim --colour --colour
 zu154-dosbox --colour --colour
+zu154-qemu --colour --colour
 zu154-screen-svg --colour --colour
 zu154-release bogus 'bogus'
 zu154-release pack STUB DIR OUT
+zu154-release image hd
 TOOLS
 exit $status

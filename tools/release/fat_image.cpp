@@ -817,11 +817,12 @@ bool LimitImageFreeSpace(const char* image, uint64_t bytes, std::string* error) 
 
 // ---- The command ----
 
+// Each line begins with the tool's name, as every line it writes on stderr does.
 static const char kImageUsage[] =
-    "usage: zu154-release image hd OUT DIR [--cylinders N]\n"
-    "       zu154-release image floppy OUT DIR [--boot DISKETTE]\n"
-    "       zu154-release image add IMG DIR\n"
-    "       zu154-release image extract IMG DIR\n";
+    "zu154-release: usage: zu154-release image hd OUT DIR [--cylinders N]\n"
+    "zu154-release:        zu154-release image floppy OUT DIR [--boot DISKETTE]\n"
+    "zu154-release:        zu154-release image add IMG DIR\n"
+    "zu154-release:        zu154-release image extract IMG DIR\n";
 
 static int ImageUsage() {
     fputs(kImageUsage, stderr);

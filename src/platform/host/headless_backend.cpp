@@ -1,13 +1,14 @@
 // The backend of the release tool and the unit tests: no display, and only the keys that
 // were typed before. A program that waits for a key when none is left has run out of
 // script, which ends it with exit code 3 as the scripted console does.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "platform/host/host_world.h"
 
 void BackendAwaitInput() {
-    fputs("headless: the program waits for a key and none is typed\n", stderr);
+    fprintf(stderr, "%s: the program waits for a key and none is typed\n", program_invocation_short_name);
     exit(3);
 }
 void BackendPollInput() {}
