@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/host_world.h"
+#include "platform/host/backend_hooks.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/pc_machine.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 

@@ -4,7 +4,8 @@
 #include <stdlib.h>
 
 #include "driver/installer_main.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/terminal_backend.h"
 #include "platform/host/terminal_tty.h"
 
 static const int kExitBadDriveMap = 2;

@@ -2,8 +2,8 @@
 
 #include <stdio.h>
 
-#include "platform/host/host_world.h"
 #include "platform/host/pc_cp437.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 
 namespace zu {

@@ -1,7 +1,7 @@
 // The screen of the PC machine in this test program, in the scripted console's snapshot
 // form, for unit tests that draw a screen and compare it with a golden one.
 #pragma once
-#include "platform/host/host_world.h"
+#include "platform/host/pc_machine.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 #include "support/scenario.h"

@@ -44,7 +44,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/host_world.h"
+#include "platform/host/backend_hooks.h"
+#include "platform/host/pc_machine.h"
 #include "platform/harness/key_script.h"
 #include "platform/pc.h"
 #include "platform/harness/console_options.h"

@@ -41,9 +41,10 @@
 #include <vector>
 
 #include "platform/harness/console_options.h"
-#include "platform/host/host_world.h"
 #include "platform/harness/key_script.h"
 #include "platform/harness/snapshot.h"
+#include "platform/host/backend_hooks.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "tools/dosbox/key_plan.h"
 #include "tools/qemu/key_chords.h"

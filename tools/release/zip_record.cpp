@@ -15,7 +15,8 @@
 #include "container/dos_handle.h"
 #include "integrity/integrity_record.h"
 #include "integrity/row_checksums.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/pc_machine.h"
 #include "tool_file.h"
 
 namespace {

@@ -5,10 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/host/host_world.h"
-#include "platform/host/pc_cp437.h"
 #include "platform/harness/console_options.h"
 #include "platform/harness/key_script.h"
+#include "platform/host/pc_cp437.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 

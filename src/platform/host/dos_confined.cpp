@@ -6,9 +6,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/host/dos_faults.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
-#include "platform/host/host_world.h"
 
 static int rootFd[kDriveCount];
 static bool rootIsHostRoot[kDriveCount];  // nothing lies outside it: links are followed freely

@@ -12,7 +12,7 @@
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 
 // What the 16-bit registers can say: at most 65,535 clusters of 64 sectors of 512 bytes.
 static const uint16_t kMaxRegister = 0xFFFF;

@@ -15,7 +15,7 @@
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_process.h"
 #include "platform/host/dos_strings.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 
 // A drive's root is kept without a trailing '/', so the host root "/" is "".
 static char driveRoot[kDriveCount][kHostPathMax];

@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host/backend_hooks.h"
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 
 extern char** environ;
 

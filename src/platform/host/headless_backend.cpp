@@ -5,7 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "platform/host/host_world.h"
+#include "platform/host/backend_hooks.h"
+#include "platform/host/headless_backend.h"
 
 void BackendAwaitInput() {
     fprintf(stderr, "%s: the program waits for a key and none is typed\n", program_invocation_short_name);

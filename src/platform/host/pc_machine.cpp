@@ -6,8 +6,8 @@
 #include <stdlib.h>
 
 #include "platform/dos.h"
+#include "platform/host/backend_hooks.h"
 #include "platform/host/dos_listings.h"
-#include "platform/host/host_world.h"
 #include "platform/pc.h"
 
 namespace {

@@ -3,11 +3,12 @@
 // Until the program draws a screen nothing is drawn; its text is printed as lines at the end.
 #include <stdlib.h>
 
-#include "platform/host/host_world.h"
+#include "platform/host/backend_hooks.h"
 #include "platform/host/pc_cp437.h"
 #include "platform/host/pc_keydecoder.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/pc_render.h"
+#include "platform/host/terminal_backend.h"
 #include "platform/host/terminal_charset.h"
 #include "platform/host/terminal_tty.h"
 #include "platform/pc.h"

@@ -17,6 +17,7 @@
 #include <functional>
 #include <tuple>
 
+#include "platform/host/dos_faults.h"
 #include "unit/base/dos_world_fixture.h"
 
 namespace zu {

@@ -11,6 +11,7 @@
 
 #include <climits>
 
+#include "platform/host/dos_faults.h"
 #include "unit/base/dos_world_fixture.h"
 
 extern char** environ;

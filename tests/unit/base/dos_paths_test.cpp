@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "unit/base/dos_world_fixture.h"
 

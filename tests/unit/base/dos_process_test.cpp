@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/headless_backend.h"
 #include "unit/base/dos_world_fixture.h"
 
 namespace zu {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 #include "support/scenario.h"
 
 namespace zu {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "platform/host/host_world.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screen/screen_services.h"
-#include "support/texts.h"
 #include "support/machine_screen.h"
+#include "support/texts.h"
 
 namespace {
 

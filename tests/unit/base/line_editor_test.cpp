@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_world.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/line_editor.h"
 #include "screen/screen_services.h"
-#include "support/texts.h"
 #include "support/machine_screen.h"
 #include "support/param_names.h"
+#include "support/texts.h"
 
 namespace {
 

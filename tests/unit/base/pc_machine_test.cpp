@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/host/host_world.h"
 #include "platform/host/pc_cp437.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_world.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
-#include "support/texts.h"
 #include "support/machine_screen.h"
 #include "support/param_names.h"
+#include "support/texts.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/machine_screen.h"
 #include "support/scenario.h"
 #include "support/texts.h"
-#include "support/machine_screen.h"
 
 namespace {
 

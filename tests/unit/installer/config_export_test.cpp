@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_state.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/headless_backend.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"

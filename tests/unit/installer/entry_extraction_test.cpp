@@ -11,6 +11,7 @@
 #include "container/entry_extraction.h"
 #include "fake_release.h"
 #include "platform/dos.h"
+#include "platform/host/dos_faults.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screens/config_export.h"

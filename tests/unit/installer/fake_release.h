@@ -16,12 +16,12 @@
 #include "container/release_container.h"
 #include "container/release_keys.h"
 #include "driver/run_state.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
-#include "support/scenario.h"
 #include "support/machine_screen.h"
+#include "support/scenario.h"
 
 namespace fake {
 

@@ -10,7 +10,7 @@
 
 #include "driver/run_state.h"
 #include "platform/dos.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"

@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "container/release_keys.h"
 #include "container/dos_handle.h"
-#include "platform/dos.h"
+#include "container/release_keys.h"
 #include "integrity/row_checksums.h"
-#include "platform/host/host_world.h"
+#include "platform/dos.h"
+#include "platform/host/dos_world.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"

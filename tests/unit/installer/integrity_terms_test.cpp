@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_state.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/pc_machine.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
-#include "support/scenario.h"
 #include "support/machine_screen.h"
+#include "support/scenario.h"
 
 namespace {
 

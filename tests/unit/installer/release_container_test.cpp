@@ -7,6 +7,7 @@
 
 #include "fake_release.h"
 #include "platform/dos.h"
+#include "platform/host/dos_faults.h"
 
 namespace {
 

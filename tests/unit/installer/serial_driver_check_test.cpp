@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/host_world.h"
+#include "platform/host/dos_world.h"
+#include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"

@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_state.h"
-#include "platform/host/host_world.h"
+#include "platform/host/dos_faults.h"
+#include "platform/host/dos_world.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"

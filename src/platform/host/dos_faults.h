@@ -1,0 +1,21 @@
+// Test hooks of the host DOS world: writes and closes that fail as a full disk or a
+// quota does, no flush to the disk while measuring, and name resolution without openat2.
+#pragma once
+#include <stdint.h>
+
+// Test hook: the write to a file numbered nth from now on (1 = the next) goes wrong: only
+// `written` of its bytes reach the file, and hostErrno (ENOSPC, EIO, EFBIG; 0 for a plain
+// short count) is what stopped it. With lasting, every later write fails the same way with
+// nothing written (a full disk stays full). nth 0 turns it off. Writes of 0 bytes, which
+// set the end of the file, are not counted.
+void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting);
+// Test hook: the close of a changed file (written, created or stamped) numbered nth from now
+// on (1 = the next) fails with hostErrno (EIO, ENOSPC, EDQUOT: what NFS or a disk quota
+// reports there), after the file is closed. nth 0 turns it off.
+void DosWorldSetCloseFault(int nth, int hostErrno);
+// Test hook for measuring: with off, a close and a rename no longer flush the host's caches
+// to the disk (fsync of the file and its folder). On at DosWorldInit.
+void DosWorldSetDurableWrites(bool on);
+// Test hook: names are resolved as on a kernel without openat2, one component at a time
+// with every symbolic link refused. DosWorldInit turns it off.
+void DosWorldResolveWithoutOpenat2(bool on);
