@@ -248,4 +248,26 @@ void ExpectUpgradeAsTheScriptedConsole(const std::string& harness) {
     EXPECT_EQ(DriveFiles(simDrive, madeByTheStandIns), DriveFiles(dosDrive, madeByTheStandIns));
 }
 
+void ExpectShellRunsTheStartCommand(const std::string& harness) {
+    TempDir drive, out;
+    SimOptions options = InstallationOptions(drive, PackedDosRelease(), harness);
+    options.shellAfter = true;
+    SimRun run = RunSim(options, out.path());
+    ASSERT_EQ(0, run.exitCode) << run.errors;
+    EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
+    ASSERT_TRUE(FileExists(run.outDir + "/after.screen")) << run.errors;
+    Screen after = run.Snap("after");
+    int command = -1;
+    for (int row = 0; row < 25; row++)
+        if (after.Row(row) == "C:\\QV>QV") command = row;
+    ASSERT_GE(command, 0) << after.raw;
+    ASSERT_LE(command, 21) << after.raw;
+    EXPECT_EQ("QV.EXE: the sample release's stand-in for Q'Varlin 1.54.", after.Row(command + 1));
+    EXPECT_EQ("C:\\QV>", after.Row(command + 3));
+    EXPECT_EQ(command + 3, after.cursorRow);
+    EXPECT_EQ(6, after.cursorColumn);
+    EXPECT_TRUE(after.cursorShown) << "the prompt after the installed program has no cursor";
+    EXPECT_NE(std::string::npos, after.raw.find("SOFTWARE INSTALLATION")) << "the installer's screen stays above";
+}
+
 }  // namespace zu

@@ -119,4 +119,9 @@ std::string ArchiveMember(const std::string& zip, const std::string& name);
 // same files): the same screens, QV.EXE's export, and a backup that unzip finds whole.
 void ExpectUpgradeAsTheScriptedConsole(const std::string& harness);
 
+// After a new installation into C:\QV through harness with --shell-after, its command
+// interpreter reads the start command the installer left in the keyboard buffer and runs
+// the installed QV.EXE from C:\QV, below the installer's screen, then waits at its prompt.
+void ExpectShellRunsTheStartCommand(const std::string& harness);
+
 }  // namespace zu

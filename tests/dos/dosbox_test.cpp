@@ -103,27 +103,7 @@ TEST(DosboxCdrom, InstallsFromACdRomDriveAsTheScriptedConsoleDoes) {
 // After a new installation DOSBox's shell reads the start command the installer left in
 // the keyboard buffer and runs the installed QV.EXE from C:\QV, below the installer's
 // screen, then waits at its prompt.
-TEST(DosboxShellAfter, RunsTheStartCommandANewInstallationLeaves) {
-    TempDir drive, out;
-    SimOptions options = InstallationOptions(drive, PackedDosRelease(), ZU_DOSBOX_PATH);
-    options.shellAfter = true;
-    SimRun run = RunSim(options, out.path());
-    ASSERT_EQ(0, run.exitCode) << run.errors;
-    EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
-    ASSERT_TRUE(FileExists(run.outDir + "/after.screen")) << run.errors;
-    Screen after = run.Snap("after");
-    int command = -1;
-    for (int row = 0; row < 25; row++)
-        if (after.Row(row) == "C:\\QV>QV") command = row;
-    ASSERT_GE(command, 0) << after.raw;
-    ASSERT_LE(command, 21) << after.raw;
-    EXPECT_EQ("QV.EXE: the sample release's stand-in for Q'Varlin 1.54.", after.Row(command + 1));
-    EXPECT_EQ("C:\\QV>", after.Row(command + 3));
-    EXPECT_EQ(command + 3, after.cursorRow);
-    EXPECT_EQ(6, after.cursorColumn);
-    EXPECT_TRUE(after.cursorShown) << "the prompt after the installed program has no cursor";
-    EXPECT_NE(std::string::npos, after.raw.find("SOFTWARE INSTALLATION")) << "the installer's screen stays above";
-}
+TEST(DosboxShellAfter, RunsTheStartCommandANewInstallationLeaves) { ExpectShellRunsTheStartCommand(ZU_DOSBOX_PATH); }
 
 // ---- PKZIP.EXE, the archiver DOSBox's shell finds for an upgrade's backup --------------
 

@@ -15,6 +15,10 @@
 namespace zu {
 namespace {
 
+// A run that hangs (a critical error retried, FreeCOM asking whether to end the batch job)
+// ends well before the test's own time limit.
+const char kRunTimeLimit[] = "ZU_QEMU_TIMEOUT=60";
+
 class FreeDosRun : public DosScenarioRun {};
 
 TEST_P(FreeDosRun, ShowsWhatTheScriptedConsoleShows) { ExpectRunAsTheScriptedConsole(ZU_QEMU_PATH, true); }
@@ -25,13 +29,15 @@ TEST(FreeDosUpgrade, ExportsAndBacksUpTheConfigurationThroughFreeCom) {
     ExpectUpgradeAsTheScriptedConsole(ZU_QEMU_PATH);
 }
 
+TEST(FreeDosShellAfter, FreeComRunsTheStartCommandANewInstallationLeaves) {
+    ExpectShellRunsTheStartCommand(ZU_QEMU_PATH);
+}
+
 // ---- Drive B: --------------------------------------------------------------------------
 
 // A 1.44 MB diskette's free space when empty: 2,847 clusters of one sector.
 const uint64_t kEmptyDisketteFree = 2847 * 512;
 const uint64_t kClusterBytes = 512;
-// A run that hangs in a critical error ends well before the test's own time limit.
-const char kRunTimeLimit[] = "ZU_QEMU_TIMEOUT=60";
 
 uint64_t Clusters(uint64_t bytes) { return (bytes + kClusterBytes - 1) / kClusterBytes * kClusterBytes; }
 
@@ -100,6 +106,7 @@ TEST(FreeDosKeyboard, CtrlCAndCtrlBreakAtAPromptChangeNothing) {
     TempDir simDrive, dosDrive, out;
     SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
     SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), ZU_QEMU_PATH);
+    dos.environment = {kRunTimeLimit};
     std::string start = std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest;
     sim.keys = start + "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait\n" + InstallInto("C:\\QV");
     dos.keys = start + "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait snap break\n" + InstallInto("C:\\QV");
