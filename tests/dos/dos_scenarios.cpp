@@ -165,6 +165,19 @@ const std::vector<DosCase>& DosScenarios() {
                        chmod((d / "QV/NODELIST.AUT").c_str(), 0444);
                    },
                    0},
+        // An upgrade over a read-only old X00.EXE (copied from a CD): the removal before the
+        // unpacking leaves it, and the unpacking replaces it once it has read the attributes
+        // (which DOS returns in CX) and cleared read-only. The old QV.EXE is a program that
+        // writes no export, so that the backup finds nothing and the drive holds what the
+        // scripted console, which runs no command interpreter, leaves.
+        DosCase{"upgrade_over_read_only_x00", NewInstallationKeys(), {}, false,
+                   [](const TempDir& d) {
+                       MakeDirs(d / "QV");
+                       CopyFile(SampleDir() + "/ROROVE.EXE", d / "QV/QV.EXE");
+                       WriteFile(d / "QV/X00.EXE", "the old serial driver");
+                       chmod((d / "QV/X00.EXE").c_str(), 0444);
+                   },
+                   0},
         DosCase{"parameter_refused", "", {"X"}, false, nullptr, kExitFatal},
         DosCase{"release_file_invalid", "", {}, false, LengthenRelease, kExitFatal},
         DosCase{"release_file_empty", "", {}, false, ShortenRelease, kExitFatal},
