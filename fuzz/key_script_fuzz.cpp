@@ -11,9 +11,10 @@
 
 namespace {
 
-// The longest token one keystroke can need: a named key, <NNN>, or a glyph of up to three
-// UTF-8 bytes with its escape, plus the blank or quotes around it.
-const int kNotationBytesPerKey = 12;
+// The longest token one keystroke can need: a named key (<Ctrl-Break>, 12 bytes, is the
+// longest), <NNN>, or a glyph of up to three UTF-8 bytes with its escape, plus the blank or
+// quotes around it.
+const int kNotationBytesPerKey = 13;
 
 }  // namespace
 
