@@ -83,6 +83,56 @@ uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t*
     return static_cast<uint16_t>(CrcRegister ^ mask);
 }
 
+// The installer's RowStep takes two bytes a step. Over two bytes b0, b1 the register r
+// goes to Z(Z(x)), x = r ^ (b0 << 8 | b1), Z a step over a zero byte; as Z is linear that
+// is PairHigh[x >> 8] ^ CrcTable[x & 0xFF] with PairHigh[h] = Z(Z(h << 8)). The register
+// is kept with its bytes swapped, so that x is the register xor the two bytes loaded as one
+// little-endian word, and both tables are kept swapped to match: a step is a load, a xor
+// and two look-ups.
+static uint16_t SwappedPairHigh[256];
+static uint16_t SwappedCrc[256];
+
+[[gnu::always_inline]] inline uint16_t SwapBytes(uint16_t v) { return static_cast<uint16_t>(v >> 8 | v << 8); }
+
+static void BuildPairTables() {
+    for (int i = 0; i < 256; i++) {
+        uint16_t high = CrcNext(CrcNext(static_cast<uint16_t>(i << 8), 0), 0);
+        SwappedPairHigh[i] = SwapBytes(high);
+        SwappedCrc[i] = SwapBytes(CrcTable[i]);
+    }
+}
+
+// Two bytes as one word, the first in its lowest byte (one load on a little-endian machine).
+[[gnu::always_inline]] inline uint16_t TwoBytes(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// A swapped register over the next two bytes.
+[[gnu::always_inline]] inline uint16_t StepPair(uint16_t swapped, const uint8_t* p) {
+    uint16_t x = static_cast<uint16_t>(swapped ^ TwoBytes(p));
+    return static_cast<uint16_t>(SwappedPairHigh[x & 0xFF] ^ SwappedCrc[x >> 8]);
+}
+
+// Two rows' registers (kRowBytes apart) over pairs pairs of bytes.
+[[gnu::noinline]] static void StepTwoRows(uint16_t reg[2], const uint8_t* bytes, uint16_t pairs) {
+    uint16_t r1 = SwapBytes(reg[0]), r2 = SwapBytes(reg[1]);
+    for (const uint8_t* end = bytes + 2 * pairs; bytes != end; bytes += 2) {
+        r1 = StepPair(r1, bytes);
+        r2 = StepPair(r2, bytes + kRowBytes);
+    }
+    reg[0] = SwapBytes(r1);
+    reg[1] = SwapBytes(r2);
+}
+
+// An odd byte first, one CRC step for each row; then the rows two at a time, two bytes a
+// step (two registers are what the 16-bit machine holds beside the pointers and indexes).
+static void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
+    if (n % 2 != 0) {
+        for (int q = 0; q < kGroupRows; q++) reg[q] = CrcNext(reg[q], bytes[q * kRowBytes]);
+        bytes++;
+    }
+    StepTwoRows(reg, bytes, n / 2);
+    StepTwoRows(reg + 2, bytes + 2 * kRowBytes, n / 2);
+}
+
 // The installer's advances of the row rule as linear maps of the register:
 // NibbleAdvances[which][16 * j + x] is where the value x of its nibble j (from the lowest)
 // ends up over ZeroAdvanceLength(which) zero bytes.
@@ -92,11 +142,11 @@ const int kNibbleImages = 4 * kNibbleValues;
 static uint16_t NibbleAdvances[kRowAdvance + 1][kNibbleImages];
 static bool tablesBuilt;
 
+// The four look-ups written out: a loop over them costs its count and jump again on each.
 static uint16_t AdvanceByNibbles(int which, uint16_t reg) {
-    uint16_t out = 0;
-    for (int i = 0; i < kNibbleImages; i += kNibbleValues, reg = static_cast<uint16_t>(reg >> kNibbleBits))
-        out = static_cast<uint16_t>(out ^ NibbleAdvances[which][i + reg % kNibbleValues]);
-    return out;
+    const uint16_t* images = NibbleAdvances[which];
+    return static_cast<uint16_t>(images[reg & 0xF] ^ images[kNibbleValues + (reg >> 4 & 0xF)] ^
+                                 images[2 * kNibbleValues + (reg >> 8 & 0xF)] ^ images[3 * kNibbleValues + (reg >> 12)]);
 }
 
 static void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
@@ -109,6 +159,7 @@ static void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], 
 void PrepareChecksumTables() {
     if (tablesBuilt) return;
     BuildCrcTable();
+    BuildPairTables();
     for (int which = 0; which <= kRowAdvance; which++)
         for (int i = 0; i < kNibbleImages; i++) {
             uint16_t reg = static_cast<uint16_t>(i % kNibbleValues << (i / kNibbleValues * kNibbleBits));
@@ -116,22 +167,6 @@ void PrepareChecksumTables() {
             NibbleAdvances[which][i] = reg;
         }
     tablesBuilt = true;
-}
-
-// The installer's RowStep: one CRC step a byte, the registers in locals and each step
-// written out, so that the four chains overlap.
-static void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
-    uint16_t r1 = reg[0], r2 = reg[1], r3 = reg[2], r4 = reg[3];
-    for (const uint8_t* end = bytes + n; bytes != end; bytes++) {
-        r1 = CrcNext(r1, bytes[0]);
-        r2 = CrcNext(r2, bytes[kRowBytes]);
-        r3 = CrcNext(r3, bytes[2 * kRowBytes]);
-        r4 = CrcNext(r4, bytes[3 * kRowBytes]);
-    }
-    reg[0] = r1;
-    reg[1] = r2;
-    reg[2] = r3;
-    reg[3] = r4;
 }
 
 void ChecksumBlock(uint16_t value[4], const uint8_t* block, uint16_t n) {

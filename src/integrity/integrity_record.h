@@ -35,9 +35,9 @@ typedef void (*BlockRun)(uint16_t value[4], const uint8_t* block, uint16_t n);
 
 // CrcTable and the installer's advance tables, built at the first call.
 void PrepareChecksumTables();
-// The installer's: the row rule (row_rule.h) with StepRows and advances by nibble tables,
-// about three times as fast as stepping the four accumulators over every byte, for 600
-// bytes of code and 640 of tables.
+// The installer's: the row rule (row_rule.h) with StepRows, two bytes a step, and advances
+// by nibble tables, about four times as fast as stepping the four accumulators over every
+// byte, for 700 bytes of code and 1,664 of tables.
 void ChecksumBlock(uint16_t value[4], const uint8_t* block, uint16_t n);
 
 // The four accumulators after a checksum run; complete is false when a read failed or
