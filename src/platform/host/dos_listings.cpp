@@ -43,13 +43,13 @@ struct Listing {
 static Listing listings[kListingSlots];
 static int nextSlot = 0;
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-// FNV-1a over the name with A to Z taken as a to z, so that names equal ignoring case
-// share their hash.
+// FNV-1a over the name with bit 5 of every byte set, which takes A to Z as a to z, so that
+// names equal ignoring case share their hash (a few other bytes share theirs as well,
+// which the comparison then tells apart).
+static const uint8_t kCaseBit = 0x20;
 static uint32_t CaseBlindHash(const char* name) {
     uint32_t hash = 2166136261u;
-    for (; *name != 0; name++) hash = (hash ^ uint8_t(LowerAscii(*name))) * 16777619u;
+    for (; *name != 0; name++) hash = (hash ^ (uint8_t(*name) | kCaseBit)) * 16777619u;
     return hash;
 }
 
@@ -74,7 +74,7 @@ static void PlaceName(Listing* listing, uint32_t offset) {
 // after it was read: one made beyond that drops the listing, and the next look-up reads
 // the directory again into a larger index.
 static bool MakeIndex(Listing* listing, uint32_t names) {
-    if (names > kMostNames) return false;
+    if (names > kMostNames) return false;  // the count below would wrap round
     uint32_t count = kFewestSlots;
     while (count < (names + names / 2) * 2) count *= 2;
     uint32_t* slots = static_cast<uint32_t*>(realloc(listing->slots, count * sizeof *slots));
@@ -90,7 +90,6 @@ static bool AddName(Listing* listing, const char* name) {
     size_t add = StringLength(name) + 1;
     if (listing->length + add > listing->capacity) {
         size_t capacity = (listing->length + add) * 2;
-        if (capacity >= kRemovedName) return false;
         char* grown = static_cast<char*>(realloc(listing->names, capacity));
         if (grown == nullptr) return false;
         listing->names = grown;
