@@ -14,9 +14,9 @@
 
 #include "container/dos_handle.h"
 #include "integrity/integrity_record.h"
-#include "integrity/row_checksums.h"
 #include "platform/host/dos_world.h"
 #include "platform/host/pc_machine.h"
+#include "row_checksums.h"
 #include "tool_file.h"
 
 namespace {

@@ -17,7 +17,6 @@
 
 #include "container/dos_handle.h"
 #include "container/release_keys.h"
-#include "integrity/row_checksums.h"
 #include "platform/dos.h"
 #include "platform/host/dos_world.h"
 #include "platform/toolkit/screen_toolkit.h"
@@ -27,6 +26,7 @@
 #include "support/param_names.h"
 #include "support/scenario.h"
 #include "support/texts.h"
+#include "row_checksums.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "integrity/row_checksums.h"
+#include "row_checksums.h"
 
 #include "integrity/integrity_record.h"
 #include "integrity/row_rule.h"
