@@ -48,16 +48,13 @@ const char kAsciiHigh[] =
     "aBGpSsutFOOd8fen"   // 224
     "=+><()/~o..vn2# ";  // 240
 
-// The VT100 line-drawing characters of codes 128 to 255; blank where none draws it.
-const char kLineDrawingHigh[] =
-    "                "   // 128
-    "            }   "   // 144
-    "                "   // 160
+// The VT100 line-drawing characters of the shaded blocks, box lines and full block, codes
+// 176 to 219; the others are drawn in ASCII.
+const uint8_t kFirstLineDrawn = 176;
+const char kLineDrawing[] =
     "aaaxuuukkuxkjjjk"   // 176
     "mvwtqnttmlvwtqnv"   // 192
-    "vwwmmllnnjl0    "   // 208
-    "   {            "   // 224
-    " gzy    f~~     ";  // 240
+    "vwwmmllnnjl0";      // 208
 
 // Every glyph fits three UTF-8 bytes and a NUL.
 char glyphs[256][4];
@@ -111,7 +108,6 @@ char Cp437Ascii(uint8_t code) {
 }
 
 char Cp437LineDrawing(uint8_t code) {
-    if (code < kFirstHighCode) return 0;
-    char drawn = kLineDrawingHigh[code - kFirstHighCode];
-    return drawn == ' ' ? 0 : drawn;
+    if (code < kFirstLineDrawn || code >= kFirstLineDrawn + sizeof kLineDrawing - 1) return 0;
+    return kLineDrawing[code - kFirstLineDrawn];
 }

@@ -13,6 +13,7 @@ int Utf8ToCp437(uint32_t codepoint);
 // accented one).
 char Cp437Ascii(uint8_t code);
 // The VT100 line-drawing character (as terminfo's acsc names them: 'q' a horizontal line,
-// 'l' an upper left corner, 'a' a shaded block ...) that draws the code, 0 for none.
-// Double lines take the single line of their shape.
+// 'l' an upper left corner, 'a' a shaded block, '0' a full block) that draws a box line or
+// block of codes 176 to 219, 0 for any other code. Double lines take the single line of
+// their shape.
 char Cp437LineDrawing(uint8_t code);

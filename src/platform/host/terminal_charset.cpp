@@ -23,23 +23,15 @@ const int kLineDrawingPairs = 146;  // acsc
 const char kSystemFolders[] = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
 
 uint8_t entry[kMaxEntryBytes];
-char folders[kPathMax];  // the folders to search, separated by ':'
-int foldersLength;
 
 bool SameText(const char* a, const char* b) {
     while (*a != 0 && *a == *b) a++, b++;
     return *a == *b;
 }
 
-void AddFolders(const char* text) {
-    if (foldersLength > 0 && foldersLength < kPathMax - 1) folders[foldersLength++] = ':';
-    while (text != nullptr && *text != 0 && foldersLength < kPathMax - 1) folders[foldersLength++] = *text++;
-    folders[foldersLength] = 0;
-}
-
-// The entry of term in the first folder that has one (as FOLDER/T/TERM, T its first
-// character), read into entry; its size, 0 when none has it.
-int ReadEntry(const char* term) {
+// The entry of term in the first folder of the ':'-separated list that has one (as
+// FOLDER/T/TERM, T its first character), read into entry; its size, 0 when none has it.
+int ReadEntry(const char* folders, const char* term) {
     for (const char* start = folders; *start != 0;) {
         char path[kPathMax];
         int length = 0;
@@ -61,26 +53,6 @@ int ReadEntry(const char* term) {
         start = *end == 0 ? end : end + 1;
     }
     return 0;
-}
-
-// Where curses looks: $TERMINFO alone when it is set; else ~/.terminfo, $TERMINFO_DIRS
-// and the system's folders.
-int FindEntry(const char* term) {
-    foldersLength = 0;
-    const char* own = getenv("TERMINFO");
-    if (own != nullptr && own[0] != 0) {
-        AddFolders(own);
-    } else {
-        const char* home = getenv("HOME");
-        if (home != nullptr && home[0] != 0) {
-            AddFolders(home);
-            foldersLength--;  // no ':' between the home folder and its .terminfo
-            AddFolders("/.terminfo");
-        }
-        AddFolders(getenv("TERMINFO_DIRS"));
-        AddFolders(kSystemFolders);
-    }
-    return ReadEntry(term);
 }
 
 int Short(int at) { return entry[at] | entry[at + 1] << 8; }
@@ -118,7 +90,8 @@ void TerminfoLineDrawing(const char* term, RenderCharset* charset) {
     if (term == nullptr || term[0] == 0) return;
     for (const char* c = term; *c != 0; c++)
         if (*c == '/') return;
-    int size = FindEntry(term);
+    const char* own = getenv("TERMINFO");
+    int size = ReadEntry(own != nullptr && own[0] != 0 ? own : kSystemFolders, term);
     int magic = Short(0);
     int numberBytes = magic == kLegacyMagic ? 2 : magic == kExtendedMagic ? 4 : 0;
     if (size < kHeaderBytes || numberBytes == 0) return;

@@ -7,8 +7,8 @@
 // is UTF-8. The program's own locale stays "C".
 bool LocaleIsUtf8();
 // The line-drawing set of the terminfo entry of term into charset (left empty when no
-// entry is found, or it lacks acsc, smacs or rmacs), searched where curses searches:
-// $TERMINFO, ~/.terminfo, $TERMINFO_DIRS, /etc/terminfo, /lib/terminfo, /usr/share/terminfo.
+// entry is found, or it lacks acsc, smacs or rmacs), searched in $TERMINFO when it is set,
+// else in the system's folders: /etc/terminfo, /lib/terminfo, /usr/share/terminfo.
 void TerminfoLineDrawing(const char* term, RenderCharset* charset);
 // The charset for this terminal and locale.
 void TerminalCharsetFind(const char* term, RenderCharset* charset);
