@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/harness/key_script.h"
+#include "tools/harness/key_script.h"
 
 namespace {
 

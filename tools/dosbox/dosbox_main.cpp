@@ -46,10 +46,10 @@
 
 #include "platform/host/backend_hooks.h"
 #include "platform/host/pc_machine.h"
-#include "platform/harness/key_script.h"
+#include "tools/harness/key_script.h"
 #include "platform/pc.h"
-#include "platform/harness/console_options.h"
-#include "platform/harness/snapshot.h"
+#include "tools/harness/console_options.h"
+#include "tools/harness/snapshot.h"
 #include "tools/dosbox/key_plan.h"
 
 // The PC machine here only holds what the records say; nothing runs on it.

@@ -40,9 +40,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/harness/console_options.h"
-#include "platform/harness/key_script.h"
-#include "platform/harness/snapshot.h"
+#include "tools/harness/console_options.h"
+#include "tools/harness/key_script.h"
+#include "tools/harness/snapshot.h"
 #include "platform/host/backend_hooks.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"

@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "platform/harness/key_script.h"
-#include "platform/harness/snapshot.h"
 #include "platform/host/backend_hooks.h"
 #include "platform/host/pc_machine.h"
+#include "tools/harness/key_script.h"
+#include "tools/harness/snapshot.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness/key_script.h"
 #include "support/param_names.h"
+#include "tools/harness/key_script.h"
 
 namespace {
 

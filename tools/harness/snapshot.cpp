@@ -1,12 +1,12 @@
 // Snapshot, keyboard and plain-line texts of the PC machine, for the scripted console.
-#include "platform/harness/snapshot.h"
+#include "tools/harness/snapshot.h"
 
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/harness/console_options.h"
-#include "platform/harness/key_script.h"
+#include "tools/harness/console_options.h"
+#include "tools/harness/key_script.h"
 #include "platform/host/pc_cp437.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "driver/installer_main.h"
-#include "platform/harness/console_options.h"
 #include "platform/host/dos_faults.h"
 #include "platform/host/dos_world.h"
 #include "platform/host/pc_machine.h"
 #include "platform/sim/sim_console.h"
+#include "tools/harness/console_options.h"
 
 namespace {
 

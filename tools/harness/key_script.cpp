@@ -2,7 +2,7 @@
 // '#' comments. Text outside ASCII is UTF-8 and types its code page 437 code, so the
 // notation writes a typed character 128 to 255 as its glyph inside quotes: <NNN> from
 // 128 on is an extended key.
-#include "platform/harness/key_script.h"
+#include "tools/harness/key_script.h"
 
 #include <string.h>
 

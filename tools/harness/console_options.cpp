@@ -1,5 +1,5 @@
 // The command line of the whole-run harnesses and the key script file they read.
-#include "platform/harness/console_options.h"
+#include "tools/harness/console_options.h"
 
 #include <ctype.h>
 #include <errno.h>
