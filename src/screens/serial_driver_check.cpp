@@ -9,7 +9,6 @@
 #include "screen/text_helpers.h"
 
 static const char kDeviceKeyword[] = "DEVICE=";
-static const int kDeviceKeywordLength = 7;
 static const char kSerialDriverName[] = "X00";
 static const int kDriveAndRootLength = 3;  // "C:\"
 
@@ -21,10 +20,34 @@ Text ConfigSysPath() {
     return Concat(Copy(comspec, 1, kDriveAndRootLength), MakeText("CONFIG.SYS"));
 }
 
-bool LoadsSerialDriver(Text line) {
-    line = StripBlanks(UpperCase(line));
-    return TextEquals(Copy(line, 1, kDeviceKeywordLength), MakeText(kDeviceKeyword)) &&
-           TextPos(MakeText(kSerialDriverName), line) > 0;
+// The line is taken as StripBlanks(UpperCase(line)) has it (blanks and control characters
+// left out, a to z as A to Z), character by character where it lies, so that no copy of
+// it is made: a CONFIG.SYS of thousands of lines is read at the speed of its bytes.
+static int NextKept(const Text& line, int i) {
+    while (i < line.length && line.chars[i] <= kBlank) i++;
+    return i;
+}
+
+static uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+
+// Whether the kept characters from the kept one at i on begin with word (i is moved past them).
+static bool KeptStartWith(const Text& line, int* i, const char* word) {
+    for (; *word != 0; word++, (*i)++) {
+        *i = NextKept(line, *i);
+        if (*i == line.length || UpperAscii(line.chars[*i]) != static_cast<uint8_t>(*word)) return false;
+    }
+    return true;
+}
+
+bool LoadsSerialDriver(const Text& line) {
+    int i = 0;
+    if (!KeptStartWith(line, &i, kDeviceKeyword)) return false;
+    for (; i < line.length; i++) {
+        int at = i;
+        if (UpperAscii(line.chars[i]) == kSerialDriverName[0] && KeptStartWith(line, &at, kSerialDriverName))
+            return true;
+    }
+    return false;
 }
 
 bool SerialDriverInConfig() {

@@ -9,7 +9,7 @@ void CheckSerialDriver();
 // and upper-cased (its drive and root, as C:\), then CONFIG.SYS.
 Text ConfigSysPath();
 // True when a line of CONFIG.SYS (as read from the file) loads the serial driver as a device.
-bool LoadsSerialDriver(Text line);
+bool LoadsSerialDriver(const Text& line);
 // True when CONFIG.SYS can be read and one of its lines loads the serial driver.
 bool SerialDriverInConfig();
 // The warning screen, drawn with the cursor hidden; does not wait.

@@ -29,9 +29,9 @@ static uint16_t ReadChunk(TextFile& file) {
     return r.failed ? 0 : r.value;
 }
 
-// True when a byte is ready at file.position, refilling the buffer as needed.
-static bool ByteReady(TextFile& file) {
-    if (file.position < file.filled) return true;
+// The buffer refilled from the file once it has been read through: true when it holds a
+// byte again.
+static bool Refill(TextFile& file) {
     if (file.physicalEnd) return false;
     file.position = 0;
     file.filled = ReadChunk(file);
@@ -40,21 +40,30 @@ static bool ByteReady(TextFile& file) {
     return file.filled > 0;
 }
 
+// True when a byte is ready at file.position, refilling the buffer as needed; the test of
+// the buffer is made where the bytes are read, so that a byte costs no call.
+[[gnu::always_inline]] inline bool ByteReady(TextFile& file) { return file.position < file.filled || Refill(file); }
+
 bool TextFileAtEnd(TextFile& file) {
     return !ByteReady(file) || file.buffer[file.position] == kEndOfFileMark;
 }
 
+// An ordinary byte (above 26) costs one comparison; only the others are looked at again.
 Text ReadTextLine(TextFile& file) {
     Text line;
     line.length = 0;
     while (ByteReady(file)) {
         uint8_t c = file.buffer[file.position];
-        if (c == kEndOfFileMark) return line;  // the mark stays: the end is reached
-        file.position++;
-        if (c == kLineFeed) return line;
-        if (c == kCarriageReturn) {
-            if (ByteReady(file) && file.buffer[file.position] == kLineFeed) file.position++;
-            return line;
+        if (c <= kEndOfFileMark) {
+            if (c == kEndOfFileMark) return line;  // the mark stays: the end is reached
+            file.position++;
+            if (c == kLineFeed) return line;
+            if (c == kCarriageReturn) {
+                if (ByteReady(file) && file.buffer[file.position] == kLineFeed) file.position++;
+                return line;
+            }
+        } else {
+            file.position++;
         }
         if (line.length < 255) line.chars[line.length++] = c;
     }
