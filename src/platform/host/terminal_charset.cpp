@@ -3,8 +3,6 @@
 #include "platform/host/terminal_charset.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -73,14 +71,24 @@ void CopyCapability(int offsets, int strings, int table, int tableBytes, int ind
 
 }  // namespace
 
+// The locale's name says its character set after the dot: "en_US.UTF-8", "C.utf8".
 bool LocaleIsUtf8() {
-    bool utf8 = false;
-    if (setlocale(LC_CTYPE, "") != nullptr) {
-        const char* codeset = nl_langinfo(CODESET);
-        utf8 = codeset != nullptr && SameText(codeset, "UTF-8");
+    static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char* name = nullptr;
+    for (const char* variable : kVariables) {
+        name = getenv(variable);
+        if (name != nullptr && name[0] != 0) break;
     }
-    setlocale(LC_CTYPE, "C");
-    return utf8;
+    if (name == nullptr) return false;
+    while (*name != 0 && *name != '.') name++;
+    if (*name == 0) return false;
+    const char* set = name + 1;
+    char folded[8];
+    int length = 0;
+    for (; *set != 0 && *set != '@' && length < 7; set++)
+        if (*set != '-') folded[length++] = static_cast<char>(*set | 0x20);
+    folded[length] = 0;
+    return SameText(folded, "utf8");
 }
 
 void TerminfoLineDrawing(const char* term, RenderCharset* charset) {

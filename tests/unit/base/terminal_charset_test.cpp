@@ -110,13 +110,16 @@ TEST_F(TerminfoTest, NoEntryOrAnUnsafeNameGivesNone) {
     EXPECT_STREQ(charset.enterLineDrawing, "");
 }
 
-// The locale's character set decides: C is ASCII; C.UTF-8 is UTF-8; LC_ALL overrides LANG.
+// The locale's name decides: C is ASCII, C.UTF-8 and en_US.utf8 are UTF-8, ISO-8859-1 is
+// not; LC_ALL overrides LANG unless it is empty.
 TEST(LocaleTest, OnlyAUtf8CharacterSetIsUtf8) {
     const struct {
         const char* lcAll;
         const char* lang;
         bool utf8;
-    } cases[] = {{"C", "C.UTF-8", false}, {nullptr, "C.UTF-8", true}, {"C.UTF-8", "C", true}, {nullptr, "C", false}};
+    } cases[] = {{"C", "C.UTF-8", false},         {nullptr, "C.UTF-8", true},  {"C.UTF-8", "C", true},
+                 {nullptr, "C", false},             {"", "en_US.utf8", true},    {nullptr, "de_DE.ISO-8859-1", false},
+                 {nullptr, "sr_RS.UTF-8@latin", true}, {nullptr, "", false},     {nullptr, "UTF-8", false}};
     const char* lang = getenv("LANG");
     std::string savedLang = lang != nullptr ? lang : "";
     for (const auto& c : cases) {
