@@ -31,6 +31,7 @@ static double UnpackSeconds(int32_t fileSize, bool& whole) {
     bench::Clock::time_point start = bench::Clock::now();
     StartProgress(fileSize);
     for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+    PlaceInstallationMark();
     double seconds = bench::SecondsSince(start);
     whole = whole && RemainingBytes == 0;
     return seconds;

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzScreenObserver = WatchBar;
     for (entry = 1; entry <= kEntryCount; entry++) {
         if (RunInstallerCode(ExtractOne).outcome != kFuzzReturned) abort();
-        Text name = EntryName(entry);
+        Text name = UnpackedName(entry);  // QV.EXE waits under another name until the end
         std::string unpacked =
             ReadHostFile(FuzzDriveFolder() + "/" + std::string(reinterpret_cast<const char*>(name.chars), name.length));
         int i = entry - 1;
@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FuzzScreenObserver = nullptr;
     if (fillNow < fillMax || barShrank || barOverran) abort();
+    if (RunInstallerCode(PlaceInstallationMark).outcome != kFuzzReturned) abort();
     HandleClose(ReleaseHandle);
     return 0;
 }

@@ -103,11 +103,47 @@ static void ClearReadOnly(const Text& name) {
     DosSetAttributes(path, static_cast<uint16_t>(attributes.value & ~kAttrReadOnly));
 }
 
+// Entry 1, QV.EXE, is what makes a directory an installation (the install-directory prompt
+// looks for it): it is unpacked under another name and takes its own only once every entry
+// is in place, so that an unpacking cut short (a full disk, a kill, a power loss) leaves no
+// QV.EXE, and a new run goes on as a new installation instead of running a half-written
+// program as the old one's export.
+static const int kMarkEntry = 1;
+static const char kWaitingMark[] = "QV.$$$";
+
+Text UnpackedName(int k) { return k == kMarkEntry ? MakeText(kWaitingMark) : EntryName(k); }
+
+static bool Exists(const char* path) { return !DosGetAttributes(path).failed; }
+
+// The old QV.EXE goes as the new one begins (its content would be overwritten there
+// anyway); one that cannot be removed ends the installation as a failed create would.
+static void RemoveOldMark(const Text& name) {
+    char path[256];
+    ToAsciiz(name, path);
+    ClearReadOnly(name);
+    DosDelete(path);
+    if (Exists(path)) FailWithLine(Concat(MakeText(kCreateFailed), name));
+}
+
+// The unpacking cannot go on: the partly written file (by its unpacked name) and a waiting
+// QV.EXE are removed, so that nothing half-made is left, and the line ends the run.
+[[noreturn]] static void AbandonUnpacking(const Text& partial, const Text& line) {
+    char path[256];
+    if (partial.length > 0) {
+        ToAsciiz(partial, path);
+        DosDelete(path);
+    }
+    DosDelete(kWaitingMark);
+    FailWithLine(line);
+}
+
 void ExtractEntry(int k) {
     Text name = EntryName(k);
-    ClearReadOnly(name);
-    int16_t output = HandleCreate(name);
-    if (output < 0) FailWithLine(Concat(MakeText(kCreateFailed), name));
+    Text file = UnpackedName(k);
+    if (k == kMarkEntry) RemoveOldMark(name);
+    ClearReadOnly(file);
+    int16_t output = HandleCreate(file);
+    if (output < 0) AbandonUnpacking(MakeText(""), Concat(MakeText(kCreateFailed), name));
     int32_t offset = EntryOffset(k);
     HandleSeek(ReleaseHandle, offset);
     int32_t left = ReadableSize(offset, EntrySize(k));
@@ -117,17 +153,24 @@ void ExtractEntry(int k) {
         left -= chunk;
         if (!HandleReadAll(ReleaseHandle, chunk, ChunkBuffer)) {
             HandleClose(output);
-            FailWithLine(MakeText(kReadFailed));
+            AbandonUnpacking(file, MakeText(kReadFailed));
         }
         UnscrambleBytes(ChunkBuffer, chunk, key);
         if (!HandleWriteAll(output, chunk, ChunkBuffer)) {
             HandleClose(output);
-            FailWithLine(Concat(MakeText(kWriteFailed), name));
+            AbandonUnpacking(file, Concat(MakeText(kWriteFailed), name));
         }
         RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - chunk);
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
     StampFile(output);
     // A close that cannot put the file on the disk leaves it no more whole than a failed write.
-    if (!HandleClose(output)) FailWithLine(Concat(MakeText(kWriteFailed), name));
+    if (!HandleClose(output)) AbandonUnpacking(file, Concat(MakeText(kWriteFailed), name));
+}
+
+void PlaceInstallationMark() {
+    Text name = EntryName(kMarkEntry);
+    char path[256];
+    ToAsciiz(name, path);
+    if (DosRename(kWaitingMark, path).failed) AbandonUnpacking(MakeText(""), Concat(MakeText(kCreateFailed), name));
 }

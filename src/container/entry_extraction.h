@@ -2,6 +2,7 @@
 // and the fixed date and time of the release.
 #pragma once
 #include <stdint.h>
+#include "platform/runtime/text.h"
 
 const uint16_t kChunkBytes = 16384;
 
@@ -31,8 +32,16 @@ uint8_t ProgressCells(int32_t total, int32_t remaining);
 // extraction does to every chunk. A key of 0 leaves the bytes as they are.
 void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key);
 
-// Creates EntryName(k) in the current directory from entry k (1 to 20) of the release,
-// advancing the progress bar after every chunk, and stamps it with InstallStamp. A file
-// that cannot be created or written in full ends the installation with a line naming it
-// and exit code 200.
+// The file entry k is unpacked into: EntryName(k), but QV.EXE, whose presence makes a
+// directory an installation, waits as QV.$$$ until PlaceInstallationMark.
+Text UnpackedName(int k);
+// Creates UnpackedName(k) in the current directory from entry k (1 to 20) of the release,
+// advancing the progress bar after every chunk, and stamps it with InstallStamp; entry 1
+// first removes an old QV.EXE. A file that cannot be created or written in full, or that
+// the release file cannot supply in full, ends the installation with a line naming it (or
+// "Unable to read release file") and exit code 200, the partly written file and a waiting
+// QV.EXE removed.
 void ExtractEntry(int k);
+// After the last entry: the waiting QV.EXE takes its name. When it cannot, the installation
+// ends with "Unable to create QV.EXE" and exit code 200.
+void PlaceInstallationMark();

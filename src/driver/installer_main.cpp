@@ -69,8 +69,12 @@ static void Install() {
     for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
     ApplyNodelistRule();
     HandleClose(ReleaseHandle);
-    RemoveObsoleteFiles();
+    // The state file, then QV.EXE, before anything is removed: a run cut off before QV.EXE
+    // has its name is taken up again as a new installation, from the release file that is
+    // still there.
     WriteStateFile();
+    PlaceInstallationMark();
+    RemoveObsoleteFiles();
 }
 
 static void WriteUpgradeLine() {

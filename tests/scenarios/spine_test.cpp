@@ -328,6 +328,9 @@ TEST_P(UnpackFaultRunTest, EndsAtTheLineWithCode200AndNoCleanUp) {
     EXPECT_EQ(ReadFile(scenario.Host("QV/NODELIST.AUT")), "NODELIST.AUT");
     EXPECT_FALSE(FileExists(scenario.Host("QV/QVNL.AUT")));
     EXPECT_FALSE(FileExists(scenario.Host("QV/QVHELP.IDX")));
+    // QV.EXE never took its name, and its waiting file is removed with the partial entry.
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV.EXE")));
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV.$$$")));
     EXPECT_EQ(ReadFile(outside / "QV02.154"), "outside the drive");
 }
 
@@ -363,7 +366,8 @@ TEST(UnpackFaultRunTest, AReleaseFileCutShortEndsTheUnpackingAtItsLine) {
     EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ(final.raw.find("complete"), std::string::npos);
     EXPECT_TRUE(ReadFile(scenario.Host("QV/QV02.154")) == ReadFile(SampleDir() + "/QV02.154"));
-    EXPECT_LT(ReadFile(scenario.Host("QV/QV03.154")).size(), 919542u);
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV03.154"))) << "the partly written entry is removed";
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV.EXE")));
     EXPECT_FALSE(FileExists(scenario.Host("QV/QV04.154")));
     EXPECT_EQ(ReadFile(scenario.Host("QV/DATABASE.DAT")), "DATABASE.DAT");
     EXPECT_FALSE(FileExists(scenario.Host("QV/QVARLIN.INS")));
@@ -376,7 +380,7 @@ TEST(UnpackFaultRunTest, AFullDiskScreen) {
     ASSERT_EQ(run.exitCode, kExitFatal) << run.errors;
     ExpectGolden(run.Final(), "unpacking_failed");
     EXPECT_EQ(ReadFile(scenario.Host("QV/ROROVE.EXE")), ReadFile(SampleDir() + "/ROROVE.EXE"));
-    EXPECT_EQ(ReadFile(scenario.Host("QV/QV01.154")).size(), 16384u);
+    EXPECT_FALSE(FileExists(scenario.Host("QV/QV01.154"))) << "the partly written entry is removed";
 }
 
 // A stored directory byte is the plain byte XOR a mask byte, so XOR-ing a stored byte

@@ -152,16 +152,17 @@ void WriteFaultSetting(const std::string& value, HarnessOptions* options) {
         fields.push_back(value.substr(start, comma - start));
     fields.push_back(value.substr(start));
     const std::pair<const char*, int> errors[] = {
-        {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"0", 0}};
-    int error = -1;
-    for (const auto& known : errors)
-        if (fields.size() >= 2 && fields[1] == known.first) error = known.second;
+        {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"0", 0}, {"KILL", kKillAtWrite}};
+    int error = 0;
+    bool known = false;
+    for (const auto& named : errors)
+        if (fields.size() >= 2 && fields[1] == named.first) error = named.second, known = true;
     long long nth = fields.size() >= 3 ? DecimalIn(fields[0], 1, INT_MAX) : -1;
     long long written = fields.size() >= 3 ? DecimalIn(fields[2], 0, 0xFFFF) : -1;
     bool lasting = fields.size() == 4 && fields[3] == "lasting";
-    if (error < 0 || nth < 0 || written < 0 || (fields.size() == 4 && !lasting) ||
+    if (!known || nth < 0 || written < 0 || (fields.size() == 4 && !lasting) ||
         fields.size() > 4)
-        UsageError("--fail-write wants N,ERROR,BYTES[,lasting] (ERROR: ENOSPC, EIO, EFBIG or 0), "
+        UsageError("--fail-write wants N,ERROR,BYTES[,lasting] (ERROR: ENOSPC, EIO, EFBIG, 0 or KILL), "
                    "not " + value);
     options->faultedWrite = static_cast<int>(nth);
     options->faultErrno = error;

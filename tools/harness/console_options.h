@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+// The ERROR of --fail-write that kills the process at the write (the host world's
+// kWriteFaultKill).
+const int kKillAtWrite = -1;
+
 struct HarnessOptions {
     std::string release;
     std::vector<std::pair<char, std::string>> drives;
@@ -15,7 +19,8 @@ struct HarnessOptions {
     std::string outDir = ".";
     std::vector<std::pair<char, uint32_t>> freeBytes;
     bool mono = false;
-    // --fail-write: the nth write from the start goes wrong (0: none).
+    // --fail-write: the nth write from the start goes wrong (0: none); faultErrno
+    // kKillAtWrite kills the process there.
     int faultedWrite = 0;
     int faultErrno = 0;
     uint16_t faultWritten = 0;

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
                        std::to_string(below) + (above != 0 ? " and " + std::to_string(above) : std::string()));
         DosWorldSetFreeBytes(free.first, free.second);
     }
+    static_assert(kKillAtWrite == kWriteFaultKill, "--fail-write KILL is the world's kill fault");
     DosWorldSetWriteFault(options.faultedWrite, options.faultErrno, options.faultWritten,
                           options.faultLasting);
     // A release file outside every drive is refused, as the real program refuses it; a

@@ -7,7 +7,9 @@
 // `written` of its bytes reach the file, and hostErrno (ENOSPC, EIO, EFBIG; 0 for a plain
 // short count) is what stopped it. With lasting, every later write fails the same way with
 // nothing written (a full disk stays full). nth 0 turns it off. Writes of 0 bytes, which
-// set the end of the file, are not counted.
+// set the end of the file, are not counted. hostErrno kWriteFaultKill kills the process
+// (SIGKILL) once `written` bytes are in the file, as a power loss or kill -9 ends a run.
+const int kWriteFaultKill = -1;
 void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting);
 // Test hook: the close of a changed file (written, created or stamped) numbered nth from now
 // on (1 = the next) fails with hostErrno (EIO, ENOSPC, EDQUOT: what NFS or a disk quota

@@ -5,6 +5,7 @@
 // and of its folder when the name is new), and a rename flushes the folder it changed.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "platform/host/dos_confined.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
+#include "platform/host/dos_faults.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
@@ -311,6 +313,8 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     int faulted = FaultedCount(count);
     if (faulted >= 0) {
         int error = WriteAll(file->fd, buffer, uint16_t(faulted), &done);
+        // What a power loss or kill -9 leaves: the bytes that reached the file, nothing after.
+        if (writeFault.hostErrno == kWriteFaultKill) raise(SIGKILL);
         return ReportedWrite(done, error != 0 ? error : writeFault.hostErrno);
     }
     int error = WriteAll(file->fd, buffer, count, &done);

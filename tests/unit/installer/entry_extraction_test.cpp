@@ -59,6 +59,11 @@ protected:
             if (BarCell(i) == StyleToAttribute(StyleInverse)) count++;
         return count;
     }
+    // All 20 entries, and QV.EXE given its name, as the installation does.
+    void ExtractAll() {
+        for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+        PlaceInstallationMark();
+    }
     std::string Output(int k) const {
         Text name = EntryName(k);
         return zu::ReadFile(Host(std::string(reinterpret_cast<const char*>(name.chars), name.length)));
@@ -132,7 +137,8 @@ TEST(ProgressCellsTest, AreTheShareDoneAtTheSizeLimits) {
 
 TEST_F(ExtractionTest, UnpacksEveryEntryStampedAndFillsTheBar) {
     PackAndLoad(Sizes({{1, 0}, {2, 16384}, {3, 16385}, {4, 32768}, {5, 1}, {19, 50000}}));
-    for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+    ExtractAll();
+    EXPECT_FALSE(zu::FileExists(Host("QV.$$$")));
 
     for (int k = 1; k <= kEntryCount; k++) {
         SCOPED_TRACE(k);
@@ -147,6 +153,37 @@ TEST_F(ExtractionTest, UnpacksEveryEntryStampedAndFillsTheBar) {
     EXPECT_EQ(RemainingBytes, 0);
     EXPECT_EQ(InverseCells(), kProgressCells);
     EXPECT_EQ(BarCell(kProgressCells), kBarBackdrop);
+}
+
+// QV.EXE, which makes a directory an installation, is there only once every entry is: an
+// old one goes as entry 1 begins (a read-only one too), the new one waits as QV.$$$.
+TEST_F(ExtractionTest, QvExeTakesItsNameOnlyOnceEveryEntryIsInPlace) {
+    PackAndLoad(Sizes({{1, 3000}}));
+    zu::WriteFile(OutputPath(1), "old program");
+    chmod(OutputPath(1).c_str(), 0444);
+    for (int k = 1; k <= kEntryCount; k++) {
+        ExtractEntry(k);
+        EXPECT_FALSE(zu::FileExists(OutputPath(1))) << "after entry " << k;
+    }
+    EXPECT_EQ(zu::ReadFile(Host("QV.$$$")), entries[0]);
+    PlaceInstallationMark();
+    EXPECT_EQ(Output(1), entries[0]);
+    EXPECT_EQ(zu::FileStamp(OutputPath(1)), kInstallStampText);
+    EXPECT_FALSE(zu::FileExists(Host("QV.$$$")));
+}
+
+// What cannot give QV.EXE its name ends the installation at its line, the waiting file removed.
+TEST_F(ExtractionTest, AQvExeThatCannotTakeItsNameEndsTheInstallation) {
+    PackAndLoad(Sizes({}));
+    EXPECT_EXIT(
+        {
+            fake::ShowScreenAtExit();
+            for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+            mkdir(OutputPath(1).c_str(), 0755);  // made meanwhile, by something else
+            PlaceInstallationMark();
+        },
+        ::testing::ExitedWithCode(kExitFatal), "row 0: Unable to create QV\\.EXE\n");
+    EXPECT_FALSE(zu::FileExists(Host("QV.$$$")));
 }
 
 TEST_F(ExtractionTest, TheBarOnlyGrows) {
@@ -231,12 +268,12 @@ TEST_F(ExtractionTest, AReadOnlyOldFileIsReplaced) {
 }
 
 TEST_F(ExtractionTest, AnExistingFileIsTruncatedAndOverwritten) {
-    PackAndLoad(Sizes({{1, 10}, {11, 0}}));
-    zu::WriteFile(OutputPath(1), std::string(100000, 'x'));
+    PackAndLoad(Sizes({{2, 10}, {11, 0}}));
+    zu::WriteFile(OutputPath(2), std::string(100000, 'x'));
     zu::WriteFile(OutputPath(11), "something");
-    ExtractEntry(1);
+    ExtractEntry(2);
     ExtractEntry(11);
-    EXPECT_EQ(Output(1), entries[0]);
+    EXPECT_EQ(Output(2), entries[1]);
     EXPECT_EQ(Output(11), "");
     EXPECT_EQ(zu::FileStamp(OutputPath(11)), kInstallStampText);
 }
@@ -281,7 +318,8 @@ protected:
     zu::TempDir outside;
 };
 
-// The line stands at the cursor, the entries before are whole, none after is begun.
+// The line stands at the cursor, the entries before are whole but QV.EXE, which never took
+// its name and whose waiting file is removed, and none after is begun.
 TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
     const UnpackFaultCase& c = GetParam();
     PackAndLoad(Sizes({{3, 40000}}));
@@ -297,18 +335,17 @@ TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
         ::testing::ExitedWithCode(kExitFatal),
         std::string("row 1: ") + c.line + "\n(.*\n)*cursor 2 0\n");
 
-    EXPECT_EQ(Output(1), entries[0]);
+    EXPECT_FALSE(zu::FileExists(OutputPath(1)));
+    EXPECT_FALSE(zu::FileExists(Host("QV.$$$")));
     EXPECT_EQ(Output(2), entries[1]);
     c.check(place, entries[2]);
     for (int k = 4; k <= kEntryCount; k++) EXPECT_FALSE(zu::FileExists(OutputPath(k))) << k;
 }
 
-// The write faults: what reached the file is the start of the entry.
-std::function<void(const EntryPlace&, const std::string&)> Holds(size_t bytes) {
-    return [bytes](const EntryPlace& place, const std::string& entry) {
-        std::string held = zu::ReadFile(place.path);
-        EXPECT_TRUE(held == entry.substr(0, bytes)) << held.size();
-    };
+// The write and read faults: the partly written file is removed.
+void Removed(const EntryPlace& place, const std::string&) {
+    struct stat st;
+    EXPECT_NE(lstat(place.path.c_str(), &st), 0) << "a partly written file is left";
 }
 
 std::function<void(const EntryPlace&)> WriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
@@ -329,28 +366,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnpackFaultTest,
     ::testing::Values(
         UnpackFaultCase{"DiskFull", WriteFault(4, ENOSPC, 0, true), "Unable to write QV01\\.154",
-                        Holds(16384)},
+                        Removed},
         UnpackFaultCase{"DiskFullPartway", WriteFault(4, ENOSPC, 1000, true), "Unable to write QV01\\.154",
-                        Holds(16384 + 1000)},
-        UnpackFaultCase{"IoErrorOnce", WriteFault(3, EIO, 0, false), "Unable to write QV01\\.154", Holds(0)},
+                        Removed},
+        UnpackFaultCase{"IoErrorOnce", WriteFault(3, EIO, 0, false), "Unable to write QV01\\.154", Removed},
         UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154",
-                        Holds(32768 + 100)},
+                        Removed},
         // NFS and disk quotas report a full disk only when the file is closed.
         UnpackFaultCase{"QuotaReportedAtClose", [](const EntryPlace&) { DosWorldSetCloseFault(3, EDQUOT); },
-                        "Unable to write QV01\\.154", Holds(40000)},
+                        "Unable to write QV01\\.154", Removed},
         UnpackFaultCase{"FileSizeLimit",
                         [](const EntryPlace&) {
                             struct rlimit limit = {20000, 20000};
                             setrlimit(RLIMIT_FSIZE, &limit);
                         },
-                        "Unable to write QV01\\.154", Holds(20000)},
+                        "Unable to write QV01\\.154", Removed},
         // Cut short after the first chunk of entry 3 and 1,000 bytes of its second, which
         // therefore reads short: a file changed since start-up, or a medium that failed.
         UnpackFaultCase{"ReleaseFileCutShort",
                         [](const EntryPlace& place) {
                             truncate(place.release.c_str(), kFirstEntryOffset + 2 * 10 + 16384 + 1000);
                         },
-                        "Unable to read release file", Holds(16384)},
+                        "Unable to read release file", Removed},
         UnpackFaultCase{"DirectoryInItsPlace",
                         [](const EntryPlace& place) { mkdir(place.path.c_str(), 0755); }, "Unable to create QV01\\.154", StaysA(S_IFDIR)},
         UnpackFaultCase{"FifoInItsPlace", [](const EntryPlace& place) { mkfifo(place.path.c_str(), 0644); },
@@ -400,7 +437,7 @@ TEST_P(DamagedDirectoryTest, GivesAShortOrEmptyFileAndTheRunGoesOn) {
         c.alter(d);
         directory = d;
     });
-    for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
+    ExtractAll();
 
     EXPECT_EQ(Output(c.k), c.expected(*this, directory));
     EXPECT_LE(InverseCells(), kProgressCells);
