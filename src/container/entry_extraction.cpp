@@ -95,9 +95,7 @@ static void StampFile(int16_t handle) {
 // An old file of the entry's name that is read-only (files copied from a CD keep the
 // attribute) is replaced like any other: DOS refuses to create over it, so the attribute
 // goes first. A failure here shows as the failed create.
-static void ClearReadOnly(const Text& name) {
-    char path[256];
-    ToAsciiz(name, path);
+static void ClearReadOnly(const char* path) {
     DosResult attributes = DosGetAttributes(path);
     if (attributes.failed || (attributes.value & (kAttrReadOnly | kAttrDirectory)) != kAttrReadOnly) return;
     DosSetAttributes(path, static_cast<uint16_t>(attributes.value & ~kAttrReadOnly));
@@ -113,37 +111,22 @@ static const char kWaitingMark[] = "QV.$$$";
 
 Text UnpackedName(int k) { return k == kMarkEntry ? MakeText(kWaitingMark) : EntryName(k); }
 
-static bool Exists(const char* path) { return !DosGetAttributes(path).failed; }
+// What stopped the unpacking of an entry.
+enum UnpackFault { kNoFault, kCannotCreate, kCannotWrite, kCannotRead };
 
-// The old QV.EXE goes as the new one begins (its content would be overwritten there
-// anyway); one that cannot be removed ends the installation as a failed create would.
-static void RemoveOldMark(const Text& name) {
-    char path[256];
-    ToAsciiz(name, path);
-    ClearReadOnly(name);
-    DosDelete(path);
-    if (Exists(path)) FailWithLine(Concat(MakeText(kCreateFailed), name));
-}
-
-// The unpacking cannot go on: the partly written file (by its unpacked name) and a waiting
-// QV.EXE are removed, so that nothing half-made is left, and the line ends the run.
-[[noreturn]] static void AbandonUnpacking(const Text& partial, const Text& line) {
-    char path[256];
-    if (partial.length > 0) {
-        ToAsciiz(partial, path);
-        DosDelete(path);
-    }
+// The unpacking of entry k cannot go on: the partly written file (null when none was made)
+// and a waiting QV.EXE are removed, so that nothing half-made is left, and the fault's line
+// ends the run.
+[[noreturn]] static void AbandonUnpacking(int k, const char* partial, UnpackFault fault) {
+    if (partial != nullptr) DosDelete(partial);
     DosDelete(kWaitingMark);
-    FailWithLine(line);
+    if (fault == kCannotRead) FailWithLine(MakeText(kReadFailed));
+    FailWithLine(Concat(MakeText(fault == kCannotCreate ? kCreateFailed : kWriteFailed), EntryName(k)));
 }
 
-void ExtractEntry(int k) {
-    Text name = EntryName(k);
-    Text file = UnpackedName(k);
-    if (k == kMarkEntry) RemoveOldMark(name);
-    ClearReadOnly(file);
-    int16_t output = HandleCreate(file);
-    if (output < 0) AbandonUnpacking(MakeText(""), Concat(MakeText(kCreateFailed), name));
+// Entry k's bytes, unscrambled chunk by chunk into output, the bar advanced after each;
+// what stopped it, or kNoFault.
+static UnpackFault CopyEntry(int k, int16_t output) {
     int32_t offset = EntryOffset(k);
     HandleSeek(ReleaseHandle, offset);
     int32_t left = ReadableSize(offset, EntrySize(k));
@@ -151,26 +134,39 @@ void ExtractEntry(int k) {
     do {
         uint16_t chunk = left > kChunkBytes ? kChunkBytes : static_cast<uint16_t>(left);
         left -= chunk;
-        if (!HandleReadAll(ReleaseHandle, chunk, ChunkBuffer)) {
-            HandleClose(output);
-            AbandonUnpacking(file, MakeText(kReadFailed));
-        }
+        if (!HandleReadAll(ReleaseHandle, chunk, ChunkBuffer)) return kCannotRead;
         UnscrambleBytes(ChunkBuffer, chunk, key);
-        if (!HandleWriteAll(output, chunk, ChunkBuffer)) {
-            HandleClose(output);
-            AbandonUnpacking(file, Concat(MakeText(kWriteFailed), name));
-        }
+        if (!HandleWriteAll(output, chunk, ChunkBuffer)) return kCannotWrite;
         RemainingBytes = HeldToLong(static_cast<int64_t>(RemainingBytes) - chunk);
         RestyleCells(ProgressCells(TotalBytes, RemainingBytes), kProgressRow, kProgressColumn, StyleInverse);
     } while (left != 0);
-    StampFile(output);
+    return kNoFault;
+}
+
+void ExtractEntry(int k) {
+    char path[kNameSlotBytes];
+    if (k == kMarkEntry) {
+        // The old QV.EXE goes as the new one begins (its content would be overwritten there
+        // anyway); one that cannot be removed ends the installation as a failed create.
+        ToAsciiz(EntryName(k), path);
+        ClearReadOnly(path);
+        DosDelete(path);
+        if (!DosGetAttributes(path).failed) AbandonUnpacking(k, nullptr, kCannotCreate);
+    }
+    Text file = UnpackedName(k);
+    ToAsciiz(file, path);
+    ClearReadOnly(path);
+    int16_t output = HandleCreate(file);
+    if (output < 0) AbandonUnpacking(k, nullptr, kCannotCreate);
+    UnpackFault fault = CopyEntry(k, output);
+    if (fault == kNoFault) StampFile(output);
     // A close that cannot put the file on the disk leaves it no more whole than a failed write.
-    if (!HandleClose(output)) AbandonUnpacking(file, Concat(MakeText(kWriteFailed), name));
+    if (!HandleClose(output) && fault == kNoFault) fault = kCannotWrite;
+    if (fault != kNoFault) AbandonUnpacking(k, path, fault);
 }
 
 void PlaceInstallationMark() {
-    Text name = EntryName(kMarkEntry);
-    char path[256];
-    ToAsciiz(name, path);
-    if (DosRename(kWaitingMark, path).failed) AbandonUnpacking(MakeText(""), Concat(MakeText(kCreateFailed), name));
+    char path[kNameSlotBytes];
+    ToAsciiz(EntryName(kMarkEntry), path);
+    if (DosRename(kWaitingMark, path).failed) AbandonUnpacking(kMarkEntry, nullptr, kCannotCreate);
 }

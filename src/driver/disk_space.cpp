@@ -33,10 +33,15 @@ static int32_t AsByteCount(uint64_t bytes) {
     return bytes > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
-// Free bytes of the current drive, -1 when DOS calls the drive invalid.
+// Free bytes of the current drive. The current drive is never one that DOS does not have:
+// when the call answers "invalid drive" (FFFFh), the free space could not be read (the
+// medium failed, the critical error answered with "fail"; on Linux a failed statfs). No
+// shortage is then made up from a figure nobody measured: the space counts as the most
+// there can be, and a disk that is in truth full shows as a failed write, reported and
+// cleaned up as any other.
 static int32_t FreeSpace() {
     DosDiskFree disk = DosGetDiskFree(kDefaultDrive);
-    if (disk.sectorsPerCluster == kInvalidDrive) return -1;
+    if (disk.sectorsPerCluster == kInvalidDrive) return INT32_MAX;
     return AsByteCount(static_cast<uint64_t>(disk.freeClusters) * disk.sectorsPerCluster * disk.bytesPerSector);
 }
 
@@ -82,7 +87,7 @@ void CountReclaimable() {
 }
 
 void CheckDiskSpace(bool clearFirst) {
-    int32_t needed = SaturatingAdd(ReleaseFileSize(), kMarginBytes);
+    int32_t needed = SaturatingAdd(TotalBytes, kMarginBytes);
     int32_t available = SaturatingAdd(FreeSpace(), ReclaimableBytes);
     if (needed <= available) return;
     if (clearFirst) {

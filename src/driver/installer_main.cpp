@@ -45,11 +45,14 @@ static void StartUp() {
     DetectDisplay();
     ReleaseHandle = HandleOpen(MakeText(DosProgramPath()));
     CountReclaimable();
-    LoadReleaseDirectory(ReleaseFileSize());
+    // The size is taken once: a second look could find another file (renamed meanwhile) or
+    // none at all (no handle left), and the counters would then cap every entry.
+    int32_t releaseSize = ReleaseFileSize();
+    LoadReleaseDirectory(releaseSize);
+    StartProgress(releaseSize);
     // Nothing the installation needs room for is written on the starting drive, and a
     // read-only medium there (a CD-ROM) reports no free space at all: it is not checked.
     if (!DosIsReadOnlyMedium(DosGetCurrentDrive())) CheckDiskSpace(false);
-    StartProgress(ReleaseFileSize());
 }
 
 static void RunPhases() {

@@ -32,12 +32,23 @@ static const char kNewNodelist[] = "QVNL.AUT";
 static const char kNodelistRenamed[] = "--- NOTE: NODELIST.AUT renamed to QVNL.AUT";
 static const char kNodelistToDelete[] = "--- NOTE: NODELIST.AUT should be deleted";
 
+// The two lines of the state file, or of the new one that a run cut off between removing
+// the old and renaming the new left under its temporary name. That one counts only when it
+// is whole, both lines ended by CR LF and nothing after them: one cut off while it was
+// written would give a directory cut short.
 void ReadStateFile() {
     TextFile file;
-    if (!OpenTextFile(file, MakeText(kStateFileName))) return;
-    if (!TextFileAtEnd(file)) ReleaseDir = ReadTextLine(file);
-    if (!TextFileAtEnd(file)) InstallDir = ReadTextLine(file);
+    bool temporary = !OpenTextFile(file, MakeText(kStateFileName));
+    if (temporary && !OpenTextFile(file, MakeText(kStateFileTemporary))) return;
+    Text release = ReleaseDir;
+    Text install = InstallDir;
+    if (!TextFileAtEnd(file)) release = ReadTextLine(file);
+    if (!TextFileAtEnd(file)) install = ReadTextLine(file);
+    bool whole = TextFileAtEnd(file) && file.consumed == static_cast<uint32_t>(release.length + install.length + 4);
     CloseTextFile(file);
+    if (temporary && !whole) return;
+    ReleaseDir = release;
+    InstallDir = install;
 }
 
 // One line of the state file, the text and CR LF: true when all of it was written.
@@ -57,14 +68,17 @@ static bool WriteStateLines(const char* name) {
 
 // The new file is written in full under a temporary name before it replaces the old one,
 // so that a full disk or an interruption never leaves an empty or partial state file.
-// DOS renames onto no existing file: the old one goes just before the rename. A failure
-// leaves the old file as it was (a read-only one cannot be deleted) and removes the
-// temporary one.
+// DOS renames onto no existing file: the old one goes just before the rename. A failed
+// write, or an old file that cannot be deleted (a read-only one), leaves the old file as
+// it was and removes the temporary one; a failed rename keeps the whole temporary file,
+// which the next run reads in the old one's place.
 void WriteStateFile() {
     if (WriteStateLines(kStateFileTemporary)) {
         DosResult removed = DosDelete(kStateFileName);
-        bool cleared = !removed.failed || removed.value == kDosFileNotFound;
-        if (cleared && !DosRename(kStateFileTemporary, kStateFileName).failed) return;
+        if (!removed.failed || removed.value == kDosFileNotFound) {
+            DosRename(kStateFileTemporary, kStateFileName);
+            return;
+        }
     }
     DosDelete(kStateFileTemporary);
 }

@@ -115,5 +115,78 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"DiskFullAtTheLastEntry", "138,ENOSPC,10,lasting", true}),
     PrintedName());
 
+// The state file written on F10 cannot take its name (the first rename of the run fails):
+// the old one is gone by then, and the new one stays whole under its temporary name, from
+// which the next run offers both directories again.
+TEST(StateFileRenameTest, AFailedRenameKeepsTheNewStateFileForTheNextRun) {
+    if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    Scenario scenario;
+    WriteFile(scenario.Host("INSTALL/QVARLIN.INS"), "C:\\INSTALL\r\nC:\\OLD\r\n");
+    const std::string traced = "#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:error=EIO:when=1 '" +
+                               std::string(ZU_SIM_PATH) + "' \"$@\"\n";
+    WriteFile(scenario.Host("TRACED.SH"), traced);
+    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
+    scenario.options.harness = scenario.Host("TRACED.SH");
+    SimRun first = scenario.Run();
+    ASSERT_EQ(first.exitCode, kExitDone) << first.errors;
+    EXPECT_FALSE(FileExists(scenario.Host("INSTALL/QVARLIN.INS")));
+    EXPECT_EQ(ReadFile(scenario.Host("INSTALL/QVARLIN.$$$")), "C:\\INSTALL\r\nC:\\QV\r\n");
+
+    scenario.options.harness = ZU_SIM_PATH;
+    SimRun next = scenario.Run(std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + "wait snap prompt <Esc>");
+    const int kFieldRow = 17, kFieldColumn = 12;
+    EXPECT_EQ(next.Snap("prompt").Text(kFieldRow, kFieldColumn, 6), "C:\\QV ");
+}
+
+// ---- Start-up raced -----------------------------------------------------------------------
+
+// The scenario's runs go through strace, which makes the system call fail as inject says.
+void RunUnderStrace(Scenario& scenario, const std::string& call, const std::string& inject) {
+    WriteFile(scenario.Host("TRACED.SH"), "#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" +
+                                              call + ":" + inject + " '" + ZU_SIM_PATH + "' \"$@\"\n");
+    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
+    scenario.options.harness = scenario.Host("TRACED.SH");
+}
+
+bool StraceMissing() { return RunShell("command -v strace >/dev/null") != 0; }
+
+// Free space that cannot be read (every statfs fails, as on a failing network drive): DOS
+// answers the free-space call as for an invalid drive, and that is no shortage. The run
+// installs instead of claiming a shortage of the whole release that nobody measured.
+TEST(RacedStartUpTest, FreeSpaceThatCannotBeReadIsNoShortage) {
+    if (StraceMissing()) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    Scenario scenario;
+    RunUnderStrace(scenario, "fstatfs", "error=EIO");
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.output << run.errors;
+    EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+    for (const std::string& name : EntryNames())
+        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+}
+
+// A look-up of a file that fails for a moment (a descriptor limit, the file renamed while
+// it is looked at), as strace makes one: every openat2 of start-up in turn (the release
+// file's size is looked up at the 24th and 25th) fails once with EMFILE. Each run is
+// refused with its line, or installs every entry whole; none unpacks short files and calls
+// itself complete.
+TEST(RacedStartUpTest, AFailedLookUpNeverEndsInShortFilesCalledComplete) {
+    if (StraceMissing()) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    for (int nth = 6; nth <= 32; nth++) {  // the first five are the harness's own set-up
+        SCOPED_TRACE(nth);
+        Scenario scenario;
+        RunUnderStrace(scenario, "openat2", "error=EMFILE:when=" + std::to_string(nth));
+        SimRun run = scenario.Run();
+        if (run.exitCode == kExitDone) {
+            EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
+            for (const std::string& name : EntryNames())
+                EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+        } else {
+            // 200 with the installer's line, or 2 when the harness itself could not set up.
+            EXPECT_TRUE(run.exitCode == 200 || run.exitCode == 2) << run.exitCode << run.errors;
+            EXPECT_FALSE(FileExists(scenario.Host("QV/QV.EXE")));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zu

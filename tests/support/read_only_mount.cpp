@@ -68,10 +68,16 @@ std::string EnterMountNamespace() {
 std::string EnterSmallFileSystem(const std::string& folder, uint64_t bytes) {
     std::string refusal = EnterMountNamespace();
     if (!refusal.empty()) return refusal;
+    // What the folder holds stays reachable through a descriptor taken before the mount.
+    int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (held < 0) return Refused("opening " + folder);
     std::string options = "size=" + std::to_string(bytes);
     if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
         return Refused("mounting a tmpfs of " + std::to_string(bytes) + " bytes on " + folder);
-    return "";
+    std::string copy = "cp -R --preserve=mode,timestamps /proc/self/fd/" + std::to_string(held) + "/. '" + folder + "'";
+    bool copied = RunShell(copy) == 0;
+    close(held);
+    return copied ? "" : "copying what " + folder + " held onto its small file system failed";
 }
 
 std::string EnterReadOnlyMounts(const std::vector<std::string>& folders) {
@@ -130,6 +136,25 @@ bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::f
 bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes, const std::function<std::string()>& body,
                             std::string* text) {
     return RunInChild([&] { return EnterSmallFileSystem(folder, bytes); }, body, text);
+}
+
+const std::string& SmallFileSystemRefusal() {
+    static const std::string refusal = [] {
+        TempDir folder;
+        WriteFile(folder / "HELD", "held");
+        std::string text;
+        bool mounted = RunWithSmallFileSystem(folder.path(), 65536, [&folder] {
+            std::string big(100000, 'x');
+            if (ReadFile(folder / "HELD") != "held") return std::string("what the folder held was not copied");
+            int fd = open((folder / "BIG").c_str(), O_WRONLY | O_CREAT, 0644);
+            bool full = fd >= 0 && write(fd, big.data(), big.size()) < ssize_t(big.size());
+            if (fd >= 0) close(fd);
+            return full ? std::string() : std::string("a write past its size did not fail");
+        }, &text);
+        if (mounted && text.empty()) return text;
+        return "this machine permits no small file system for the test (" + text + ")";
+    }();
+    return refusal;
 }
 
 const std::string& ReadOnlyMountRefusal() {

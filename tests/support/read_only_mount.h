@@ -21,15 +21,19 @@ std::string EnterReadOnlyMounts(const std::vector<std::string>& folders);
 bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::function<std::string()>& body,
                            std::string* text);
 
-// For a child process just forked: enters a private mount namespace and mounts a new,
-// empty tmpfs of the given size over folder: a small disk that fills up. Empty on success,
-// else the step the machine refused and why.
+// For a child process just forked: enters a private mount namespace and mounts a new tmpfs
+// of the given size over folder, with a copy of what the folder held: a small disk that
+// fills up. Empty on success, else the step the machine refused and why.
 std::string EnterSmallFileSystem(const std::string& folder, uint64_t bytes);
 
 // Runs body in a child process that sees folder as such a small file system; as
 // RunWithReadOnlyMounts otherwise.
 bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes, const std::function<std::string()>& body,
                             std::string* text);
+
+// Empty when this machine lets a test mount a small file system (tried once); else why
+// not, for GTEST_SKIP.
+const std::string& SmallFileSystemRefusal();
 
 // Empty when this machine lets a test mount a folder read-only (tried once: a write there
 // must fail with EROFS); else why not, for GTEST_SKIP.

@@ -253,7 +253,8 @@ std::string SimRun::Keyboard() const {
 }
 
 // The harness started with its input ended and its output in the two files, in the
-// read-only mounts the options ask for; -1 when it cannot be started.
+// read-only mounts and the small file system the options ask for; -1 when it cannot be
+// started.
 static pid_t StartHarness(const SimOptions& options, char** argv, char** envp, const std::string& outPath,
                           const std::string& errPath) {
     pid_t pid = fork();
@@ -264,12 +265,13 @@ static pid_t StartHarness(const SimOptions& options, char** argv, char** envp, c
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(kNotStarted);
     for (int fd : {in, out, err})
         if (fd > 2) close(fd);
-    if (!options.readOnlyFolders.empty()) {
-        std::string refusal = EnterReadOnlyMounts(options.readOnlyFolders);
-        if (!refusal.empty()) {
-            fprintf(stderr, "%s\n", refusal.c_str());
-            _exit(kNotStarted);
-        }
+    std::string refusal;
+    if (!options.readOnlyFolders.empty()) refusal = EnterReadOnlyMounts(options.readOnlyFolders);
+    if (refusal.empty() && !options.smallFileSystem.first.empty())
+        refusal = EnterSmallFileSystem(options.smallFileSystem.first, options.smallFileSystem.second);
+    if (!refusal.empty()) {
+        fprintf(stderr, "%s\n", refusal.c_str());
+        _exit(kNotStarted);
     }
     execve(options.harness.c_str(), argv, envp);
     _exit(kNotStarted);

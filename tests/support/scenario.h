@@ -90,6 +90,9 @@ struct SimOptions {
     // Host folders the run sees read-only (support/read_only_mount.h): check
     // ReadOnlyMountRefusal() first.
     std::vector<std::string> readOnlyFolders;
+    // A host folder the run sees as a small disk of that many bytes, holding what the
+    // folder holds (support/read_only_mount.h; check SmallFileSystemRefusal() first).
+    std::pair<std::string, uint64_t> smallFileSystem;
 };
 
 struct SimRun {

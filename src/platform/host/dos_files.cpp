@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
+#include "platform/host/dos_faults.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
 #include "platform/host/dos_faults.h"
@@ -31,7 +32,6 @@ static const uint16_t kDosInvalidAccess = 12;
 struct OpenFile {
     bool used;
     int fd;
-    int folderFd;  // the folder of a name made by the create (read, for its flush), or -1
     bool mayRead;
     bool mayWrite;
     bool changed;  // written or stamped: close flushes it
@@ -39,17 +39,6 @@ struct OpenFile {
     bool writtenSinceStamp;  // only then must close set them again
     struct timespec stamp;
 };
-
-// Whether close and rename flush to the disk (a test hook turns it off to measure its cost).
-static bool durable = true;
-
-// A close fault a test asked for: the nth close of a changed file from now fails.
-struct CloseFault {
-    int countdown;  // 0 when none is set
-    int hostErrno;
-};
-
-static CloseFault closeFault;
 
 static OpenFile openFiles[kHandleCount];
 
@@ -74,7 +63,6 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
     file->fd = fd;
     file->mayRead = mayRead;
     file->mayWrite = mayWrite;
-    file->folderFd = -1;
     file->changed = false;
     file->stamped = false;
     return Success(uint16_t(kFirstHandle + slot));
@@ -97,26 +85,15 @@ static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
     return fd;
 }
 
-// The folder that holds relative, opened for reading (fsync takes no O_PATH descriptor);
-// -1 when it cannot be.
-static int OpenFolderOf(int drive, const char* relative) {
-    const char* name;
-    int parent = DosConfinedOpenParent(drive, relative, &name);
-    if (parent < 0) return -1;
+// Flushes a folder (an O_PATH descriptor of it): every name made or renamed there stays
+// after a power loss. 0, or -1 when it could not be flushed.
+static int FlushFolder(int parent) {
+    if (!DosFlushesToDisk()) return 0;
+    // fsync takes no O_PATH descriptor: the folder is opened again for reading.
     int folder = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(parent);
-    return folder;
-}
-
-// Flushes the folder that holds relative: a name made, removed or renamed there stays
-// after a power loss. 0 or the errno.
-static int FlushFolderOf(int drive, const char* relative) {
-    if (!durable) return 0;
-    int folder = OpenFolderOf(drive, relative);
-    if (folder < 0) return errno;
-    int error = fsync(folder) == 0 ? 0 : errno;
-    close(folder);
-    return error;
+    int flushed = folder >= 0 ? fsync(folder) : -1;
+    if (folder >= 0) close(folder);
+    return flushed;
 }
 
 // A name made exclusively is a new empty regular file, which nothing can block on: it
@@ -152,11 +129,9 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0 && (!made || fstat(fd, &st) == 0)) DosApplyAttributes(fd, &st, wanted);
     DosResult handle = AttachHandle(slot, fd, true, true);
-    OpenFile* file = &openFiles[slot];
-    // A created file is changed even when nothing is written to it: its name, or its
-    // truncation, must reach the disk too.
-    file->changed = true;
-    if (made && durable) file->folderFd = OpenFolderOf(p.drive, p.relative);
+    // A created file is changed even when nothing is written to it: its truncation must
+    // reach the disk too.
+    openFiles[slot].changed = true;
     return handle;
 }
 
@@ -184,23 +159,6 @@ DosResult DosOpen(const char* path, uint8_t access) {
     return AttachHandle(slot, fd, mayRead, mayWrite);
 }
 
-void DosWorldSetDurableWrites(bool on) { durable = on; }
-
-void DosWorldSetCloseFault(int nth, int hostErrno) { closeFault = {nth > 0 ? nth : 0, hostErrno}; }
-
-// The errno a test's close fault gives this close of a changed file, or 0.
-static int FaultedClose() {
-    if (closeFault.countdown == 0 || --closeFault.countdown > 0) return 0;
-    return closeFault.hostErrno;
-}
-
-// A close that could not put the file on the disk is a failed write (NFS and disk quotas
-// report a full disk only here): a write fault, as DOS reports a failed commit.
-static uint16_t CloseError(int error) {
-    if (error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG) return kDosWriteFault;
-    return DosErrorOfErrno(error);
-}
-
 DosResult DosClose(uint16_t handle) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
@@ -208,16 +166,12 @@ DosResult DosClose(uint16_t handle) {
         struct timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
         futimens(file->fd, times);
     }
-    int error = 0;
-    if (file->changed) {
-        if (durable && fsync(file->fd) != 0) error = errno;
-        if (file->folderFd >= 0 && fsync(file->folderFd) != 0 && error == 0) error = errno;
-        if (error == 0) error = FaultedClose();
-    }
-    if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (file->folderFd >= 0) close(file->folderFd);
+    // A changed file that could not be put on the disk is a failed write (NFS and disk
+    // quotas report a full disk only here): a write fault, as DOS reports a failed commit.
+    bool failed = file->changed && ((DosFlushesToDisk() && fsync(file->fd) != 0) || DosCloseFaulted());
+    if (close(file->fd) != 0 && errno != EINTR) failed = true;
     file->used = false;
-    if (error != 0) return Failure(CloseError(error));
+    if (failed) return Failure(kDosWriteFault);
     return Success(0);
 }
 
@@ -243,36 +197,6 @@ DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
 // The host has one memory: far is near.
 DosResult DosReadFar(uint16_t handle, uint8_t* buffer, uint16_t count) {
     return DosRead(handle, buffer, count);
-}
-
-// A write fault a test asked for: which write it hits, and how.
-struct WriteFault {
-    int countdown;  // writes until it hits (1 = the next); 0 when none is set
-    int hostErrno;
-    uint16_t written;
-    bool lasting;
-    bool hit;       // it has hit and lasts: every later write gets nothing written
-};
-
-static WriteFault writeFault;
-
-void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
-    writeFault = {nth > 0 ? nth : 0, hostErrno, written, lasting, false};
-}
-
-void DosClearWriteFault() {
-    DosWorldSetWriteFault(0, 0, 0, false);
-    DosWorldSetCloseFault(0, 0);
-    durable = true;
-}
-
-// How many of count bytes the fault lets through this write, or -1 when it does not touch
-// this write.
-static int FaultedCount(uint16_t count) {
-    if (writeFault.hit) return 0;
-    if (writeFault.countdown == 0 || --writeFault.countdown > 0) return -1;
-    writeFault.hit = writeFault.lasting;
-    return writeFault.written < count ? writeFault.written : count;
 }
 
 // The bytes written before the host stopped with error (0 when it did not), as DOS says it:
@@ -310,12 +234,13 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
         return Success(0);
     }
     uint16_t done = 0;
-    int faulted = FaultedCount(count);
+    int faultErrno;
+    int faulted = DosFaultedWrite(count, &faultErrno);
     if (faulted >= 0) {
         int error = WriteAll(file->fd, buffer, uint16_t(faulted), &done);
         // What a power loss or kill -9 leaves: the bytes that reached the file, nothing after.
-        if (writeFault.hostErrno == kWriteFaultKill) raise(SIGKILL);
-        return ReportedWrite(done, error != 0 ? error : writeFault.hostErrno);
+        if (faultErrno == kWriteFaultKill) raise(SIGKILL);
+        return ReportedWrite(done, error != 0 ? error : faultErrno);
     }
     int error = WriteAll(file->fd, buffer, count, &done);
     return ReportedWrite(done, error);
@@ -376,15 +301,6 @@ DosResult DosDelete(const char* path) {
     return Success(0);
 }
 
-// Whether two paths below a drive's root name things in the same folder.
-static bool InSameFolder(const char* a, const char* b) {
-    const char* slashA = LastSlash(a);
-    const char* slashB = LastSlash(b);
-    size_t folderA = slashA != nullptr ? size_t(slashA - a) : 0;
-    size_t folderB = slashB != nullptr ? size_t(slashB - b) : 0;
-    return folderA == folderB && strncmp(a, b, folderA) == 0;
-}
-
 DosResult DosRename(const char* from, const char* to) {
     DosPath source;
     uint16_t error = DosResolveExisting(from, &source);
@@ -403,15 +319,12 @@ DosResult DosRename(const char* from, const char* to) {
     int result = sourceParent >= 0 && targetParent >= 0
                      ? renameat(sourceParent, sourceName, targetParent, targetName) : -1;
     int failure = errno;
+    // The new name is on the disk before the rename reports success.
+    bool flushed = result != 0 || FlushFolder(targetParent) == 0;
     DosForgetListings();
     if (sourceParent >= 0) close(sourceParent);
     if (targetParent >= 0) close(targetParent);
     if (result != 0) return Failure(DosErrorOfErrno(failure));
-    // The new name is on the disk before the rename reports success; a rename between two
-    // folders also flushes the one it left.
-    int flushed = FlushFolderOf(target.drive, target.relative);
-    if (flushed == 0 && !InSameFolder(source.relative, target.relative))
-        flushed = FlushFolderOf(source.drive, source.relative);
-    if (flushed != 0) return Failure(CloseError(flushed));
+    if (!flushed) return Failure(kDosWriteFault);
     return Success(0);
 }

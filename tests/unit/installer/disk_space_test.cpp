@@ -50,6 +50,7 @@ protected:
         zu::StartScreen(false);
         ClearWindow();
         ReclaimableBytes = 0;
+        TotalBytes = kReleaseSize;  // as start-up takes it
     }
     void PutSized(const std::string& name, off_t size) {
         zu::WriteFile(drive / name, "");
@@ -249,6 +250,7 @@ TEST_F(DiskSpaceTest, OldFilesOf2GbOrMoreAreCreditedAsTheMostThereIs) {
 TEST_F(DiskSpaceTest, AReleaseOf2GbOrMoreNeverFits) {
     PutSized("INSTALL/ZU-154.EXE", off_t(3) << 30);
     EXPECT_EQ(ReleaseFileSize(), INT32_MAX);
+    TotalBytes = ReleaseFileSize();
     DosWorldSetFreeBytes('C', 2147450880u);  // the most DOS can report
     EXPECT_EXIT(
         {

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154",
                         Removed},
         // NFS and disk quotas report a full disk only when the file is closed.
-        UnpackFaultCase{"QuotaReportedAtClose", [](const EntryPlace&) { DosWorldSetCloseFault(3, EDQUOT); },
+        UnpackFaultCase{"QuotaReportedAtClose", [](const EntryPlace&) { DosWorldSetCloseFault(3); },
                         "Unable to write QV01\\.154", Removed},
         UnpackFaultCase{"FileSizeLimit",
                         [](const EntryPlace&) {

@@ -105,6 +105,38 @@ TEST_F(DriveTest, StateFileIsReadFromTheCurrentDirectory) {
     EXPECT_EQ("C:\\QV", S(InstallDir));
 }
 
+// A run cut off after it deleted the old state file and before it renamed the new one
+// leaves that one, whole, under its temporary name: it stands for the state file then.
+// One cut off while it was written (cut short anywhere) would give a directory cut short,
+// and is not read.
+TEST_F(DriveTest, AWholeTemporaryFileStandsInForAMissingStateFile) {
+    Put("QVARLIN.$$$", "C:\\REL\r\nC:\\QV\r\n");
+    ReadStateFile();
+    EXPECT_EQ("C:\\REL", S(ReleaseDir));
+    EXPECT_EQ("C:\\QV", S(InstallDir));
+}
+
+TEST_F(DriveTest, ATemporaryFileCutShortIsNotRead) {
+    const std::string whole = "C:\\REL\r\nC:\\QV\r\n";
+    for (size_t cut = 0; cut < whole.size(); cut++) {
+        SCOPED_TRACE(cut);
+        Put("QVARLIN.$$$", whole.substr(0, cut));
+        ReleaseDir = MakeText("C:\\START");
+        InstallDir = MakeText("");
+        ReadStateFile();
+        EXPECT_EQ("C:\\START", S(ReleaseDir));
+        EXPECT_EQ("", S(InstallDir));
+    }
+}
+
+TEST_F(DriveTest, TheStateFileWinsOverATemporaryOne) {
+    Put("QVARLIN.INS", "C:\\OLD\r\nC:\\KEPT\r\n");
+    Put("QVARLIN.$$$", "C:\\REL\r\nC:\\QV\r\n");
+    ReadStateFile();
+    EXPECT_EQ("C:\\OLD", S(ReleaseDir));
+    EXPECT_EQ("C:\\KEPT", S(InstallDir));
+}
+
 // ---- Writing --------------------------------------------------------------------------------
 
 TEST_F(DriveTest, WritesTwoLinesEachEndedByCrLfAndNothingElse) {
@@ -127,7 +159,7 @@ TEST_F(DriveTest, TemporaryFileLeftByAnInterruptedRunIsReplaced) {
 }
 
 // A write that goes wrong, as the DOS world's fault hook makes it: the writes are the
-// first line, its line end, the second line and its line end; or, with closeErrno, the
+// first line, its line end, the second line and its line end; or, with atClose, the
 // close that reports that the file could not be put on the disk (NFS, a disk quota).
 struct WriteFaultCase {
     const char* what;
@@ -135,7 +167,7 @@ struct WriteFaultCase {
     int hostErrno;
     uint16_t written;
     bool lasting;
-    int closeErrno = 0;
+    bool atClose = false;
 };
 
 void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.what; }
@@ -146,10 +178,10 @@ protected:
         ReleaseDir = MakeText("C:\\INSTALL");
         InstallDir = MakeText("C:\\QV");
         DosWorldSetWriteFault(GetParam().nth, GetParam().hostErrno, GetParam().written, GetParam().lasting);
-        if (GetParam().closeErrno != 0) DosWorldSetCloseFault(1, GetParam().closeErrno);
+        if (GetParam().atClose) DosWorldSetCloseFault(1);
         WriteStateFile();
         DosWorldSetWriteFault(0, 0, 0, false);
-        DosWorldSetCloseFault(0, 0);
+        DosWorldSetCloseFault(0);
     }
 };
 
@@ -172,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFaultCase{"disk_full_in_the_last_line_end", 4, ENOSPC, 1, false},
                       WriteFaultCase{"size_limit_at_the_second_line", 3, EFBIG, 0, false},
                       WriteFaultCase{"input_output_error", 2, EIO, 0, false},
-                      WriteFaultCase{"quota_reported_at_close", 0, 0, 0, false, EDQUOT}),
+                      WriteFaultCase{"quota_reported_at_close", 0, 0, 0, false, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DriveTest, EmptyDirectoriesStillGiveTwoLineEnds) {
