@@ -72,6 +72,10 @@ const int kKeyArrivalMs = 2000;
 // keyboard checks (or a read that blocks) in that time.
 const int kQuietMs = 100;
 const uint32_t kQuietTicks = 2;
+// FreeCOM at its prompt: longer, since between reading a command and starting it FreeCOM
+// also checks the keyboard while the screen stands still.
+const int kShellQuietMs = 500;
+const uint32_t kShellQuietTicks = 9;
 const uint16_t kQuietPolls = 10;
 
 const uint32_t kBiosDataAddress = 0x400;
@@ -527,7 +531,9 @@ bool AwaitKeyWait(Run* run, int depth, Sample* waiting) {
         bool polled = static_cast<uint16_t>(Word(now.bios, kWatchEmptyPolls) - Word(since.bios, kWatchEmptyPolls)) >=
                           kQuietPolls ||
                       static_cast<uint8_t>(now.bios[kWatchInRead]) != 0;
-        if (now.when - since.when >= kQuietMs && Dword(now.bios, kTicks) - Dword(since.bios, kTicks) >= kQuietTicks &&
+        int quietMs = depth > 0 ? kQuietMs : kShellQuietMs;
+        uint32_t quietTicks = depth > 0 ? kQuietTicks : kShellQuietTicks;
+        if (now.when - since.when >= quietMs && Dword(now.bios, kTicks) - Dword(since.bios, kTicks) >= quietTicks &&
             polled) {
             *waiting = now;
             if (depth == 1) NoteProgramMemory(run, now);
@@ -555,13 +561,13 @@ void TypeKey(Run* run, uint16_t keystroke) {
     }
 }
 
-// Waits until WATCH.COM is resident and FreeCOM has started the program.
+// Waits until FreeCOM has started the program (WATCH.COM, resident, has counted it).
 void AwaitProgramStart(Run* run) {
     for (;;) {
         CheckAlive(run);
         if (ReportedExitCode(run) >= 0) return;
         Sample now = Take(run);
-        if (static_cast<uint8_t>(now.bios[kWatchMark]) == kWatchInstalled && ProgramDepth(now.bios) >= 1) return;
+        if (ProgramDepth(now.bios) >= 1) return;
         SleepMs(kSampleMs);
     }
 }

@@ -1,6 +1,6 @@
 // WATCH.COM: the DOS side of zu154-qemu, run from the boot diskette's AUTOEXEC.BAT.
 //   WATCH [/M]     stays resident and counts, in the BIOS data area (watch_area.h), the
-//                  keyboard checks that found no key, the keyboard reads, the BIOS disk calls
+//                  keyboard checks of programs (not DOS's own) that found no key, the keyboard reads, the BIOS disk calls
 //                  and the programs started and ended; /M first switches to the monochrome
 //                  text mode, as MODE MONO does. A byte on the first serial port asks it to
 //                  end the program one EXEC deep at its next keyboard call, with exit code 3.
@@ -48,12 +48,37 @@ WatchHook16:
     cmpb $0x10, %ah
     je 3f
 1:  ljmp *%cs:WatchOriginal16
+    // A check that found no key counts when a program made it (InDOS clear) or DOS made it
+    // in a console read (the last DOS call one of 01h, 06h to 08h, 0Ah to 0Ch), not when DOS
+    // checks the keyboard for Ctrl-C between its own disk calls.
 2:  call WatchSerialRequest
     pushfw
     lcall *%cs:WatchOriginal16
     jnz 4f
     pushfw
+    pushw %ds
+    pushw %bx
+    ldsw %cs:WatchInDos, %bx
+    cmpb $0, (%bx)
+    je 9f
+    movw $0x40, %bx
+    movw %bx, %ds
+    movb 0xF5, %bl
+    cmpb $0x01, %bl
+    je 9f
+    cmpb $0x06, %bl
+    jb 8f
+    cmpb $0x0C, %bl
+    ja 8f
+    cmpb $0x09, %bl
+    je 8f
+9:  popw %bx
+    popw %ds
     COUNT 0xF0
+    popfw
+    lret $2
+8:  popw %bx
+    popw %ds
     popfw
 4:  lret $2
 3:  call WatchSerialRequest
@@ -127,13 +152,14 @@ WatchHook21:
     COUNT 0xFC
     popfw
     lret $2
-    // Any other call: while one program runs one EXEC deep, its PSP (from DOS's swappable
-    // data area) is noted.
+    // Any other call: its function is noted; while one program runs one EXEC deep, its PSP
+    // (from DOS's swappable data area) too.
 6:  pushw %ds
     pushw %ax
     pushw %bx
-    movw $0x40, %ax
-    movw %ax, %ds
+    movw $0x40, %bx
+    movw %bx, %ds
+    movb %ah, 0xF5
     movw 0xFA, %ax
     subw 0xFC, %ax
     cmpw $1, %ax
@@ -149,18 +175,19 @@ WatchHook21:
     ljmp *%cs:WatchOriginal21
 
     .p2align 2
-    .globl WatchOriginal13, WatchOriginal16, WatchOriginal21, WatchSda
+    .globl WatchOriginal13, WatchOriginal16, WatchOriginal21, WatchSda, WatchInDos
 WatchOriginal13: .long 0
 WatchOriginal16: .long 0
 WatchOriginal21: .long 0
 WatchSda: .long 0
+WatchInDos: .long 0
     .globl __resident_end
 __resident_end:
     .text
 )");
 
 extern "C" char WatchHook13[], WatchHook16[], WatchHook21[], __resident_end[];
-extern "C" uint32_t WatchOriginal13, WatchOriginal16, WatchOriginal21, WatchSda;
+extern "C" uint32_t WatchOriginal13, WatchOriginal16, WatchOriginal21, WatchSda, WatchInDos;
 
 namespace {
 
@@ -192,6 +219,16 @@ void SetVector(uint8_t vector, const char* handler) {
                      : "a"(static_cast<uint16_t>(0x2500 | vector)),
                        "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)))
                      : "memory");
+}
+
+// DOS's InDOS flag (34h), set while DOS runs a call.
+uint32_t InDosFlag() {
+    uint16_t offset, segment;
+    __asm__ volatile("int $0x21\n\tmovw %%es, %1\n\tpushw %%ds\n\tpopw %%es"
+                     : "=b"(offset), "=r"(segment)
+                     : "a"(static_cast<uint16_t>(0x3400))
+                     : "memory");
+    return static_cast<uint32_t>(segment) << 16 | offset;
 }
 
 // DOS's swappable data area (5D06h), where the current PSP stands at offset 10h.
@@ -284,6 +321,7 @@ extern "C" void WatchMain() {
     if (length == 2 && option[0] == '/' && (option[1] == 'M' || option[1] == 'm')) SetMonochrome();
     while ((InPort(kSerialStatus) & 1) != 0) InPort(kSerialData);
     WatchSda = SwappableDataArea();
+    WatchInDos = InDosFlag();
     WatchOriginal13 = GetVector(0x13);
     WatchOriginal16 = GetVector(0x16);
     WatchOriginal21 = GetVector(0x21);
@@ -292,6 +330,5 @@ extern "C" void WatchMain() {
     SetVector(0x16, WatchHook16);
     SetVector(0x21, WatchHook21);
     PaintFreeMemory();
-    FarPoke(kWatchSegment, kWatchMark, kWatchInstalled);
     StayResident();
 }
