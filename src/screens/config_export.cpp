@@ -68,11 +68,22 @@ static void WriteModeLine(const char* text) {
     WriteStyledString(text, kModeLineRow, kModeLineColumn, StyleText);
 }
 
+// A name that something other than a file holds (a FIFO or a device, which no DOS disk
+// has; a link out of the drive): DOS refuses to look at it. The outside programs are not
+// handed such a name: they would wait on it for good, or write where the drive ends.
+static bool HeldByNoFile(const char* name) {
+    DosResult attributes = DosGetAttributes(name);
+    return attributes.failed && attributes.value == kDosAccessDenied;
+}
+
+// The export writes QVARLIN.AUT, and the backup reads it and replaces OLD-CFG.ZIP: either
+// is left out when its name is so held, before any program runs.
 static void ExportAndBackUpConfiguration() {
     WriteModeLine("Your current configuration is being exported.");
-    RunCommandInterpreter(MakeText("/c QV EXPORT QVARLIN.AUT >NUL"));
+    bool exportHeld = HeldByNoFile("QVARLIN.AUT");
+    if (!exportHeld) RunCommandInterpreter(MakeText("/c QV EXPORT QVARLIN.AUT >NUL"));
     HideCursor();
-    BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
+    if (!exportHeld && !HeldByNoFile("OLD-CFG.ZIP")) BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
     HideCursor();
     WriteModeLine("The software is being upgraded to version 1.54.");
 }

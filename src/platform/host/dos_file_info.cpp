@@ -141,6 +141,9 @@ DosResult DosGetAttributes(const char* path) {
     uint8_t attributes = 0;
     int failure = error == 0 ? DosAttributesAt(p.drive, p.relative, &st, &attributes) : 0;
     if (failure != 0) error = DosErrorOfErrno(failure);
+    // What no DOS disk holds (a FIFO, a device, a socket) is refused, as every file service
+    // refuses it.
+    if (error == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) error = kDosAccessDenied;
     if (error != 0) return {true, error};
     return {false, attributes};
 }
@@ -150,7 +153,12 @@ DosResult DosSetAttributes(const char* path, uint16_t attributes) {
     struct stat st;
     uint16_t error = OpenNamedFile(path, &fd, &st);
     if (error != 0) return {true, error};
-    if ((attributes & (kAttrVolume | kAttrDirectory)) != 0) error = kDosAccessDenied;
+    // A FIFO or a device is no DOS file; and a file with more links than this name (DOS has
+    // none) would have its mode changed under every other name too, outside the drive as
+    // well: neither is changed.
+    if ((attributes & (kAttrVolume | kAttrDirectory)) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
+        (S_ISREG(st.st_mode) && st.st_nlink > 1))
+        error = kDosAccessDenied;
     if (error == 0) error = DosApplyAttributes(fd, &st, uint8_t(attributes));
     close(fd);
     if (S_ISDIR(st.st_mode)) DosForgetListings();  // its kept stat has changed

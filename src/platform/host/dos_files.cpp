@@ -116,6 +116,13 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     // the name made; when it is there after all (a link that leads nowhere yet, or a name
     // made meanwhile) the file may be made elsewhere, and every listing goes.
     int flags = O_RDWR | O_CREAT | O_TRUNC;
+    // A name that shares its file with other links (DOS has none) is removed and made anew,
+    // never truncated in place: what the other names lead to, inside the drive or outside
+    // it, stays as it was.
+    if (p.exists && p.st.st_nlink > 1) {
+        if (DosDelete(path).failed) return Failure(kDosAccessDenied);
+        p.exists = false;
+    }
     bool made = !p.exists;
     int fd = made ? MakeNewFile(&p) : OpenRegularFile(&p, flags, &st);
     if (fd < 0 && errno == EEXIST && made) {
@@ -129,9 +136,9 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0 && (!made || fstat(fd, &st) == 0)) DosApplyAttributes(fd, &st, wanted);
     DosResult handle = AttachHandle(slot, fd, true, true);
-    // A created file is changed even when nothing is written to it: its truncation must
-    // reach the disk too.
-    openFiles[slot].changed = true;
+    // A file truncated by the create is changed even when nothing is written to it: its
+    // truncation must reach the disk too.
+    openFiles[slot].changed = !made;
     return handle;
 }
 
@@ -286,7 +293,8 @@ DosResult DosDelete(const char* path) {
     DosPath p;
     uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return Failure(error);
-    if (S_ISDIR(p.st.st_mode) || DosIsReadOnly(&p.st)) return Failure(kDosAccessDenied);
+    // Neither a directory nor what no DOS disk holds (a FIFO, a device) is deleted as a file.
+    if (!S_ISREG(p.st.st_mode) || DosIsReadOnly(&p.st)) return Failure(kDosAccessDenied);
     const char* name;
     int parent = DosConfinedOpenParent(p.drive, p.relative, &name);
     if (parent < 0) return Failure(DosLastError());
@@ -309,6 +317,7 @@ DosResult DosRename(const char* from, const char* to) {
     error = DosResolveNewName(to, &target);
     if (error != 0) return Failure(error);
     if (target.drive != source.drive) return Failure(kDosNotSameDevice);
+    if (!S_ISREG(source.st.st_mode) && !S_ISDIR(source.st.st_mode)) return Failure(kDosAccessDenied);
     // A read-only file is renamed as any other, as DOS does: the attribute guards the
     // file's content and its removal, not its name.
     if (!target.named || target.exists) return Failure(kDosAccessDenied);
