@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include "platform/host/dos_faults.h"
-#include "platform/host/dos_paths.h"
+#include "platform/host/dos_drive_table.h"
 #include "platform/host/dos_strings.h"
 
-static int rootFd[kDriveCount];
-static bool rootIsHostRoot[kDriveCount];  // nothing lies outside it: links are followed freely
 static bool rootsOpened = false;
 static bool stepwise = false;  // openat2 is missing (or a test said so)
 
@@ -22,12 +20,12 @@ void DosWorldResolveWithoutOpenat2(bool on) { stepwise = on; }
 
 void DosConfinedOpenRoots() {
     for (int d = 0; d < kDriveCount; d++) {
-        if (rootsOpened && rootFd[d] >= 0) close(rootFd[d]);
-        rootFd[d] = -1;
+        if (rootsOpened && dosDrives[d].rootFd >= 0) close(dosDrives[d].rootFd);
+        dosDrives[d].rootFd = -1;
         char root[kHostPathMax];
         if (!DosDriveMapped(d) || !DosJoinHostPath(d, "", root)) continue;
-        rootFd[d] = openat(AT_FDCWD, root, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        rootIsHostRoot[d] = root[0] == '/' && root[1] == 0;
+        dosDrives[d].rootFd = openat(AT_FDCWD, root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        dosDrives[d].rootIsHostRoot = root[0] == '/' && root[1] == 0;
     }
     rootsOpened = true;
     stepwise = false;
@@ -105,13 +103,12 @@ static int OpenBeneath(int root, const char* relative, int flags, int mode) {
 }
 
 int DosConfinedOpen(int drive, const char* relative, int flags, int mode) {
-    if (!rootsOpened) DosConfinedOpenRoots();
-    if (drive < 0 || drive >= kDriveCount || rootFd[drive] < 0) {
+    if (drive < 0 || drive >= kDriveCount || !dosDrives[drive].mapped || dosDrives[drive].rootFd < 0) {
         errno = ENOENT;
         return -1;
     }
-    int root = rootFd[drive];
-    if (rootIsHostRoot[drive])
+    int root = dosDrives[drive].rootFd;
+    if (dosDrives[drive].rootIsHostRoot)
         return openat(root, relative[0] != 0 ? relative : ".", flags | O_CLOEXEC, mode);
     return stepwise ? OpenStepwise(root, relative, flags, mode)
                     : OpenBeneath(root, relative, flags, mode);

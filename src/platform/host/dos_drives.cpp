@@ -23,13 +23,6 @@ static const uint32_t kMaxFreeBytes = uint32_t(kMaxRegister) * kClusterBytes;
 static const int kLastDriveMinimum = 5;  // DOS reports at least A: to E:
 static const int kDirectoryBufferSize = 64;
 
-static bool freeBytesSet[kDriveCount];
-static DosDiskFree freeBytesFigure[kDriveCount];
-
-void DosResetFreeSpace() {
-    for (int d = 0; d < kDriveCount; d++) freeBytesSet[d] = false;
-}
-
 // bytes as sectors per cluster x bytes per sector x clusters, each at most 65,535, when
 // it can be said exactly; false when it cannot.
 static bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
@@ -86,11 +79,11 @@ bool DosWorldFreeBytesExact(uint32_t bytes, uint32_t* below, uint32_t* above) {
 void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes) {
     int drive = (driveLetter | 0x20) - 'a';
     if (drive < 0 || drive >= kDriveCount) return;
-    DosDiskFree* figure = &freeBytesFigure[drive];
+    DosDiskFree* figure = &dosDrives[drive].freeBytes;
     DosSplitFreeBytes(bytes, &figure->sectorsPerCluster, &figure->bytesPerSector,
                       &figure->freeClusters);
     figure->totalClusters = kMaxRegister;
-    freeBytesSet[drive] = true;
+    dosDrives[drive].freeBytesSet = true;
 }
 
 static uint16_t ClustersOf(unsigned long long bytes) {
@@ -116,7 +109,7 @@ DosDiskFree DosGetDiskFree(uint8_t drive) {
     DosDiskFree result = {kMaxRegister, 0, 0, 0};
     int index = DriveOfNumber(drive);
     if (index < 0) return result;
-    if (freeBytesSet[index]) return freeBytesFigure[index];
+    if (dosDrives[index].freeBytesSet) return dosDrives[index].freeBytes;
     struct statvfs vfs;
     if (!DriveFileSystem(index, &vfs)) return result;
     result.sectorsPerCluster = kClusterSectors;

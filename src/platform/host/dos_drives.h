@@ -4,8 +4,6 @@
 #pragma once
 #include <stdint.h>
 
-// Forgets the free-space figures set with DosWorldSetFreeBytes (at DosWorldInit).
-void DosResetFreeSpace();
 // A free-space figure of exactly `bytes` (or the nearest lower one DOS can say):
 // sectors per cluster, bytes per sector and free clusters, each at most 65,535.
 void DosSplitFreeBytes(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,

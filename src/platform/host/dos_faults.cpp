@@ -1,7 +1,5 @@
 #include "platform/host/dos_faults.h"
 
-#include "platform/host/dos_files.h"
-
 // A write fault a test asked for: which write it hits, and how.
 struct WriteFault {
     int countdown;  // writes until it hits (1 = the next); 0 when none is set

@@ -25,6 +25,10 @@ void DosWorldSetDurableWrites(bool on);
 // with every symbolic link refused. DosWorldInit turns it off.
 void DosWorldResolveWithoutOpenat2(bool on);
 
+// Forgets a write fault and a close fault set for a test, and flushes at close again (at
+// DosWorldInit).
+void DosClearWriteFault();
+
 // What the file services ask. How many of count bytes a write fault lets through this
 // write (*hostErrno then says what stopped it: an errno, 0 for a plain short count, or
 // kWriteFaultKill), or -1 when no fault touches this write.

@@ -16,7 +16,6 @@
 #include "platform/host/dos_faults.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
-#include "platform/host/dos_faults.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/host/dos_confined.h"
-#include "platform/host/dos_paths.h"
+#include "platform/host/dos_drive_table.h"
 #include "platform/host/dos_strings.h"
 
 // A few directories: a path's look-ups go through each directory on the way.

@@ -3,210 +3,15 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
-#include "platform/host/dos_drives.h"
-#include "platform/host/dos_files.h"
 #include "platform/host/dos_listings.h"
-#include "platform/host/dos_process.h"
 #include "platform/host/dos_strings.h"
-#include "platform/host/dos_world.h"
-
-// A drive's root is kept without a trailing '/', so the host root "/" is "".
-static char driveRoot[kDriveCount][kHostPathMax];
-static bool driveMapped[kDriveCount];
-static char driveDirectory[kDriveCount][kHostPathMax];
-static int currentDrive = 2;
-static bool worldReady = false;
-
-static const int kDriveC = 2;
 
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-static int DriveIndexOfLetter(char letter) {
-    if (letter >= 'a' && letter <= 'z') return letter - 'a';
-    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-    return -1;
-}
-
-static bool CopyBounded(char* out, const char* from, size_t length, size_t size) {
-    if (length >= size) return false;
-    memcpy(out, from, length);
-    out[length] = 0;
-    return true;
-}
-
-// Why DosWorldInit refused the map: one line naming DOS_DRIVES and the faulty entry.
-static char mapFault[kHostPathMax + 96];
-static const char kEntryStart[] = "DOS_DRIVES entry \"";
-static const char kEntryEnd[] = "\": ";
-
-static bool RefuseEntry(const char* entry, size_t length, const char* reason) {
-    const char* end = mapFault + sizeof mapFault - 1;
-    char* out = AppendCharacters(mapFault, end, kEntryStart, sizeof kEntryStart);
-    out = AppendCharacters(out, end, entry, length);
-    out = AppendCharacters(out, end, kEntryEnd, sizeof kEntryEnd);
-    out = AppendCharacters(out, end, reason, StringLength(reason));
-    *out = 0;
-    return false;
-}
-
-static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Maps the drive onto the folder, its real path kept; 0, or why the folder cannot be a drive.
-static const char* MapDrive(int drive, const char* hostDir, size_t length) {
-    char given[kHostPathMax];
-    char* root = driveRoot[drive];
-    struct stat st;
-    bool fits = CopyBounded(given, hostDir, length, sizeof given);
-    if (!fits || realpath(given, root) == nullptr)
-        return fits && errno == ENOENT ? "no such folder" : "not a folder that can be reached";
-    if (fstatat(AT_FDCWD, root, &st, 0) != 0 || !S_ISDIR(st.st_mode)) return "not a folder";
-    size_t n = StringLength(root);
-    while (n > 0 && root[n - 1] == '/') root[--n] = 0;
-    driveMapped[drive] = true;
-    driveDirectory[drive][0] = 0;
-    return nullptr;
-}
-
-// One LETTER=FOLDER entry of the map: the drive mapped, or false with the fault described.
-static bool MapEntry(const char* entry, size_t length) {
-    if (length == 0) return RefuseEntry(entry, length, "empty (\";\" twice or first)");
-    if (IsBlank(entry[0]) || IsBlank(entry[length - 1]))
-        return RefuseEntry(entry, length, "a blank at its start or end");
-    if (length < 3 || entry[1] != '=') return RefuseEntry(entry, length, "not LETTER=FOLDER");
-    int drive = DriveIndexOfLetter(entry[0]);
-    if (drive < 0) return RefuseEntry(entry, length, "the drive is not a letter A to Z");
-    if (driveMapped[drive]) return RefuseEntry(entry, length, "a second entry for this drive");
-    const char* fault = MapDrive(drive, entry + 2, length - 2);
-    return fault == nullptr || RefuseEntry(entry, length, fault);
-}
-
-// Entries separated by ';', one ';' at the very end allowed. False at the first faulty
-// entry, with nothing mapped.
-static bool ParseDriveMap(const char* map) {
-    const char* p = map;
-    while (p != nullptr && *p != 0) {
-        const char* end = FindCharacter(p, ';');
-        size_t length = end != nullptr ? size_t(end - p) : StringLength(p);
-        if (!MapEntry(p, length)) {
-            for (int d = 0; d < kDriveCount; d++) driveMapped[d] = false;
-            return false;
-        }
-        p = end != nullptr ? end + 1 : nullptr;
-    }
-    return true;
-}
-
-static int FirstMappedDrive() {
-    if (driveMapped[kDriveC]) return kDriveC;
-    for (int d = 0; d < kDriveCount; d++)
-        if (driveMapped[d]) return d;
-    return kDriveC;
-}
-
-static void StartFromHostDirectory() {
-    char cwd[kHostPathMax];
-    const char* rest = nullptr;
-    // The working directory as realpath gives it, which is what getcwd says, without
-    // costing the program another C library function.
-    int drive = realpath(".", cwd) != nullptr ? DosDriveOfHostPath(cwd, &rest) : -1;
-    if (drive < 0) {
-        currentDrive = FirstMappedDrive();
-        return;
-    }
-    currentDrive = drive;
-    CopyString(driveDirectory[drive], rest);
-}
-
-const char* DosWorldInit(const char* driveMap) {
-    worldReady = true;
-    for (int d = 0; d < kDriveCount; d++) driveMapped[d] = false;
-    bool valid = ParseDriveMap(driveMap);
-    if (valid && (driveMap == nullptr || driveMap[0] == 0)) MapDrive(kDriveC, "/", 1);
-    DosConfinedOpenRoots();
-    StartFromHostDirectory();
-    DosResetFreeSpace();
-    DosResetEnvironment();
-    DosCloseAllHandles();
-    DosForgetSearches();
-    DosForgetListings();
-    DosClearWriteFault();
-    // A file-size limit then fails the write, which DOS reports, instead of ending us
-    // (through sigaction, which the program has already, rather than signal).
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, nullptr);
-    return valid ? nullptr : mapFault;
-}
-
-static void EnsureWorld() {
-    if (!worldReady) DosWorldInit(nullptr);
-}
-
-bool DosDriveMapped(int drive) {
-    EnsureWorld();
-    return drive >= 0 && drive < kDriveCount && driveMapped[drive];
-}
-
-int DosCurrentDriveIndex() {
-    EnsureWorld();
-    return currentDrive;
-}
-
-void DosSetCurrentDriveIndex(int drive) {
-    if (DosDriveMapped(drive)) currentDrive = drive;
-}
-
-const char* DosDriveDirectory(int drive) { return driveDirectory[drive]; }
-
-void DosSetDriveDirectory(int drive, const char* relative) {
-    CopyBounded(driveDirectory[drive], relative, StringLength(relative), kHostPathMax);
-}
-
-int DosDriveOfHostPath(const char* hostPath, const char** rest) {
-    EnsureWorld();
-    int best = -1;
-    size_t bestLength = 0;
-    for (int d = 0; d < kDriveCount; d++) {
-        if (!driveMapped[d]) continue;
-        size_t n = StringLength(driveRoot[d]);
-        bool inside = StartsWith(hostPath, driveRoot[d], n) &&
-                      (hostPath[n] == 0 || hostPath[n] == '/');
-        if (inside && (best < 0 || n > bestLength)) {
-            best = d;
-            bestLength = n;
-        }
-    }
-    if (best >= 0) {
-        const char* r = hostPath + bestLength;
-        while (*r == '/') r++;
-        *rest = r;
-    }
-    return best;
-}
-
-void DosShownPath(const char* relative, char* out, int size) {
-    int i = 0;
-    for (; relative[i] != 0 && i < size - 1; i++) {
-        char c = relative[i];
-        out[i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    }
-    out[i] = 0;
-}
-
-bool DosJoinHostPath(int drive, const char* relative, char* out) {
-    const char* root = driveRoot[drive];
-    if (!JoinHostName(out, kHostPathMax, root, relative)) return false;
-    // A drive's root itself is its host directory without a '/' after it, but "/" stays.
-    if (relative[0] == 0 && root[0] != 0) out[StringLength(root)] = 0;
-    return true;
-}
 
 static void DropLastComponent(char* relative) {
     const char* slash = LastSlash(relative);
@@ -336,19 +141,18 @@ static bool CanonicalComponents(const char* p, char* names, size_t size, int* co
 }
 
 uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
-    EnsureWorld();
     if (StringLength(dosPath) >= size_t(kHostPathMax)) return kDosPathNotFound;
     const char* p = dosPath;
-    out->drive = currentDrive;
+    out->drive = DosCurrentDriveIndex();
     if (p[0] != 0 && p[1] == ':') {
-        out->drive = DriveIndexOfLetter(p[0]);
+        out->drive = DosDriveOfLetter(p[0]);
         p += 2;
     }
     if (!DosDriveMapped(out->drive)) return kDosPathNotFound;
     char names[kHostPathMax];
     int count, upward;
     if (!CanonicalComponents(p, names, sizeof names, &count, &upward)) return kDosPathNotFound;
-    CopyString(out->relative, IsSeparator(*p) ? "" : driveDirectory[out->drive]);
+    CopyString(out->relative, IsSeparator(*p) ? "" : DosDriveDirectory(out->drive));
     for (int i = 0; i < upward; i++) DropLastComponent(out->relative);
     out->named = false;
     // The starting directory may have gone since it was entered.
@@ -379,19 +183,4 @@ uint16_t DosResolveNewName(const char* dosPath, DosPath* out) {
     for (const char* c = slash != nullptr ? slash + 1 : out->relative; *c != 0; c++)
         if (IsRefusedInDosNames(static_cast<unsigned char>(*c))) return kDosPathNotFound;
     return 0;
-}
-
-bool DosWorldSetCurrent(const char* dosPath) {
-    DosPath path;
-    if (DosResolvePath(dosPath, &path) != 0 || !path.exists || !S_ISDIR(path.st.st_mode))
-        return false;
-    currentDrive = path.drive;
-    DosSetDriveDirectory(path.drive, path.relative);
-    return true;
-}
-
-bool DosWorldHostPath(const char* dosPath, char* hostPath, int size) {
-    DosPath path;
-    if (DosResolvePath(dosPath, &path) != 0) return false;
-    return CopyBounded(hostPath, path.host, StringLength(path.host), size_t(size));
 }

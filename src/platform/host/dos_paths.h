@@ -1,14 +1,11 @@
-// The drive map of the DOS world, the current drive and the current directory of each
-// drive, and how a DOS path becomes a host path: '.' and '..' taken by the text of the
-// path, '..' stopping at the root; each component looked up case-blind (an exact match
-// first), as given when the host has it so, else cut to 8.3 as DOS files it.
+// How a DOS path becomes a host path: '.' and '..' taken by the text of the path, '..'
+// stopping at the root; each component looked up case-blind (an exact match first), as
+// given when the host has it so, else cut to 8.3 as DOS files it.
 #pragma once
-#include <limits.h>
 #include <stdint.h>
 #include <sys/stat.h>
 
-const int kDriveCount = 26;
-const int kHostPathMax = PATH_MAX;
+#include "platform/host/dos_drive_table.h"
 
 // The small members first: near the start of the structure they are reached with short
 // offsets, which makes every function that looks at them smaller.
@@ -23,7 +20,7 @@ struct DosPath {
 
 // 0 when every directory on the way exists (the last component need not), else
 // kDosPathNotFound (also for an unmapped drive), or kDosAccessDenied when the path or the
-// name it ends in leads outside the drive. Initialises the world when nobody did.
+// name it ends in leads outside the drive.
 uint16_t DosResolvePath(const char* dosPath, DosPath* out);
 // As DosResolvePath, for a path that must name something that exists: kDosPathNotFound
 // when it names no file (a root, '.'), kDosFileNotFound when the name is not there.
@@ -34,18 +31,3 @@ uint16_t DosResolveNewName(const char* dosPath, DosPath* out);
 // Appends '/' and name to a DosPath::relative path ("" gets no '/'); false when it would
 // not fit in kHostPathMax.
 bool DosAppendComponent(char* relative, const char* name);
-
-bool DosDriveMapped(int drive);
-int DosCurrentDriveIndex();
-void DosSetCurrentDriveIndex(int drive);
-// The directory under the drive's root, as DosPath::relative has it ("" at the root).
-const char* DosDriveDirectory(int drive);
-void DosSetDriveDirectory(int drive, const char* relative);
-// The drive whose host directory holds hostPath (longest match), and the rest of the path
-// after that directory ("" or "a/b"); -1 when none does.
-int DosDriveOfHostPath(const char* hostPath, const char** rest);
-// A host path below a drive's root as DOS shows it: upper case, '\\' between names; at
-// most size - 1 characters.
-void DosShownPath(const char* relative, char* out, int size);
-// The host path of a drive's root joined with a relative path, into out (kHostPathMax).
-bool DosJoinHostPath(int drive, const char* relative, char* out);

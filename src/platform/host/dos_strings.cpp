@@ -12,6 +12,13 @@ size_t StringLength(const char* s) {
 
 void CopyString(char* out, const char* s) { memcpy(out, s, StringLength(s) + 1); }
 
+bool CopyBounded(char* out, const char* from, size_t length, size_t size) {
+    if (length >= size) return false;
+    memcpy(out, from, length);
+    out[length] = 0;
+    return true;
+}
+
 char* AppendCharacters(char* out, const char* end, const char* s, size_t length) {
     while (length-- > 0 && *s != 0 && out < end) *out++ = *s++;
     return out;

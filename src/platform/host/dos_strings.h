@@ -7,6 +7,9 @@
 size_t StringLength(const char* s);
 // s with its terminating NUL into out, which has room for it.
 void CopyString(char* out, const char* s);
+// The length characters at from and a NUL into out (size bytes); false, out unchanged,
+// when they do not fit.
+bool CopyBounded(char* out, const char* from, size_t length, size_t size);
 // Up to length characters of s (fewer when its NUL comes first) into out, stopping before
 // end; returns where the copy stopped. Adds no NUL.
 char* AppendCharacters(char* out, const char* end, const char* s, size_t length);

@@ -1,6 +1,9 @@
 // How a host program sets up the DOS world over the host file system before the installer
 // starts: the drive map, the current directory, the program file and its command line,
-// and the free space a drive reports.
+// and the free space a drive reports. Nothing starts the world by itself: before
+// DosWorldInit no drive is mapped. dos_world.cpp starts and resets the world; the
+// free-space figures are set in dos_drives.cpp and the program file and command line in
+// dos_process.cpp, each beside the state it sets.
 #pragma once
 #include <stdint.h>
 

@@ -2,8 +2,6 @@
 // write and close is as the host does it, and every close and rename flushes.
 #include "platform/host/dos_faults.h"
 
-#include "platform/host/dos_files.h"
-
 void DosClearWriteFault() {}
 
 int DosFaultedWrite(uint16_t, int*) { return -1; }
