@@ -207,6 +207,34 @@ else
   echo "system calls not counted: strace is missing"
 fi
 
+# What putting the files on the disk costs: each closed file and the installation folder
+# are flushed (fsync) before the run says it is complete. The wall time the fsync calls
+# took in a whole new installation of the sample (strace -T), against the wall time of the
+# same installation run without strace, each the median of three runs, on the disk that
+# holds $work.
+if command -v strace >/dev/null; then
+  install_once() {  # folder -> a fresh drive holding the release, installed into C:\QV
+    rm -rf "$1" && mkdir -p "$1/INSTALL" "$1.out" && cp "$work/ZU-154.EXE" "$1/INSTALL/"
+  }
+  flush_ms=() whole_ms=() flush_calls=0
+  for round in 1 2 3; do
+    install_once "$work/flush"
+    strace -f -T -qq -e trace=fsync -o "$work/fsync.trace" "$build/zu154-sim" --release "$work/flush/INSTALL/ZU-154.EXE" \
+      --drive "C=$work/flush" --cd 'C:\INSTALL' --keys "$work/keys" --out "$work/flush.out" >/dev/null || true
+    flush_calls=$(grep -c 'fsync(' "$work/fsync.trace")
+    flush_ms+=("$(awk -F'<' '/fsync\(/ { sub(/>.*/, "", $NF); total += $NF } END { printf "%.2f", total * 1000 }' "$work/fsync.trace")")
+    install_once "$work/flush"
+    start=$(date +%s.%N)
+    "$build/zu154-sim" --release "$work/flush/INSTALL/ZU-154.EXE" --drive "C=$work/flush" --cd 'C:\INSTALL' \
+      --keys "$work/keys" --out "$work/flush.out" >/dev/null || true
+    whole_ms+=("$(awk -v from="$start" -v to="$(date +%s.%N)" 'BEGIN { printf "%.2f", (to - from) * 1000 }')")
+  done
+  median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+  echo "flushing to the disk (fsync) in a new installation of the sample: $flush_calls calls," \
+    "$(median "${flush_ms[@]}") ms; the whole installation $(median "${whole_ms[@]}") ms (medians of 3, $(df --output=fstype "$work" | tail -n 1))"
+  rm -rf "$work/flush" "$work/flush.out"
+fi
+
 # An upgrade over an installation that holds N files of the old version families
 # (QV01nnnn.1nn, every one matched by a pattern the upgrade deletes by), through the
 # scripted console, against find -delete of the same files: the median of three rounds

@@ -138,6 +138,41 @@ TEST(StateFileRenameTest, AFailedRenameKeepsTheNewStateFileForTheNextRun) {
     EXPECT_EQ(next.Snap("prompt").Text(kFieldRow, kFieldColumn, 6), "C:\\QV ");
 }
 
+// ---- What is on the disk before the run says so --------------------------------------------
+
+// Under strace (-y names each descriptor's file): every entry is flushed before QV.EXE takes
+// its name (and QV.EXE under its waiting name), the state file before its rename, and the
+// installation folder after those renames, which puts every name made there on the disk.
+TEST(DurableRunTest, EveryFileIsOnTheDiskBeforeQvExeTakesItsName) {
+    if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    Scenario scenario;
+    const std::string trace = scenario.Host("TRACE");
+    WriteFile(scenario.Host("TRACED.SH"), "#!/bin/sh\nexec strace -f -qq -y -o '" + trace +
+                                              "' -e trace=fsync,renameat '" + ZU_SIM_PATH + "' \"$@\"\n");
+    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
+    scenario.options.harness = scenario.Host("TRACED.SH");
+    SimRun run = scenario.Run();
+    ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
+    const std::vector<std::string> calls = Lines(ReadFile(trace));
+    const std::string folder = scenario.Host("QV");
+    auto first = [&](const std::string& part, size_t from = 0) {
+        for (size_t i = from; i < calls.size(); i++)
+            if (calls[i].find(part) != std::string::npos) return i;
+        return calls.size();
+    };
+    size_t mark = first("\"QV.$$$\", ");
+    ASSERT_LT(mark, calls.size()) << "QV.EXE takes its name by a rename";
+    for (const std::string& name : EntryNames()) {
+        std::string written = name == "QV.EXE" ? "QV.$$$" : name;
+        EXPECT_LT(first(folder + "/" + written + ">)"), mark) << name;
+    }
+    size_t stateRename = first(folder + ">, \"QVARLIN.$$$\"");
+    EXPECT_LT(first(folder + "/QVARLIN.$$$>)"), stateRename);
+    size_t flush = first("fsync(", mark);
+    ASSERT_LT(flush, calls.size());
+    EXPECT_NE(calls[flush].find(folder + ">)"), std::string::npos) << "the folder after the rename: " << calls[flush];
+}
+
 // ---- Start-up raced -----------------------------------------------------------------------
 
 // The scenario's runs go through strace, which makes the system call fail as inject says.

@@ -11,7 +11,6 @@ struct WriteFault {
 
 static WriteFault writeFault;
 static int closeCountdown;  // closes of changed files until the close fault hits; 0 for none
-static bool flushing = true;
 
 void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
     writeFault = {nth > 0 ? nth : 0, hostErrno, written, lasting, false};
@@ -19,12 +18,9 @@ void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lastin
 
 void DosWorldSetCloseFault(int nth) { closeCountdown = nth > 0 ? nth : 0; }
 
-void DosWorldSetDurableWrites(bool on) { flushing = on; }
-
 void DosClearWriteFault() {
     DosWorldSetWriteFault(0, 0, 0, false);
     DosWorldSetCloseFault(0);
-    flushing = true;
 }
 
 int DosFaultedWrite(uint16_t count, int* hostErrno) {
@@ -36,5 +32,3 @@ int DosFaultedWrite(uint16_t count, int* hostErrno) {
 }
 
 bool DosCloseFaulted() { return closeCountdown != 0 && --closeCountdown == 0; }
-
-bool DosFlushesToDisk() { return flushing; }

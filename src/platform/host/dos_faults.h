@@ -1,5 +1,5 @@
 // Test hooks of the host DOS world: writes and closes that fail as a full disk or a
-// quota does, no flush to the disk while measuring, and name resolution without openat2;
+// quota does, and name resolution without openat2;
 // and what the file services ask of the faults set. The program as it ships links
 // shipped_faults.cpp in place of dos_faults.cpp: no fault is ever set there, and none of
 // the hooks' code is in it.
@@ -18,9 +18,6 @@ void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lastin
 // on (1 = the next) fails as a close that NFS or a disk quota reports a full disk at: the
 // file is closed, and DOS gets error 29 (write fault). nth 0 turns it off.
 void DosWorldSetCloseFault(int nth);
-// Test hook for measuring: with off, a close and a rename no longer flush the host's caches
-// to the disk (fsync of the file and its folder). On at DosWorldInit.
-void DosWorldSetDurableWrites(bool on);
 // Test hook: names are resolved as on a kernel without openat2, one component at a time
 // with every symbolic link refused. DosWorldInit turns it off.
 void DosWorldResolveWithoutOpenat2(bool on);
@@ -35,5 +32,3 @@ void DosClearWriteFault();
 int DosFaultedWrite(uint16_t count, int* hostErrno);
 // Whether a close fault hits this close of a changed file.
 bool DosCloseFaulted();
-// Whether closes and renames flush the host's caches (fsync); off only to measure the cost.
-bool DosFlushesToDisk();

@@ -87,7 +87,6 @@ static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
 // Flushes a folder (an O_PATH descriptor of it): every name made or renamed there stays
 // after a power loss. 0, or -1 when it could not be flushed.
 static int FlushFolder(int parent) {
-    if (!DosFlushesToDisk()) return 0;
     // fsync takes no O_PATH descriptor: the folder is opened again for reading.
     int folder = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int flushed = folder >= 0 ? fsync(folder) : -1;
@@ -174,7 +173,7 @@ DosResult DosClose(uint16_t handle) {
     }
     // A changed file that could not be put on the disk is a failed write (NFS and disk
     // quotas report a full disk only here): a write fault, as DOS reports a failed commit.
-    bool failed = file->changed && ((DosFlushesToDisk() && fsync(file->fd) != 0) || DosCloseFaulted());
+    bool failed = file->changed && (fsync(file->fd) != 0 || DosCloseFaulted());
     if (close(file->fd) != 0 && errno != EINTR) failed = true;
     file->used = false;
     if (failed) return Failure(kDosWriteFault);

@@ -1,5 +1,5 @@
 // The shipped program's side of dos_faults.h: no test ever sets a fault in it, so every
-// write and close is as the host does it, and every close and rename flushes.
+// write and close is as the host does it.
 #include "platform/host/dos_faults.h"
 
 void DosClearWriteFault() {}
@@ -7,5 +7,3 @@ void DosClearWriteFault() {}
 int DosFaultedWrite(uint16_t, int*) { return -1; }
 
 bool DosCloseFaulted() { return false; }
-
-bool DosFlushesToDisk() { return true; }
