@@ -160,12 +160,21 @@ void PrepareChecksumTables() {
     if (tablesBuilt) return;
     BuildCrcTable();
     BuildPairTables();
-    for (int which = 0; which <= kRowAdvance; which++)
+    // The advance is linear: only the images of single bits are taken over the zero bytes
+    // (16 of the 64 entries; all 64 were most of the time the test of a small archive took
+    // on a 386), each other value's image being its lowest bit's xor that of the rest.
+    for (int which = 0; which <= kRowAdvance; which++) {
+        uint16_t* images = NibbleAdvances[which];
         for (int i = 0; i < kNibbleImages; i++) {
-            uint16_t reg = static_cast<uint16_t>(i % kNibbleValues << (i / kNibbleValues * kNibbleBits));
-            for (uint16_t z = ZeroAdvanceLength(which); z != 0; z--) reg = CrcNext(reg, 0);
-            NibbleAdvances[which][i] = reg;
+            int x = i % kNibbleValues, lowest = x & -x;
+            uint16_t reg = static_cast<uint16_t>(images[i - x + lowest] ^ images[i - lowest]);
+            if (x == lowest) {
+                reg = static_cast<uint16_t>(x << (i / kNibbleValues * kNibbleBits));
+                for (uint16_t z = ZeroAdvanceLength(which); z != 0; z--) reg = CrcNext(reg, 0);
+            }
+            images[i] = reg;
         }
+    }
     tablesBuilt = true;
 }
 
