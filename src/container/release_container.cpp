@@ -28,12 +28,7 @@ const uint8_t EntryNames[kEntryCount][kNameSlotBytes] = {
 };
 
 // The 32-bit little-endian integer at a file offset inside ImageBuffer.
-static int32_t ImageLong(int32_t fileOffset) {
-    const uint8_t ZU_FAR* p = &ImageBuffer[fileOffset];
-    uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(value);
-}
+static int32_t ImageLong(int32_t fileOffset) { return DirectoryLong(&ImageBuffer[fileOffset]); }
 
 static void UnmaskDirectory() {
     for (int32_t x = kStubBytes; x < kFirstEntryOffset; x++)
@@ -69,7 +64,7 @@ uint8_t EntryKey(int k) { return ImageBuffer[kEntryKeyPositions[k - 1]]; }
 Text EntryName(int k) {
     const uint8_t* slot = EntryNames[k - 1];
     Text name;
-    name.length = slot[0] < kNameSlotBytes ? slot[0] : kNameSlotBytes - 1;
+    name.length = static_cast<uint8_t>(SlotNameLength(slot));
     for (int i = 0; i < name.length; i++) name.chars[i] = slot[1 + i];
     return name;
 }

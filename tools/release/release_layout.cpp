@@ -24,12 +24,6 @@ static void PutLong(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
     for (int i = 0; i < 4; i++) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-static int32_t GetLong(const uint8_t* bytes) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; i++) bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return static_cast<int32_t>(bits);
-}
-
 std::vector<uint8_t> EncodeDirectory(const DirectoryBlock& block) {
     std::vector<uint8_t> bytes(kDirectoryBytes, 0);
     PutLong(bytes, kDirectoryTotal, block.total);
@@ -43,11 +37,11 @@ std::vector<uint8_t> EncodeDirectory(const DirectoryBlock& block) {
 
 DirectoryBlock DecodeDirectory(const uint8_t* bytes) {
     DirectoryBlock block;
-    block.total = GetLong(bytes + kDirectoryTotal);
+    block.total = DirectoryLong(bytes + kDirectoryTotal);
     for (int i = 0; i < kEntryCount; i++) {
         for (int j = 0; j < kNameSlotBytes; j++) block.names[i][j] = bytes[kDirectoryNames + i * kNameSlotBytes + j];
-        block.sizes[i] = GetLong(bytes + kDirectorySizes + 4 * i);
-        block.offsets[i] = GetLong(bytes + kDirectoryOffsets + 4 * i);
+        block.sizes[i] = DirectoryLong(bytes + kDirectorySizes + 4 * i);
+        block.offsets[i] = DirectoryLong(bytes + kDirectoryOffsets + 4 * i);
     }
     return block;
 }
@@ -72,8 +66,7 @@ void MaskDirectory(std::vector<uint8_t>& image) {
 uint8_t EntryKeyIn(const std::vector<uint8_t>& image, int k) { return image[kEntryKeyPositions[k - 1]]; }
 
 std::string SlotName(const uint8_t* slot) {
-    int length = slot[0] < kNameSlotBytes ? slot[0] : kNameSlotBytes - 1;
-    return std::string(reinterpret_cast<const char*>(slot + 1), length);
+    return std::string(reinterpret_cast<const char*>(slot + 1), SlotNameLength(slot));
 }
 
 std::string ReleaseSizeFault(int64_t entryBytes) {
