@@ -3,6 +3,7 @@
 #include "container/dos_handle.h"
 #include "driver/run_state.h"
 #include "platform/dos.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/runtime/text_file.h"
 #include "platform/toolkit/screen_toolkit.h"
 
@@ -11,7 +12,6 @@ static const char kStateFileName[] = "QVARLIN.INS";
 static const char kStateFileTemporary[] = "QVARLIN.$$$";
 static const uint8_t kCarriageReturn = 13;
 static const uint8_t kLineFeed = 10;
-static const uint8_t kBackslash = '\\';
 
 // Upgrade only: removed one by one before the new files are unpacked.
 static const char* const kOldProgramFiles[] = {
@@ -83,48 +83,10 @@ void WriteStateFile() {
     DosDelete(kStateFileTemporary);
 }
 
-void EraseQuietly(const Text& name) {
-    char path[256];
-    ToAsciiz(name, path);
-    DosDelete(path);
-}
-
-void DeleteMatching(const Text& pattern) {
-    Text directory = DirectoryPart(pattern);
-    char path[256];
-    ToAsciiz(pattern, path);
-    DosFindData found;
-    DosResult search = DosFindFirst(path, kAttrReadOnly | kAttrArchive, &found);
-    while (!search.failed) {
-        ToAsciiz(Concat(directory, MakeText(found.name)), path);
-        if (found.attribute & kAttrReadOnly) DosSetAttributes(path, 0);
-        DosDelete(path);
-        search = DosFindNext(&found);
-    }
-}
-
-Text DirectoryPart(const Text& path) {
-    int length = path.length;
-    while (length > 0 && path.chars[length - 1] != kBackslash) length--;
-    return Copy(path, 1, length);
-}
-
-Text InDirectory(const Text& directory, const Text& name) {
-    bool endsInBackslash = directory.length > 0 && directory.chars[directory.length - 1] == kBackslash;
-    return Concat(endsInBackslash ? directory : AppendChar(directory, kBackslash), name);
-}
-
 void RemoveOldProgramFiles() {
     // Deleted quietly, as EraseQuietly does: a fixed name goes to DOS as it stands.
     for (const char* name : kOldProgramFiles) DosDelete(name);
     for (const char* pattern : kOldVersionPatterns) DeleteMatching(MakeText(pattern));
-}
-
-bool FileFound(const Text& name) {
-    char path[256];
-    ToAsciiz(name, path);
-    DosFindData found;
-    return !DosFindFirst(path, kAttrArchive, &found).failed;
 }
 
 // The note says what happened: renamed only when the rename went through.

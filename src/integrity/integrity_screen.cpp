@@ -1,8 +1,8 @@
 #include "integrity/integrity_screen.h"
 
 #include "driver/run_state.h"
-#include "driver/state_file.h"
 #include "integrity/integrity_record.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"

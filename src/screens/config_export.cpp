@@ -1,8 +1,8 @@
 #include "screens/config_export.h"
 
 #include "driver/run_state.h"
-#include "driver/state_file.h"
 #include "platform/dos.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/runtime/environment.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"

@@ -5,6 +5,7 @@
 #include "driver/run_state.h"
 #include "driver/state_file.h"
 #include "platform/dos.h"
+#include "platform/runtime/dos_names.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screen/line_editor.h"

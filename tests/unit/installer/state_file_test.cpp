@@ -13,6 +13,7 @@
 #include "driver/run_state.h"
 #include "platform/host/dos_faults.h"
 #include "platform/host/dos_world.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
 #include "support/machine_screen.h"
