@@ -53,22 +53,23 @@ static void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
     PokeCell(CellOffset(row, column), character, attribute);
 }
 
-static void CopyCell(int fromRow, int toRow, int column) {
-    uint16_t from = CellOffset(fromRow, column);
-    uint16_t to = CellOffset(toRow, column);
-    PcPokeVideo(videoSegment, to, PcPeekVideo(videoSegment, from));
-    PcPokeVideo(videoSegment, to + 1, PcPeekVideo(videoSegment, from + 1));
-}
-
+// The cells of a row are written from the row's first offset on, a cell a step: a row
+// costs no offset worked out again for each cell.
 static void BlankWindowRow(int row) {
-    for (int column = windowLeft; column <= windowRight; column++)
-        PutCell(row, column, kBlank, TextAttribute);
+    uint16_t offset = CellOffset(row, windowLeft);
+    for (int column = windowLeft; column <= windowRight; column++, offset += kBytesPerCell)
+        PokeCell(offset, kBlank, TextAttribute);
 }
 
 // Rows first to last - 1 of the window take the row below; the last row is blanked.
 static void ScrollWindowRowsUp(int first, int last) {
-    for (int row = first; row < last; row++)
-        for (int column = windowLeft; column <= windowRight; column++) CopyCell(row + 1, row, column);
+    for (int row = first; row < last; row++) {
+        uint16_t to = CellOffset(row, windowLeft);
+        for (int column = windowLeft; column <= windowRight; column++, to += kBytesPerCell) {
+            PcPokeVideo(videoSegment, to, PcPeekVideo(videoSegment, to + kBytesPerRow));
+            PcPokeVideo(videoSegment, to + 1, PcPeekVideo(videoSegment, to + kBytesPerRow + 1));
+        }
+    }
     BlankWindowRow(last);
 }
 
