@@ -119,5 +119,41 @@ TEST(FreeDosKeyboard, CtrlCAndCtrlBreakAtAPromptChangeNothing) {
     EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
 }
 
+// ---- Refusals ----------------------------------------------------------------------------
+
+// What zu154-qemu refuses before QEMU starts: exit code 2 and one line naming the fault.
+struct QemuRefusal {
+    const char* name;
+    bool linuxRelease;  // the release packed from the Linux stub, which is no DOS program
+    std::vector<std::string> options;
+    const char* message;
+};
+void PrintTo(const QemuRefusal& c, std::ostream* os) { *os << c.name; }
+
+class FreeDosRefusal : public ::testing::TestWithParam<QemuRefusal> {};
+
+TEST_P(FreeDosRefusal, EndsWithCode2AndOneLine) {
+    const QemuRefusal& c = GetParam();
+    TempDir drive, out;
+    std::string release = drive / "ZU-154.EXE";
+    CopyFile(c.linuxRelease ? PackedRelease() : PackedDosRelease(), release);
+    std::string command = std::string("'") + ZU_QEMU_PATH + "' --release '" + release + "' --out '" + out.path() + "'";
+    for (const std::string& option : c.options) command += " " + option;
+    std::string output;
+    EXPECT_EQ(2, RunShell("cd '" + drive.path() + "' && " + command + " 2>&1", &output));
+    EXPECT_EQ(1u, Lines(output).size()) << output;
+    EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+    EXPECT_FALSE(FileExists(out / "final.screen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreeDos, FreeDosRefusal,
+    ::testing::Values(QemuRefusal{"not_a_dos_program", true, {"--drive", "C=."}, "is not a DOS program"},
+                      QemuRefusal{"write_fault", false, {"--drive", "C=.", "--fail-write", "1,EIO,0"}, "--fail-write"},
+                      QemuRefusal{"drive_letters_out_of_order", false, {"--drive", "D=."}, "--drive D"},
+                      QemuRefusal{"free_space_without_its_drive", false, {"--drive", "C=.", "--free", "D=0"},
+                                  "--free D"}),
+    PrintedName());
+
 }  // namespace
 }  // namespace zu
