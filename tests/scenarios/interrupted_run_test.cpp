@@ -115,6 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"DiskFullAtTheLastEntry", "138,ENOSPC,10,lasting", true}),
     PrintedName());
 
+// The scenario's runs go through strace with the given options. LeakSanitizer cannot work
+// under ptrace and stops a sanitized build at its exit, so leak checking is off there.
+void TraceRuns(Scenario& scenario, const std::string& straceOptions) {
+    WriteFile(scenario.Host("TRACED.SH"), "#!/bin/sh\nexport ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+                                          "exec strace -f -qq " + straceOptions + " '" + ZU_SIM_PATH + "' \"$@\"\n");
+    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
+    scenario.options.harness = scenario.Host("TRACED.SH");
+}
+
 // The state file written on F10 cannot take its name (the first rename of the run fails):
 // the old one is gone by then, and the new one stays whole under its temporary name, from
 // which the next run offers both directories again.
@@ -122,11 +131,7 @@ TEST(StateFileRenameTest, AFailedRenameKeepsTheNewStateFileForTheNextRun) {
     if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
     Scenario scenario;
     WriteFile(scenario.Host("INSTALL/QVARLIN.INS"), "C:\\INSTALL\r\nC:\\OLD\r\n");
-    const std::string traced = "#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:error=EIO:when=1 '" +
-                               std::string(ZU_SIM_PATH) + "' \"$@\"\n";
-    WriteFile(scenario.Host("TRACED.SH"), traced);
-    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
-    scenario.options.harness = scenario.Host("TRACED.SH");
+    TraceRuns(scenario, "-o /dev/null -e trace=renameat -e inject=renameat:error=EIO:when=1");
     SimRun first = scenario.Run();
     ASSERT_EQ(first.exitCode, kExitDone) << first.errors;
     EXPECT_FALSE(FileExists(scenario.Host("INSTALL/QVARLIN.INS")));
@@ -147,10 +152,7 @@ TEST(DurableRunTest, EveryFileIsOnTheDiskBeforeQvExeTakesItsName) {
     if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
     Scenario scenario;
     const std::string trace = scenario.Host("TRACE");
-    WriteFile(scenario.Host("TRACED.SH"), "#!/bin/sh\nexec strace -f -qq -y -o '" + trace +
-                                              "' -e trace=fsync,renameat '" + ZU_SIM_PATH + "' \"$@\"\n");
-    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
-    scenario.options.harness = scenario.Host("TRACED.SH");
+    TraceRuns(scenario, "-y -o '" + trace + "' -e trace=fsync,renameat");
     SimRun run = scenario.Run();
     ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
     const std::vector<std::string> calls = Lines(ReadFile(trace));
@@ -177,10 +179,7 @@ TEST(DurableRunTest, EveryFileIsOnTheDiskBeforeQvExeTakesItsName) {
 
 // The scenario's runs go through strace, which makes the system call fail as inject says.
 void RunUnderStrace(Scenario& scenario, const std::string& call, const std::string& inject) {
-    WriteFile(scenario.Host("TRACED.SH"), "#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" +
-                                              call + ":" + inject + " '" + ZU_SIM_PATH + "' \"$@\"\n");
-    chmod(scenario.Host("TRACED.SH").c_str(), 0755);
-    scenario.options.harness = scenario.Host("TRACED.SH");
+    TraceRuns(scenario, "-o /dev/null -e trace=" + call + " -e inject=" + call + ":" + inject);
 }
 
 bool StraceMissing() { return RunShell("command -v strace >/dev/null") != 0; }
