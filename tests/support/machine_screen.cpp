@@ -14,7 +14,7 @@ Screen CurrentScreen() {
     for (int row = 0; row < 25; row++) {
         std::string line, hex;
         for (int column = 0; column < 80; column++) {
-            uint16_t offset = static_cast<uint16_t>(row * 160 + column * 2);
+            uint16_t offset = static_cast<uint16_t>(row * kBytesPerRow + column * 2);
             line += Cp437Glyph(PcPeekVideo(segment, offset));
             char pair[3];
             snprintf(pair, sizeof pair, "%02X", PcPeekVideo(segment, offset + 1));

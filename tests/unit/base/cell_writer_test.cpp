@@ -33,10 +33,10 @@ protected:
     uint16_t Segment() const { return PcMachineActiveSegment(); }
     std::string RowText(int row, int column = 0, int count = 80) const {
         std::string s;
-        for (int c = column; c < column + count; c++) s += static_cast<char>(PcPeekVideo(Segment(), row * 160 + c * 2));
+        for (int c = column; c < column + count; c++) s += static_cast<char>(PcPeekVideo(Segment(), row * kBytesPerRow + c * 2));
         return s;
     }
-    uint8_t AttributeAt(int row, int column) const { return PcPeekVideo(Segment(), row * 160 + column * 2 + 1); }
+    uint8_t AttributeAt(int row, int column) const { return PcPeekVideo(Segment(), row * kBytesPerRow + column * 2 + 1); }
 };
 
 TEST_P(CellWriterTest, DetectsTheDisplayFromTheEquipmentWord) {

@@ -33,7 +33,7 @@ protected:
                 PcPokeVideo(VideoSegment, Offset(r, c) + 1, kMarkerAttribute);
             }
     }
-    static uint16_t Offset(int row, int column) { return static_cast<uint16_t>(row * 160 + column * 2); }
+    static uint16_t Offset(int row, int column) { return static_cast<uint16_t>(row * kBytesPerRow + column * 2); }
     static uint8_t AttributeAt(int row, int column) { return PcPeekVideo(VideoSegment, Offset(row, column) + 1); }
     static std::string RowText(int row, int column = 0, int count = 80) {
         std::string s;

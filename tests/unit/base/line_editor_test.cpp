@@ -60,7 +60,7 @@ protected:
         width_ = width;
         EditField(result, static_cast<uint8_t>(width), row, column, StyleEmphasis, exitKey);
     }
-    static uint16_t Offset(int r, int c) { return static_cast<uint16_t>(r * 160 + c * 2); }
+    static uint16_t Offset(int r, int c) { return static_cast<uint16_t>(r * kBytesPerRow + c * 2); }
     std::string Cells(int from, int count) const {
         std::string s;
         for (int c = from; c < from + count; c++) s += static_cast<char>(ReadCellChar(row, c));
@@ -245,7 +245,7 @@ WaitingCase waitingExpected;
 void ReportScreenWhileEditing() {
     bool inverse = true;
     for (int c = kFieldColumn; c < kFieldColumn + 5; c++)
-        inverse = inverse && PcPeekVideo(VideoSegment, static_cast<uint16_t>(kFieldRow * 160 + c * 2 + 1)) == 112;
+        inverse = inverse && PcPeekVideo(VideoSegment, static_cast<uint16_t>(kFieldRow * kBytesPerRow + c * 2 + 1)) == 112;
     uint8_t r, c;
     PcGetCursorPosition(&r, &c);
     bool cursorAtPosition = r == kFieldRow && c == kFieldColumn + waitingExpected.position;

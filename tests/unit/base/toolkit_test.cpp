@@ -26,7 +26,7 @@ protected:
     }
     void SetUp() override { Start(false); }
 
-    static uint16_t Offset(int row, int column) { return static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2); }
+    static uint16_t Offset(int row, int column) { return static_cast<uint16_t>((row - 1) * kBytesPerRow + (column - 1) * 2); }
     static uint8_t CharAt(int row, int column) { return PcPeekVideo(PcMachineActiveSegment(), Offset(row, column)); }
     static uint8_t AttributeAt(int row, int column) {
         return PcPeekVideo(PcMachineActiveSegment(), Offset(row, column) + 1);

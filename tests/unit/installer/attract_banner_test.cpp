@@ -39,11 +39,11 @@ protected:
     std::string Cells(int row, int column, int count) const {
         std::string s;
         for (int c = column; c < column + count; c++)
-            s += static_cast<char>(PcPeekVideo(PcMachineActiveSegment(), row * 160 + c * 2));
+            s += static_cast<char>(PcPeekVideo(PcMachineActiveSegment(), row * kBytesPerRow + c * 2));
         return s;
     }
     uint8_t AttributeAt(int row, int column) const {
-        return PcPeekVideo(PcMachineActiveSegment(), row * 160 + column * 2 + 1);
+        return PcPeekVideo(PcMachineActiveSegment(), row * kBytesPerRow + column * 2 + 1);
     }
     bool AllAttributes(int row, int column, int count, uint8_t attribute) const {
         for (int c = column; c < column + count; c++)
@@ -243,8 +243,8 @@ TEST(BannerAttributes, VgaWithAMonochromeMonitorTakesTheColourAttributes) {
     MonoDisplay = true;
     ShowBanner();
     MonoDisplay = false;
-    EXPECT_EQ(113, PcPeekVideo(kColourVideoSegment, (6 - 1) * 160 + (11 - 1) * 2 + 1)) << "banner row 1";
-    EXPECT_EQ(112, PcPeekVideo(kColourVideoSegment, (16 - 1) * 160 + (25 - 1) * 2 + 1)) << "maker's credit";
+    EXPECT_EQ(113, PcPeekVideo(kColourVideoSegment, (6 - 1) * kBytesPerRow + (11 - 1) * 2 + 1)) << "banner row 1";
+    EXPECT_EQ(112, PcPeekVideo(kColourVideoSegment, (16 - 1) * kBytesPerRow + (25 - 1) * 2 + 1)) << "maker's credit";
 }
 
 // The program keeps the masked texts only masked: none of them stands in its file as

@@ -231,7 +231,7 @@ TEST_F(InstallScreenTest, EmptyBarHasAMarkUnderEachPointOfTheScale) {
     EXPECT_EQ(scale, screen.Text(14, 12, 57));
     std::string bar;
     for (int column = 12; column < 12 + 57; column++)
-        bar += static_cast<char>(PcPeekVideo(PcMachineActiveSegment(), 15 * 160 + column * 2));
+        bar += static_cast<char>(PcPeekVideo(PcMachineActiveSegment(), 15 * kBytesPerRow + column * 2));
     std::string dots(13, '\xF9');
     EXPECT_EQ("\xFE" + dots + "\xFE" + dots + "\xFE" + dots + "\xFE" + dots + "\xFE", bar);
     EXPECT_TRUE(screen.AllAttributes(15, 12, 57, StyleToAttribute(StyleEmphasis)));

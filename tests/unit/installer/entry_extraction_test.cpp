@@ -12,6 +12,7 @@
 #include "fake_release.h"
 #include "platform/dos.h"
 #include "platform/host/dos_faults.h"
+#include "platform/pc.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
 #include "screens/config_export.h"
@@ -47,11 +48,11 @@ protected:
     }
     void PaintBarRow() {
         for (int column = 0; column < 80; column++)
-            PcPokeVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * 160 + column * 2 + 1), kBarBackdrop);
+            PcPokeVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * kBytesPerRow + column * 2 + 1), kBarBackdrop);
     }
     // The attribute of cell i of the bar (0 to 56; 57 is the cell right of it).
     uint8_t BarCell(int i) const {
-        return PcPeekVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * 160 + (kProgressColumn + i) * 2 + 1));
+        return PcPeekVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * kBytesPerRow + (kProgressColumn + i) * 2 + 1));
     }
     int InverseCells() const {
         int count = 0;
