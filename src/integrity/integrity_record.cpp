@@ -139,7 +139,9 @@ static void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n)
 const int kNibbleBits = 4;
 const int kNibbleValues = 16;
 const int kNibbleImages = 4 * kNibbleValues;
-static uint16_t NibbleAdvances[kRowAdvance + 1][kNibbleImages];
+// The advance over a whole group of rows (kGroupRows row advances), for the join below.
+const int kGroupAdvance = kRowAdvance + 1;
+static uint16_t NibbleAdvances[kGroupAdvance + 1][kNibbleImages];
 static bool tablesBuilt;
 
 // The four look-ups written out: a loop over them costs its count and jump again on each.
@@ -149,11 +151,24 @@ static uint16_t AdvanceByNibbles(int which, uint16_t reg) {
                                  images[2 * kNibbleValues + (reg >> 8 & 0xF)] ^ images[3 * kNibbleValues + (reg >> 12)]);
 }
 
+// The values of the group's four rows, each taken over the rows after its own (Horner's
+// rule with the row advance).
+static uint16_t FoldRows(const uint16_t perRow[kGroupRows]) {
+    uint16_t folded = perRow[0];
+    for (int q = 1; q < kGroupRows; q++)
+        folded = static_cast<uint16_t>(AdvanceByNibbles(kRowAdvance, folded) ^ perRow[q]);
+    return folded;
+}
+
+// The row-by-row join (row_rule.h) of all four rows at once: the advances are powers of
+// one step and commute, so accumulator k goes to the group advance of its value, xor the
+// rows' CRCs folded, xor its own advance of its skipped bytes' shares folded: 23 advances
+// a group instead of 32.
 static void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
-    for (int q = 0; q < kGroupRows; q++)
-        for (int k = 0; k < 4; k++)
-            value[k] = static_cast<uint16_t>(AdvanceByNibbles(kRowAdvance, value[k]) ^ rowCrc[q] ^
-                                             AdvanceByNibbles(k, skipped[k][q]));
+    uint16_t crcs = FoldRows(rowCrc);
+    for (int k = 0; k < 4; k++)
+        value[k] = static_cast<uint16_t>(AdvanceByNibbles(kGroupAdvance, value[k]) ^ crcs ^
+                                         AdvanceByNibbles(k, FoldRows(skipped[k])));
 }
 
 void PrepareChecksumTables() {
@@ -163,14 +178,18 @@ void PrepareChecksumTables() {
     // The advance is linear: only the images of single bits are taken over the zero bytes
     // (16 of the 64 entries; all 64 were most of the time the test of a small archive took
     // on a 386), each other value's image being its lowest bit's xor that of the rest.
-    for (int which = 0; which <= kRowAdvance; which++) {
+    for (int which = 0; which <= kGroupAdvance; which++) {
         uint16_t* images = NibbleAdvances[which];
         for (int i = 0; i < kNibbleImages; i++) {
             int x = i % kNibbleValues, lowest = x & -x;
             uint16_t reg = static_cast<uint16_t>(images[i - x + lowest] ^ images[i - lowest]);
             if (x == lowest) {
                 reg = static_cast<uint16_t>(x << (i / kNibbleValues * kNibbleBits));
-                for (uint16_t z = ZeroAdvanceLength(which); z != 0; z--) reg = CrcNext(reg, 0);
+                if (which == kGroupAdvance) {
+                    for (int q = 0; q < kGroupRows; q++) reg = AdvanceByNibbles(kRowAdvance, reg);
+                } else {
+                    for (uint16_t z = ZeroAdvanceLength(which); z != 0; z--) reg = CrcNext(reg, 0);
+                }
             }
             images[i] = reg;
         }
