@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/host/headless_backend.h"
+#include "support/param_names.h"
 #include "unit/base/dos_world_fixture.h"
 
 namespace zu {
@@ -104,43 +106,58 @@ TEST_F(DosProcess, ExecRunsTheProgramWithItsArgumentsInTheCurrentDirectory) {
     EXPECT_EQ(std::string(real) + "\n3\n[/C]\n[EXPORT]\n[two]\npassed on\n", ReadFile(c / "out.txt"));
 }
 
-TEST_F(DosProcess, ExecOfAMissingOrUnrunnableProgramFails) {
-    MakeFile("PLAIN.TXT", "not a program");
+// What DosExec answers for a program it cannot start, and for one that started and ended
+// with an error code of its own.
+struct ExecOutcomeCase {
+    const char* name;
+    std::function<void(const TempDir& c)> prepare;  // on drive C:
+    const char* program;
+    bool failed;
+    uint16_t error;  // when it failed
+};
+void PrintTo(const ExecOutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExecOutcomeTest : public DosWorldTest, public ::testing::WithParamInterface<ExecOutcomeCase> {};
+
+TEST_P(ExecOutcomeTest, IsWhatDosAnswers) {
+    const ExecOutcomeCase& p = GetParam();
+    p.prepare(c);
     uint8_t tail[128];
-    EXPECT_EQ(kDosFileNotFound, DosExec("C:\\NONE.EXE", TailOf("", tail)).value);
-    EXPECT_EQ(kDosPathNotFound, DosExec("C:\\NODIR\\NONE.EXE", TailOf("", tail)).value);
-    DosResult r = DosExec("C:\\PLAIN.TXT", TailOf("", tail));
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(kDosAccessDenied, r.value);
+    DosResult r = DosExec(p.program, TailOf("", tail));
+    EXPECT_EQ(p.failed, r.failed);
+    if (p.failed) EXPECT_EQ(p.error, r.value);
 }
 
-TEST_F(DosProcess, ExecOfAnExecutableFileInNoKnownFormatIsDenied) {
-    MakeFile("NOFORMAT.EXE", "\x01\x02\x03 no program format");
-    chmod((c / "NOFORMAT.EXE").c_str(), 0755);
-    uint8_t tail[128];
-    DosResult r = DosExec("C:\\NOFORMAT.EXE", TailOf("", tail));
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(kDosAccessDenied, r.value);
+void MakeProgram(const TempDir& c, const std::string& below, const std::string& content) {
+    WriteFile(c / below, content);
+    chmod((c / below).c_str(), 0755);
 }
 
-TEST_F(DosProcess, ExecFromACurrentDirectoryThatHasGoneFindsNoFile) {
-    MakeDirs(c / "Gone");
-    MakeFile("RUN.SH", "#!/bin/sh\n");
-    chmod((c / "RUN.SH").c_str(), 0755);
-    ASSERT_FALSE(DosChangeDirectory("C:\\GONE").failed);
-    ASSERT_EQ(0, rmdir((c / "Gone").c_str()));
-    uint8_t tail[128];
-    DosResult r = DosExec("C:\\RUN.SH", TailOf("", tail));
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(kDosFileNotFound, r.value);
-}
-
-TEST_F(DosProcess, AProgramThatEndsWithAnErrorCodeStillRan) {
-    MakeFile("FAIL.SH", "#!/bin/sh\nexit 2\n");
-    chmod((c / "FAIL.SH").c_str(), 0755);
-    uint8_t tail[128];
-    EXPECT_FALSE(DosExec("C:\\FAIL.SH", TailOf("", tail)).failed);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Exec, ExecOutcomeTest,
+    ::testing::Values(
+        ExecOutcomeCase{"MissingProgram", [](const TempDir&) {}, "C:\\NONE.EXE", true, kDosFileNotFound},
+        ExecOutcomeCase{"MissingDirectory", [](const TempDir&) {}, "C:\\NODIR\\NONE.EXE", true,
+                        kDosPathNotFound},
+        ExecOutcomeCase{"NotExecutable", [](const TempDir& c) { WriteFile(c / "PLAIN.TXT", "not a program"); },
+                        "C:\\PLAIN.TXT", true, kDosAccessDenied},
+        // An executable file in no format the host knows is denied, not run.
+        ExecOutcomeCase{"NoKnownFormat",
+                        [](const TempDir& c) { MakeProgram(c, "NOFORMAT.EXE", "\x01\x02\x03 no program format"); },
+                        "C:\\NOFORMAT.EXE", true, kDosAccessDenied},
+        // From a current directory that has gone the program is not found.
+        ExecOutcomeCase{"CurrentDirectoryGone",
+                        [](const TempDir& c) {
+                            MakeDirs(c / "Gone");
+                            MakeProgram(c, "RUN.SH", "#!/bin/sh\n");
+                            ASSERT_FALSE(DosChangeDirectory("C:\\GONE").failed);
+                            ASSERT_EQ(0, rmdir((c / "Gone").c_str()));
+                        },
+                        "C:\\RUN.SH", true, kDosFileNotFound},
+        // A program that ends with an error code still ran.
+        ExecOutcomeCase{"EndsWithAnErrorCode", [](const TempDir& c) { MakeProgram(c, "FAIL.SH", "#!/bin/sh\nexit 2\n"); },
+                        "C:\\FAIL.SH", false, 0}),
+    PrintedName());
 
 TEST_F(DosProcess, ExitEndsWithTheCodeAfterFlushingOutput) {
     EXPECT_EXIT(
