@@ -13,6 +13,17 @@ int32_t ReclaimableBytes;
 int32_t TotalBytes;
 int32_t RemainingBytes;
 
+void ResetRunState() {
+    ReleaseDir = Text();
+    InstallDir = Text();
+    InstallMode = 0;
+    ReleaseHandle = -1;
+    for (uint16_t i = 0; i < kImageBytes; i++) ImageBuffer[i] = 0;
+    ReclaimableBytes = 0;
+    TotalBytes = 0;
+    RemainingBytes = 0;
+}
+
 // DOS's prompt follows the line at the cursor, and COMMAND.COM never sets the cursor's
 // shape: a cursor that a screen hid is shown again first. Before any screen it is left
 // as it was.

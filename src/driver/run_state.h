@@ -24,6 +24,11 @@ extern int32_t ReclaimableBytes;
 extern int32_t TotalBytes;
 extern int32_t RemainingBytes;
 
+// Puts the shared state back as a run starts with it: empty directories, no mode, no
+// handle (-1), the image buffer and the byte counts 0. For tests that run parts of the
+// installer one after another in one process.
+void ResetRunState();
+
 // Clears the window, shows the cursor, writes the cancellation line, exit code 0.
 [[noreturn]] void CancelInstallation();
 // Writes one line through the toolkit's text output, the cursor shown when a screen had

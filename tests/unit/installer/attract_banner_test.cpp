@@ -14,6 +14,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 #include "support/texts.h"
@@ -28,12 +29,9 @@ const std::string kPrompt = "Press any key to begin installation procedure";
 
 // A fresh machine (colour, or monochrome when the parameter says so) over a temporary
 // drive, the toolkit initialised and the display detected, as start-up leaves them.
-class ScreenTest : public ::testing::TestWithParam<bool> {
+class ScreenTest : public zu::InstallerTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        DosWorldInit(("C=" + drive.path()).c_str());
-        zu::StartScreen(Mono());
-    }
+    void SetUp() override { StartRun(Mono()); }
     bool Mono() const { return GetParam(); }
     // Raw characters of count cells from (row, column), rows and columns from 0.
     std::string Cells(int row, int column, int count) const {
@@ -50,7 +48,6 @@ protected:
             if (AttributeAt(row, c) != attribute) return false;
         return true;
     }
-    zu::TempDir drive;
 };
 
 // ---- The filler and the prompt ------------------------------------------------------------

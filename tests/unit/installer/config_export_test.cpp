@@ -19,6 +19,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 
@@ -48,7 +49,7 @@ void RecordExecMoment() {
 
 // Drive C: with the installation directory C:\QV current, the stand-in interpreter as
 // C:\COMMAND.COM logging to a file outside the drive, and a fresh colour machine.
-class InstallScreenTest : public ::testing::Test {
+class InstallScreenTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
         zu::MakeDirs(drive / "QV");
@@ -69,9 +70,8 @@ protected:
     void StartWorld(const char* comspec) {
         if (comspec == nullptr) unsetenv("COMSPEC");
         else setenv("COMSPEC", comspec, 1);
-        DosWorldInit(("C=" + drive.path()).c_str());
+        StartRun(false);
         ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
-        zu::StartScreen(false);
     }
     void Put(const std::string& name, const std::string& content = "configuration\r\n") {
         zu::WriteFile(drive / ("QV/" + name), content);
@@ -87,7 +87,6 @@ protected:
         while (!line.empty() && line.back() == ' ') line.pop_back();
         return line;
     }
-    zu::TempDir drive;
     zu::TempDir logs;
 };
 

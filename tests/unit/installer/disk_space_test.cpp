@@ -20,6 +20,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 
@@ -38,18 +39,16 @@ void DumpScreenAtExit() {
 
 // Drive C: over a fresh folder with the release file as C:\INSTALL\ZU-154.EXE; the
 // current directory is C:\QV.
-class DiskSpaceTest : public ::testing::Test {
+class DiskSpaceTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
         zu::MakeDirs(drive / "INSTALL");
         zu::MakeDirs(drive / "QV");
         PutSized("INSTALL/ZU-154.EXE", kReleaseSize);
-        DosWorldInit(("C=" + drive.path()).c_str());
+        InstallerTest::SetUp();
         DosWorldSetProgramFile((drive / "INSTALL/ZU-154.EXE").c_str());
         ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
-        zu::StartScreen(false);
         ClearWindow();
-        ReclaimableBytes = 0;
         TotalBytes = kReleaseSize;  // as start-up takes it
     }
     void PutSized(const std::string& name, off_t size) {
@@ -73,7 +72,6 @@ protected:
             },
             ::testing::ExitedWithCode(0), "row 0: \n");
     }
-    zu::TempDir drive;
 };
 
 // ---- Counting the credit ---------------------------------------------------------------

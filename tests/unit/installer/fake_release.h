@@ -20,6 +20,7 @@
 #include "platform/pc.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 
@@ -116,16 +117,8 @@ inline void ShowScreenAtExit() {
 const char* const kReleaseName = "C:\\ZU-154.EXE";
 
 // A temporary drive C:, current, with a colour display and the toolkit ready.
-class DosWorldTest : public ::testing::Test {
+class DosWorldTest : public zu::InstallerTest {
 protected:
-    zu::TempDir drive;
-
-    void SetUp() override {
-        DosWorldInit(("C=" + drive.path()).c_str());
-        ASSERT_TRUE(DosWorldSetCurrent("C:\\"));
-        zu::StartScreen(false);
-        ReleaseHandle = -1;
-    }
     void TearDown() override {
         if (ReleaseHandle >= 0) HandleClose(ReleaseHandle);
         ReleaseHandle = -1;

@@ -14,6 +14,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 #include "support/texts.h"
@@ -30,17 +31,18 @@ std::string CurrentPlace() {
 }
 
 // Drives C: and D: over fresh folders; C:\START is current, D:\WORK is D's directory.
-class InstallDirTest : public ::testing::Test {
+class InstallDirTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
         zu::MakeDirs(c / "START");
         zu::MakeDirs(c / "QV");
         zu::MakeDirs(d / "WORK");
-        DosWorldInit(("C=" + c.path() + ";D=" + d.path()).c_str());
+        StartRun(false, ";D=" + d.path());
         ASSERT_TRUE(DosWorldSetCurrent("D:\\WORK"));
         ASSERT_TRUE(DosWorldSetCurrent("C:\\START"));
     }
-    zu::TempDir c, d;
+    zu::TempDir& c = drive;
+    zu::TempDir d;
 };
 
 // ---- The probe ---------------------------------------------------------------------------

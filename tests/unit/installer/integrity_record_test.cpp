@@ -20,13 +20,14 @@
 #include "platform/dos.h"
 #include "platform/host/dos_world.h"
 #include "platform/toolkit/screen_toolkit.h"
+#include "row_checksums.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/param_names.h"
 #include "support/scenario.h"
 #include "support/texts.h"
-#include "row_checksums.h"
 
 namespace {
 
@@ -260,11 +261,10 @@ INSTANTIATE_TEST_SUITE_P(EachWay, BlockRuns, ::testing::ValuesIn(kBlockRuns), zu
 
 // ---- The checksum run and the whole test, on drive C: -----------------------------------
 
-class ReleaseZipTest : public ::testing::Test {
+class ReleaseZipTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
-        DosWorldInit(("C=" + drive.path()).c_str());
-        zu::StartScreen(false);
+        InstallerTest::SetUp();
         ClearWindow();
     }
     void Put(const std::string& content) { zu::WriteFile(drive / "ZU-154.ZIP", content); }
@@ -291,7 +291,6 @@ protected:
         return cells;
     }
     const std::string kPath = "C:\\ZU-154.ZIP";
-    zu::TempDir drive;
 };
 
 TEST_F(ReleaseZipTest, OneFullBlockAppliesEachMaskOnceOneByteMoreTwice) {

@@ -16,6 +16,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 
@@ -25,11 +26,10 @@ const uint16_t kKeyF10 = 0x4400;
 const uint16_t kKeyX = 0x2D78;
 
 // Drive C: over a fresh folder holding ZU-154.ZIP, and a cleared colour screen.
-class IntegrityScreenTest : public ::testing::Test {
+class IntegrityScreenTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
-        DosWorldInit(("C=" + drive.path()).c_str());
-        zu::StartScreen(false);
+        InstallerTest::SetUp();
         ClearWindow();
         ReleaseDir = MakeText("C:");
     }
@@ -51,7 +51,6 @@ protected:
         ClearWindow();
         return static_cast<int32_t>(body.size() + 70);
     }
-    zu::TempDir drive;
 };
 
 TEST_F(IntegrityScreenTest, TestScreen) {

@@ -14,6 +14,7 @@
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 #include "support/texts.h"
@@ -26,7 +27,7 @@ const char* const kUnset = nullptr;
 
 // Drive C: over a fresh folder with C:\WORK current, COMSPEC as given (or unset), and a
 // cleared screen on a fresh machine.
-class SerialCheckTest : public ::testing::Test {
+class SerialCheckTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
         zu::MakeDirs(drive / "WORK");
@@ -36,9 +37,8 @@ protected:
     void UseComspec(const char* value, bool mono = false) {
         if (value == kUnset) unsetenv("COMSPEC");
         else setenv("COMSPEC", value, 1);
-        DosWorldInit(("C=" + drive.path()).c_str());
+        StartRun(mono);
         ASSERT_TRUE(DosWorldSetCurrent("C:\\WORK"));
-        zu::StartScreen(mono);
         ClearWindow();
     }
     void PutConfig(const std::string& content, const std::string& where = "CONFIG.SYS") {
@@ -50,7 +50,6 @@ protected:
             if (!screen.Row(row).empty()) return false;
         return true;
     }
-    zu::TempDir drive;
 };
 
 // ---- Which file -------------------------------------------------------------------------

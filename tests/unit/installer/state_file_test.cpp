@@ -16,6 +16,7 @@
 #include "platform/runtime/dos_names.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/screen_services.h"
+#include "support/installer_test.h"
 #include "support/machine_screen.h"
 #include "support/scenario.h"
 #include "support/texts.h"
@@ -25,12 +26,10 @@ namespace {
 using zu::S;
 
 // Drive C: over a fresh folder, current directory its root, a cleared screen.
-class DriveTest : public ::testing::Test {
+class DriveTest : public zu::InstallerTest {
 protected:
     void SetUp() override {
-        DosWorldInit(("C=" + drive.path()).c_str());
-        ASSERT_TRUE(DosWorldSetCurrent("C:\\"));
-        zu::StartScreen(false);
+        InstallerTest::SetUp();
         ClearWindow();
         ReleaseDir = MakeText("C:\\DEFAULT");
         InstallDir = MakeText("");
@@ -47,7 +46,6 @@ protected:
         auto names = zu::ListDir(drive.path());
         return std::set<std::string>(names.begin(), names.end());
     }
-    zu::TempDir drive;
 };
 
 // ---- Reading --------------------------------------------------------------------------------
