@@ -49,14 +49,6 @@ void StartProgress(int32_t releaseSize) {
     RemainingBytes = HeldToLong(static_cast<int64_t>(releaseSize) - EntryOffset(1));
 }
 
-uint8_t ProgressCells(int32_t total, int32_t remaining) {
-    if (total <= 0) return 0;
-    int64_t done = static_cast<int64_t>(total) - remaining;
-    if (done < 0) done = 0;
-    if (done > total) done = total;
-    return static_cast<uint8_t>(done * kProgressCells / total);
-}
-
 // A machine word (eight bytes on a 64-bit host, four in the DOS program) that may stand for
 // any bytes (GCC and Clang honour may_alias), so that the chunk is unscrambled a word at a
 // time without breaking the aliasing rules.

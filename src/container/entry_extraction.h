@@ -23,11 +23,6 @@ uint16_t PackDosTime(DateTimeRecord stamp);
 // to write), held within 32 bits whatever the offset. After LoadReleaseDirectory.
 void StartProgress(int32_t releaseSize);
 
-// Cells of the progress bar (0 to kProgressCells) that total - remaining bytes done of
-// total fill. The count done is held within 0 and total and the product formed in 64 bits,
-// so every release up to 2 GiB - 1 bytes, and damaged counters, give a bar within its cells.
-uint8_t ProgressCells(int32_t total, int32_t remaining);
-
 // XORs count bytes with key, a machine word at a time where they are aligned: what the
 // extraction does to every chunk. A key of 0 leaves the bytes as they are.
 void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key);

@@ -208,12 +208,6 @@ static uint16_t ReadBlock(int16_t handle, uint16_t request) {
     return result.failed ? 0 : result.value;
 }
 
-// Cells of the bar for done of total bytes; the product is formed in 64 bits so that an
-// archive of any size keeps the bar within its cells.
-static uint8_t BarCells(int32_t done, int32_t total) {
-    return static_cast<uint8_t>(static_cast<int64_t>(done) * kProgressCells / total);
-}
-
 Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run) {
     PrepareChecksumTables();
     Checksums sums;
@@ -231,7 +225,7 @@ Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run) 
         }
         run(sums.value, ChunkBuffer, n);
         remaining -= n;
-        RestyleCells(BarCells(total - remaining, total), kProgressRow, kProgressColumn, StyleInverse);
+        RestyleCells(ProgressCells(total, remaining), kProgressRow, kProgressColumn, StyleInverse);
     }
     return sums;
 }

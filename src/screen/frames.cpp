@@ -131,3 +131,11 @@ void ShowPromptMessage(const Text& message) {
 void ShowAnyKeyPrompt(const char* prompt) {
     WriteStyled(CentreText(FitToWidth(MakeText(prompt), kScreenWidth)), kAnyKeyPromptRow, 0, StyleInverse);
 }
+
+uint8_t ProgressCells(int32_t total, int32_t remaining) {
+    if (total <= 0) return 0;
+    int64_t done = static_cast<int64_t>(total) - remaining;
+    if (done < 0) done = 0;
+    if (done > total) done = total;
+    return static_cast<uint8_t>(done * kProgressCells / total);
+}

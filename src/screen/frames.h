@@ -21,6 +21,11 @@ void DrawTitleBlock(const char* heading);
 const uint8_t kProgressCells = 57;
 const uint8_t kProgressRow = 15;
 const uint8_t kProgressColumn = 12;
+// Cells of the progress bar (0 to kProgressCells) that total - remaining bytes done of
+// total fill, for the unpacking and the checksum run alike. The count done is held within
+// 0 and total and the product formed in 64 bits, so every release up to 2 GiB - 1 bytes,
+// and damaged counters, give a bar within its cells.
+uint8_t ProgressCells(int32_t total, int32_t remaining);
 
 // The input box of a directory prompt round its field of kInputFieldWidth cells at row
 // kInputFieldRow from column kInputFieldColumn, the caption set into the box's top edge.
