@@ -97,25 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The keyboard ----------------------------------------------------------------------
 
-// Ctrl-C and Ctrl-Break pressed at the install-directory prompt. Ctrl-C is a key the
-// installer ignores: the screen stays as it was, as on the scripted console. Ctrl-Break goes
-// to the installer's Ctrl-Break handler, which goes on: the installation then runs through
-// as on the scripted console. (FreeDOS writes ^C at the cursor for the Ctrl-Break, which
-// the next screen covers; that screen is not compared.)
+// Ctrl-C and Ctrl-Break pressed at the install-directory prompt change nothing, as on the
+// scripted console: the installer ignores both keys, and FreeDOS writes no ^C over its screen
+// (it would for a Ctrl-Break that reached its console driver or its break flag), and the
+// installation then runs through.
 TEST(FreeDosKeyboard, CtrlCAndCtrlBreakAtAPromptChangeNothing) {
     TempDir simDrive, dosDrive, out;
     SimOptions sim = InstallationOptions(simDrive, PackedRelease(), ZU_SIM_PATH);
     SimOptions dos = InstallationOptions(dosDrive, PackedDosRelease(), ZU_QEMU_PATH);
     dos.environment = {kRunTimeLimit};
-    std::string start = std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest;
-    sim.keys = start + "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait\n" + InstallInto("C:\\QV");
-    dos.keys = start + "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait snap break\n" + InstallInto("C:\\QV");
+    sim.keys = dos.keys = std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest +
+                          "wait snap before <Ctrl-C> wait snap ctrl_c <Ctrl-Break> wait snap break\n" +
+                          InstallInto("C:\\QV");
     SimRun simRun = RunSim(sim, out.path());
     SimRun dosRun = RunSim(dos, out.path());
     ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simRun, dosRun));
     EXPECT_EQ(0, dosRun.exitCode);
     EXPECT_EQ(dosRun.Snap("before").raw, dosRun.Snap("ctrl_c").raw);
-    EXPECT_TRUE(FileExists(dosRun.outDir + "/break.screen")) << "the installer went on after Ctrl-Break";
+    EXPECT_EQ(dosRun.Snap("before").raw, dosRun.Snap("break").raw);
     EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
 }
 

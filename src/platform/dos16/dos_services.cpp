@@ -2,6 +2,7 @@
 // segment, which DS and ES always hold, so it goes to DOS as it is.
 #include "platform/dos.h"
 
+#include "platform/dos16/far_memory.h"
 #include "platform/dos16/startup.h"
 
 namespace {
@@ -186,7 +187,72 @@ const char* DosEnvironment() { return CopiedEnvironment; }
 const char* DosProgramPath() { return CopiedProgramPath; }
 const uint8_t* DosCommandTail() { return reinterpret_cast<const uint8_t*>(kPspCommandTail); }
 
-uint8_t DosConsoleInput() { return static_cast<uint8_t>(Call({0x0700, 0, 0, 0, 0, 0}).value); }
+// Ctrl-Break puts keystroke 0 in the BIOS buffer, sets the BIOS's break flag (0040:0071
+// bit 7) and calls INT 1Bh, where FreeDOS's console driver queues a ^C of its own; a console
+// read waiting in DOS, or the next one, then writes ^C and a new line at the cursor, over the
+// screen. So the wait for a key is the BIOS's; a Ctrl-Break is taken from the BIOS, the flag
+// cleared and the driver's ^C read away (06h, which neither waits nor checks for a break),
+// and it is handed out as DOS hands out an extended key: character 0, then scan code 0. A
+// Ctrl-C is taken from the BIOS as well: a console read finding it waiting would echo it.
+namespace {
+bool breakScanCodeDue;
+bool dosScanCodeDue;  // 07h gave character 0: its next call gives the scan code
+const uint16_t kBiosDataSegment = 0x40;
+const uint16_t kBiosBreakFlag = 0x71;
+const uint8_t kBreakPressed = 0x80;
+const uint16_t kCtrlBreakKeystroke = 0;
+const uint8_t kCtrlC = 3;
+const uint16_t kDirectInput = 0xFF;  // 06h with DL = FFh: a waiting character, if any
+
+// The keystroke the BIOS buffer holds next; false when it is empty.
+bool NextBiosKeystroke(uint16_t* keystroke) {
+    uint16_t ax = 0x0100;
+    bool empty;
+    __asm__ volatile("int $0x16" : "+a"(ax), "=@ccz"(empty) : : "memory");
+    *keystroke = ax;
+    return !empty;
+}
+
+// Takes the next keystroke from the BIOS buffer.
+void TakeBiosKeystroke() {
+    uint16_t ax = 0x0000;
+    __asm__ volatile("int $0x16" : "+a"(ax) : : "memory");
+}
+
+void TakeCtrlBreak() {
+    TakeBiosKeystroke();
+    FarPoke(kBiosDataSegment, kBiosBreakFlag, FarPeek(kBiosDataSegment, kBiosBreakFlag) & ~kBreakPressed);
+    Call({0x0600, 0, 0, kDirectInput, 0, 0});
+}
+
+uint8_t ReadThroughDos() { return static_cast<uint8_t>(Call({0x0700, 0, 0, 0, 0, 0}).value); }
+}  // namespace
+
+uint8_t DosConsoleInput() {
+    if (breakScanCodeDue) {
+        breakScanCodeDue = false;
+        return 0;
+    }
+    if (dosScanCodeDue) {
+        dosScanCodeDue = false;
+        return ReadThroughDos();
+    }
+    uint16_t keystroke;
+    while (!NextBiosKeystroke(&keystroke)) {
+    }
+    if (keystroke == kCtrlBreakKeystroke) {
+        TakeCtrlBreak();
+        breakScanCodeDue = true;
+        return 0;
+    }
+    if ((keystroke & 0xFF) == kCtrlC) {
+        TakeBiosKeystroke();
+        return kCtrlC;
+    }
+    uint8_t character = ReadThroughDos();
+    dosScanCodeDue = character == 0;
+    return character;
+}
 
 void DosExit(uint8_t code) {
     RestoreInterruptVectors();
