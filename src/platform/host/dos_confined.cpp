@@ -6,8 +6,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/host/dos_faults.h"
+#include "platform/dos.h"
 #include "platform/host/dos_drive_table.h"
+#include "platform/host/dos_faults.h"
 #include "platform/host/dos_strings.h"
 
 static bool rootsOpened = false;
@@ -123,9 +124,9 @@ int DosConfinedOpenPath(int drive, const char* relative, struct stat* st) {
     return -1;
 }
 
-int DosConfinedStat(int drive, const char* relative, struct stat* st) {
+uint16_t DosConfinedStat(int drive, const char* relative, struct stat* st) {
     int fd = DosConfinedOpenPath(drive, relative, st);
-    if (fd < 0) return errno;
+    if (fd < 0) return errno == EACCES ? kDosAccessDenied : kDosFileNotFound;
     close(fd);
     return 0;
 }

@@ -4,6 +4,7 @@
 // openat2, one component at a time with every link refused). A name that leads outside
 // is refused with EACCES, whatever the operation.
 #pragma once
+#include <stdint.h>
 #include <sys/stat.h>
 
 // Opens the root of each mapped drive; closes the ones opened before (at DosWorldInit).
@@ -17,8 +18,9 @@ int DosStatOfDescriptor(int fd, struct stat* st);
 // relative opened O_PATH as DosConfinedOpen does, and what it is into st: the descriptor,
 // or -1 with errno.
 int DosConfinedOpenPath(int drive, const char* relative, struct stat* st);
-// What relative names, links inside the drive followed: 0, or the errno.
-int DosConfinedStat(int drive, const char* relative, struct stat* st);
+// What relative names, links inside the drive followed: 0; kDosAccessDenied when it leads
+// outside the drive or may not be looked at; else kDosFileNotFound (it is not there).
+uint16_t DosConfinedStat(int drive, const char* relative, struct stat* st);
 // The directory holding relative's last name (an O_PATH descriptor for the *at() calls),
 // and that name; -1 with errno when it cannot be opened.
 int DosConfinedOpenParent(int drive, const char* relative, const char** name);

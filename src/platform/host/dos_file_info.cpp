@@ -46,9 +46,9 @@ uint8_t DosAttributesOf(int fd, const struct stat* st) {
     return attributes;
 }
 
-int DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
+uint16_t DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
     int fd = DosConfinedOpenPath(drive, relative, st);
-    if (fd < 0) return errno;
+    if (fd < 0) return DosLastError();
     *attributes = DosAttributesOf(fd, st);
     close(fd);
     return 0;
@@ -139,8 +139,7 @@ DosResult DosGetAttributes(const char* path) {
     uint16_t error = DosResolveExisting(path, &p);
     struct stat st;
     uint8_t attributes = 0;
-    int failure = error == 0 ? DosAttributesAt(p.drive, p.relative, &st, &attributes) : 0;
-    if (failure != 0) error = DosErrorOfErrno(failure);
+    if (error == 0) error = DosAttributesAt(p.drive, p.relative, &st, &attributes);
     // What no DOS disk holds (a FIFO, a device, a socket) is refused, as every file service
     // refuses it.
     if (error == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) error = kDosAccessDenied;

@@ -8,8 +8,9 @@
 
 // fd is the file opened (O_PATH will do) and st what fstat says of it.
 uint8_t DosAttributesOf(int fd, const struct stat* st);
-// The same of what `relative` names in the drive (links inside it followed): 0 or the errno.
-int DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes);
+// The same of what `relative` names in the drive (links inside it followed): 0 or the DOS
+// error code.
+uint16_t DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes);
 bool DosIsReadOnly(const struct stat* st);
 // Sets read-only, hidden and system; 0 or the DOS error code.
 uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes);

@@ -1,7 +1,6 @@
 #include "platform/host/dos_paths.h"
 
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
@@ -33,9 +32,9 @@ static uint16_t LookAt(DosPath* out) {
     if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
     out->exists = DosListedDirectory(out->drive, out->relative, &out->st);
     if (out->exists) return 0;
-    int error = DosConfinedStat(out->drive, out->relative, &out->st);
+    uint16_t error = DosConfinedStat(out->drive, out->relative, &out->st);
     out->exists = error == 0;
-    return error == EACCES ? kDosAccessDenied : 0;
+    return error == kDosAccessDenied ? kDosAccessDenied : 0;
 }
 
 static const size_t kHostNameMax = 256;  // a host name and its 0
