@@ -44,7 +44,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/backend_hooks.h"
 #include "platform/host/pc_machine.h"
 #include "tools/harness/key_script.h"
 #include "platform/pc.h"
@@ -52,13 +51,8 @@
 #include "tools/harness/snapshot.h"
 #include "tools/dosbox/key_plan.h"
 
-// The PC machine here only holds what the records say; nothing runs on it.
-void BackendAwaitInput() {}
-void BackendPollInput() {}
-void BackendScreenChanged() {}
-void BackendExecBegin() {}
-void BackendExecEnd() {}
-void BackendShutdown(uint8_t) {}
+// The PC machine here only holds what the records say; nothing runs on it, so the
+// headless backend's hooks are never called.
 
 namespace {
 

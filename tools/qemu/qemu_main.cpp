@@ -43,7 +43,6 @@
 #include "tools/harness/console_options.h"
 #include "tools/harness/key_script.h"
 #include "tools/harness/snapshot.h"
-#include "platform/host/backend_hooks.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
 #include "tools/dosbox/key_plan.h"
@@ -52,13 +51,8 @@
 #include "tools/qemu/watch_area.h"
 #include "tools/release/fat_image.h"
 
-// The PC machine here only holds what QEMU's memory says; nothing runs on it.
-void BackendAwaitInput() {}
-void BackendPollInput() {}
-void BackendScreenChanged() {}
-void BackendExecBegin() {}
-void BackendExecEnd() {}
-void BackendShutdown(uint8_t) {}
+// The PC machine here only holds what QEMU's memory says; nothing runs on it, so the
+// headless backend's hooks are never called.
 
 namespace {
 

@@ -2,10 +2,9 @@
 // program links which backend:
 //   zu154 (the installer)        the terminal, terminal_backend.cpp
 //   zu154-sim                    the scripted console, src/platform/sim/sim_console.cpp
-//   zu154-release, unit tests    the headless backend, headless_backend.cpp
+//   zu154-release, unit tests,   the headless backend, headless_backend.cpp (the runners
+//   zu154-dosbox, zu154-qemu     only read snapshots there; no installer code runs in them)
 //   libFuzzer targets            the fuzz backend, fuzz/fuzz_support.cpp
-//   zu154-dosbox, zu154-qemu     hooks that do nothing, in their main (they read snapshots
-//                                and host paths; no installer code runs there)
 // The choice is made at link time (CMakeLists.txt), not by dispatch.
 #pragma once
 #include <stdint.h>
