@@ -3,7 +3,6 @@
 #include "platform/host/dos_strings.h"
 
 DosDrive dosDrives[kDriveCount];
-static const int kDriveC = 2;
 static int currentDrive = kDriveC;
 
 void DosForgetDrives() {

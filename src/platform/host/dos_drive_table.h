@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 
 const int kDriveCount = 26;
+const int kDriveC = 2;  // current at the start, and mapped to "/" by an empty map
 const int kHostPathMax = PATH_MAX;
 
 // The small members first: near the start of the structure they are reached with short

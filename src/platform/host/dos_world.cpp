@@ -19,8 +19,6 @@
 #include "platform/host/dos_process.h"
 #include "platform/host/dos_strings.h"
 
-static const int kDriveC = 2;
-
 // Why DosWorldInit refused the map: one line naming DOS_DRIVES and the faulty entry.
 static char mapFault[kHostPathMax + 96];
 static const char kEntryStart[] = "DOS_DRIVES entry \"";
