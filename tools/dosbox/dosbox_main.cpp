@@ -48,6 +48,7 @@
 #include "tools/harness/key_script.h"
 #include "platform/pc.h"
 #include "tools/harness/console_options.h"
+#include "tools/harness/host_files.h"
 #include "tools/harness/snapshot.h"
 #include "tools/dosbox/key_plan.h"
 
@@ -92,13 +93,7 @@ void CatchEndingSignals() {
 
 // The last lines of DOSBox's log, for a run that did not finish.
 std::string LogTail(const std::string& log, int lines) {
-    FILE* file = fopen(log.c_str(), "rb");
-    if (file == nullptr) return "";
-    std::string text;
-    char chunk[4096];
-    size_t count;
-    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
-    fclose(file);
+    std::string text = ReadWholeFile(log);
     size_t at = text.size();
     if (at > 0 && text[at - 1] == '\n') at--;
     for (int n = 0; n < lines && at != std::string::npos && at > 0; n++) at = text.rfind('\n', at - 1);
@@ -224,14 +219,6 @@ HarnessOptions ParseOptions(int argc, char** argv) {
     return options;
 }
 
-std::string ReadAll(FILE* file) {
-    std::string text;
-    char chunk[4096];
-    size_t count;
-    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
-    return text;
-}
-
 // The script as plan words, and the names of its snapshots by number.
 std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::string>* snapNames) {
     KeyScriptReader reader;
@@ -255,27 +242,6 @@ std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::s
     }
     plan.push_back(kPlanEnd);
     return plan;
-}
-
-void WriteBytes(const std::string& path, const void* data, size_t size) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0)
-        SetupError("cannot write " + path);
-}
-
-std::string DosPathBelow(char letter, const std::string& relative) {
-    std::string path = std::string(1, letter) + ":\\";
-    for (char c : relative) path += c == '/' ? '\\' : static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return path;
-}
-
-// The release's DOS path when one of the drives holds it.
-std::string DosPathOf(const HarnessOptions& options, const std::string& file) {
-    for (const auto& drive : options.drives) {
-        const std::string& root = drive.second;
-        if (file.compare(0, root.size() + 1, root + "/") == 0) return DosPathBelow(drive.first, file.substr(root.size() + 1));
-    }
-    return "";
 }
 
 char FreeLetter(const HarnessOptions& options) {
@@ -409,10 +375,7 @@ double ClockSeconds(uint32_t ticks, uint16_t count) {
 // Writes the snapshots the records hold; the exit code of the final record, or -1 (also
 // when --shell-after asked for the shell's screen and there is none).
 int WriteOutputs(const std::string& results, const HarnessOptions& options, const std::vector<std::string>& snapNames) {
-    FILE* file = fopen(results.c_str(), "rb");
-    if (file == nullptr) return -1;
-    std::string bytes = ReadAll(file);
-    fclose(file);
+    std::string bytes = ReadWholeFile(results);
     int code = -1;
     bool shellScreen = false;
     const char* timesPath = getenv("ZU_DOSBOX_TIMES");
@@ -451,14 +414,6 @@ std::string FeederProgram() {
     return path != nullptr ? path : ZU_KEYFEED_PATH;
 }
 
-void CopyInto(const std::string& from, const std::string& to) {
-    FILE* in = fopen(from.c_str(), "rb");
-    if (in == nullptr) SetupError("cannot read " + from);
-    std::string bytes = ReadAll(in);
-    fclose(in);
-    WriteBytes(to, bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -475,17 +430,17 @@ int main(int argc, char** argv) {
     workFolder = work;
     atexit(RemoveWorkFolder);
     char feederDrive = FreeLetter(options);
-    CopyInto(FeederProgram(), work + "/KEYFEED.COM");
-    CopyInto(ZU_PKZIP_PATH, work + "/PKZIP.EXE");
-    WriteBytes(work + "/PLAN.BIN", plan.data(), plan.size() * sizeof plan[0]);
+    CopyWholeFile(FeederProgram(), work + "/KEYFEED.COM");
+    CopyWholeFile(ZU_PKZIP_PATH, work + "/PKZIP.EXE");
+    WriteWholeFile(work + "/PLAN.BIN", plan.data(), plan.size() * sizeof plan[0]);
     std::string program = DosPathOf(options, options.release);
     if (program.empty()) {  // outside every drive: it runs from the feeder's drive
-        CopyInto(options.release, work + "/ZU-154.EXE");
+        CopyWholeFile(options.release, work + "/ZU-154.EXE");
         program = DosPathBelow(feederDrive, "ZU-154.EXE");
     }
     std::string conf = work + "/dosbox.conf";
     std::string text = DosboxConfig(options, feederDrive, work, program);
-    WriteBytes(conf, text.data(), text.size());
+    WriteWholeFile(conf, text.data(), text.size());
 
     bool finished = RunDosbox(conf, work + "/dosbox.log", work + "/RESULT.BIN");
     int code = WriteOutputs(work + "/RESULT.BIN", options, snapNames);

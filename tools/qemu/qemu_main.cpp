@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "tools/harness/console_options.h"
+#include "tools/harness/host_files.h"
 #include "tools/harness/key_script.h"
 #include "tools/harness/snapshot.h"
 #include "platform/host/pc_machine.h"
@@ -121,23 +122,6 @@ long NowMs() {
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-std::string ReadWhole(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return "";
-    std::string text;
-    char chunk[4096];
-    size_t count;
-    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
-    fclose(file);
-    return text;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fclose(file) != 0)
-        SetupError("cannot write " + path);
-}
-
 // ---- Options ----
 
 bool OnReadOnlyFileSystem(const std::string& folder) {
@@ -212,21 +196,6 @@ std::string DiskettePath() {
     return path != nullptr ? path : ZU_FREEDOS_DISKETTE;
 }
 
-std::string DosPathBelow(char letter, const std::string& relative) {
-    std::string path = std::string(1, letter) + ":\\";
-    for (char c : relative) path += c == '/' ? '\\' : static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return path;
-}
-
-// The release's DOS path when one of the drives holds it.
-std::string DosPathOf(const HarnessOptions& options, const std::string& file) {
-    for (const auto& drive : options.drives) {
-        const std::string& root = drive.second;
-        if (file.compare(0, root.size() + 1, root + "/") == 0) return DosPathBelow(drive.first, file.substr(root.size() + 1));
-    }
-    return "";
-}
-
 const char* const kWatcherName = "WATCH.COM";
 
 // AUTOEXEC.BAT: WATCH.COM resident, PKZIP.EXE on the PATH, the --cd directory, a blank
@@ -243,12 +212,6 @@ std::string Autoexec(const HarnessOptions& options, const std::string& program) 
     return text;
 }
 
-void CopyFileInto(const std::string& from, const std::string& to) {
-    std::string bytes = ReadWhole(from);
-    if (bytes.empty()) SetupError("cannot read " + from);
-    WriteBytes(to, bytes);
-}
-
 // The boot diskette with AUTOEXEC.BAT, WATCH.COM, PKZIP.EXE and, when no drive holds it,
 // the release as A:\ZU-154.EXE.
 std::string BootDiskette(const HarnessOptions& options) {
@@ -256,12 +219,13 @@ std::string BootDiskette(const HarnessOptions& options) {
     mkdir(added.c_str(), 0755);
     std::string program = DosPathOf(options, options.release);
     if (program.empty()) {
-        CopyFileInto(options.release, added + "/ZU-154.EXE");
+        CopyWholeFile(options.release, added + "/ZU-154.EXE");
         program = "A:\\ZU-154.EXE";
     }
-    WriteBytes(added + "/AUTOEXEC.BAT", Autoexec(options, program));
-    CopyFileInto(ZU_WATCH_PATH, added + "/" + kWatcherName);
-    CopyFileInto(ZU_PKZIP_PATH, added + "/PKZIP.EXE");
+    std::string autoexec = Autoexec(options, program);
+    WriteWholeFile(added + "/AUTOEXEC.BAT", autoexec.data(), autoexec.size());
+    CopyWholeFile(ZU_WATCH_PATH, added + "/" + kWatcherName);
+    CopyWholeFile(ZU_PKZIP_PATH, added + "/PKZIP.EXE");
     std::string image = workFolder + "/a.img";
     std::string error;
     if (!AddFolderToImage(DiskettePath().c_str(), image.c_str(), added.c_str(), &error))
@@ -466,13 +430,13 @@ void CheckAlive(Run* run) {
 
 // The exit code WATCH /E reported, or -1 while the program runs.
 int ReportedExitCode(Run* run) {
-    std::string debug = ReadWhole(run->debugPath);
+    std::string debug = ReadWholeFile(run->debugPath);
     size_t at = debug.find("exit ");
     if (at == std::string::npos || debug.find('\n', at) == std::string::npos) return -1;
     return atoi(debug.c_str() + at + 5) & 0xFF;
 }
 
-bool DebugSays(Run* run, const char* word) { return ReadWhole(run->debugPath).find(word) != std::string::npos; }
+bool DebugSays(Run* run, const char* word) { return ReadWholeFile(run->debugPath).find(word) != std::string::npos; }
 
 // The screen and cursor of a sample as the PC machine's, for the snapshot writer.
 void LoadMachine(const Sample& sample) {
@@ -702,7 +666,7 @@ int main(int argc, char** argv) {
     run.debugPath = workFolder + "/debug.txt";
     StartQemu(QemuArguments(run.options, boot, disks, floppyB), workFolder + "/qemu.log");
     if (!QmpConnect(&run.qmp, workFolder + "/qmp.sock", workFolder + "/memory.bin", 10000))
-        Fail(kExitNoResult, "QEMU's monitor did not answer: " + ReadWhole(workFolder + "/qemu.log"));
+        Fail(kExitNoResult, "QEMU's monitor did not answer: " + ReadWholeFile(workFolder + "/qemu.log"));
 
     int code = RunScript(&run, steps);
     if (run.options.shellAfter && !RecordShellScreen(&run)) Fail(kExitNoResult, "FreeCOM's prompt never came");
