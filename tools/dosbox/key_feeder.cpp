@@ -17,6 +17,7 @@
 #include "platform/dos16/startup.h"
 #include "platform/pc.h"
 #include "tools/dosbox/key_plan.h"
+#include "tools/dosbox/resident_calls.h"
 
 extern "C" [[noreturn]] void FeederMain();
 extern "C" void OnKeyboardCall(uint32_t function);
@@ -130,19 +131,12 @@ const uint8_t kTimerControl = 0x43, kTimerChannel0 = 0x40;
 const uint8_t kLatchChannel0 = 0x00;
 const uint8_t kChannel0Mode2 = 0x34, kChannel0Mode3 = 0x36;  // low then high byte, binary
 
-void TimerOut(uint8_t port, uint8_t value) { __asm__ volatile("outb %0, %1" : : "a"(value), "Nd"(port)); }
-uint8_t TimerIn(uint8_t port) {
-    uint8_t value;
-    __asm__ volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
 // Channel 0 counting down from 65,536 once a tick (the BIOS's own rate), in mode 2, whose
 // count falls steadily through the tick (mode 3, the BIOS's, counts each tick down twice).
 void SetTimerMode(uint8_t mode) {
-    TimerOut(kTimerControl, mode);
-    TimerOut(kTimerChannel0, 0);
-    TimerOut(kTimerChannel0, 0);
+    OutPort(kTimerControl, mode);
+    OutPort(kTimerChannel0, 0);
+    OutPort(kTimerChannel0, 0);
 }
 
 uint32_t BiosTicks() {
@@ -156,9 +150,9 @@ void ReadClock(uint32_t* ticks, uint16_t* count) {
     __asm__ volatile("pushfw\n\tsti" : : : "memory");
     do {
         before = BiosTicks();
-        TimerOut(kTimerControl, kLatchChannel0);
-        left = TimerIn(kTimerChannel0);
-        left = static_cast<uint16_t>(left | TimerIn(kTimerChannel0) << 8);
+        OutPort(kTimerControl, kLatchChannel0);
+        left = InPort(kTimerChannel0);
+        left = static_cast<uint16_t>(left | InPort(kTimerChannel0) << 8);
         after = BiosTicks();
     } while (before != after);
     __asm__ volatile("popfw" : : : "memory", "cc");
@@ -463,29 +457,6 @@ void ReadPlan() {
     if (file.failed) DosExit(kFeederExitNoPlan);
     planLength = DosRead(file.value, plan, sizeof plan).value / 2;
     DosClose(file.value);
-}
-
-uint32_t GetVector(uint8_t vector) {
-    uint16_t offset, segment;
-    __asm__ volatile("int $0x21\n\tmovw %%es, %1\n\tpushw %%ds\n\tpopw %%es"
-                     : "=b"(offset), "=r"(segment)
-                     : "a"(static_cast<uint16_t>(0x3500 | vector))
-                     : "memory");
-    return static_cast<uint32_t>(segment) << 16 | offset;
-}
-
-void SetVector(uint8_t vector, uint32_t address) {
-    __asm__ volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
-                     :
-                     : "a"(static_cast<uint16_t>(0x2500 | vector)),
-                       "d"(static_cast<uint16_t>(address)), "r"(static_cast<uint16_t>(address >> 16))
-                     : "memory");
-}
-
-uint32_t Here(const char* label) {
-    uint16_t cs;
-    __asm__("movw %%cs, %0" : "=r"(cs));
-    return static_cast<uint32_t>(cs) << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(label));
 }
 
 const uint16_t kOwnParagraphs = 0x1000;

@@ -13,6 +13,7 @@
 #include "platform/dos16/far_memory.h"
 #include "platform/dos16/startup.h"
 #include "tools/dosbox/key_plan.h"
+#include "tools/dosbox/resident_calls.h"
 #include "tools/qemu/watch_area.h"
 
 extern "C" [[noreturn]] void WatchMain();
@@ -196,31 +197,6 @@ const uint16_t kEquipmentWord = 0x10;
 const uint8_t kMonochromeBits = 0x30;
 const uint16_t kSerialData = 0x3F8, kSerialStatus = 0x3FD;
 
-uint8_t InPort(uint16_t port) {
-    uint8_t value;
-    __asm__ volatile("inb %w1, %0" : "=a"(value) : "d"(port));
-    return value;
-}
-
-void OutPort(uint16_t port, uint8_t value) { __asm__ volatile("outb %0, %w1" : : "a"(value), "d"(port)); }
-
-uint32_t GetVector(uint8_t vector) {
-    uint16_t offset, segment;
-    __asm__ volatile("int $0x21\n\tmovw %%es, %1\n\tpushw %%ds\n\tpopw %%es"
-                     : "=b"(offset), "=r"(segment)
-                     : "a"(static_cast<uint16_t>(0x3500 | vector))
-                     : "memory");
-    return static_cast<uint32_t>(segment) << 16 | offset;
-}
-
-void SetVector(uint8_t vector, const char* handler) {
-    __asm__ volatile("int $0x21"
-                     :
-                     : "a"(static_cast<uint16_t>(0x2500 | vector)),
-                       "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)))
-                     : "memory");
-}
-
 // DOS's InDOS flag (34h), set while DOS runs a call.
 uint32_t InDosFlag() {
     uint16_t offset, segment;
@@ -326,9 +302,9 @@ extern "C" void WatchMain() {
     WatchOriginal16 = GetVector(0x16);
     WatchOriginal21 = GetVector(0x21);
     ClearCounts();
-    SetVector(0x13, WatchHook13);
-    SetVector(0x16, WatchHook16);
-    SetVector(0x21, WatchHook21);
+    SetVector(0x13, Here(WatchHook13));
+    SetVector(0x16, Here(WatchHook16));
+    SetVector(0x21, Here(WatchHook21));
     PaintFreeMemory();
     StayResident();
 }
