@@ -225,6 +225,11 @@ void TakeCtrlBreak() {
     Call({0x0600, 0, 0, kDirectInput, 0, 0});
 }
 
+// DOS's idle call (INT 28h), which DOS itself makes while a console read waits: resident
+// programs (a print spooler, a network redirector) do their background work there, and
+// emulators and multitaskers may take it as the moment to give the time away.
+void LetDosIdle() { __asm__ volatile("int $0x28" : : : "memory"); }
+
 uint8_t ReadThroughDos() { return static_cast<uint8_t>(Call({0x0700, 0, 0, 0, 0, 0}).value); }
 }  // namespace
 
@@ -238,8 +243,7 @@ uint8_t DosConsoleInput() {
         return ReadThroughDos();
     }
     uint16_t keystroke;
-    while (!NextBiosKeystroke(&keystroke)) {
-    }
+    while (!NextBiosKeystroke(&keystroke)) LetDosIdle();
     if (keystroke == kCtrlBreakKeystroke) {
         TakeCtrlBreak();
         breakScanCodeDue = true;
