@@ -5,13 +5,7 @@
 # Argument: the source folder.
 set -u
 demo="$1/tools/demo.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/support/shell_checks.sh"
 
 # A cmake whose configuration passes and whose build fails as ninja fails, on stdout.
 mkdir "$work/bin"

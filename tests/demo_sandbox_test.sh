@@ -4,13 +4,7 @@
 # a relative SANDBOX is the caller's. Argument: the source folder.
 set -u
 demo="$1/tools/demo.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/support/shell_checks.sh"
 
 # Runs the demo with SANDBOX=$1 and ZU_DEMO_KEEP=$2 from the folder $work; sets rc and said.
 run_demo() {

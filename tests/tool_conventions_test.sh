@@ -6,13 +6,7 @@
 set -u
 build="$1"
 commit="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+source "$(dirname "$0")/support/shell_checks.sh"
 
 # Runs "$@" with stdout and stderr in files; sets rc.
 run() {
