@@ -286,6 +286,15 @@ bool WaitForFileText(const std::string& path, const std::vector<std::string>& ne
     }
 }
 
+// Starts the installer in terminal and plays the upgrade to C:\QV up to its backup, which
+// then waits for go.
+void PlayToTheWaitingBackup(TmuxTerminal& terminal, const SimRun& sim, const std::string& go) {
+    terminal.TypeLine("./ZU-154.EXE");
+    for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
+    terminal.SendKeys("\"C:\\\\QV\" <F10>");
+    ASSERT_TRUE(WaitForFile(go + ".waiting")) << terminal.Text();
+}
+
 // While the backup runs the terminal is in its normal modes, the outside program's: Ctrl-C
 // and Ctrl-\ there signal it and the installer alike. The installer, which holds the earlier
 // OLD-CFG.ZIP aside at that moment, lets both pass and completes the upgrade.
@@ -294,10 +303,7 @@ TEST_F(TerminalE2e, CtrlCAndCtrlBackslashWhileTheBackupRunsLeaveTheUpgradeToEnd)
     SimRun sim = SimWithKeys(std::string(kToInstallDir) + " <Esc>");
     const std::string go = out / "go";
     TmuxTerminal terminal(terminalDrive.Install(), Environment({"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + go}));
-    terminal.TypeLine("./ZU-154.EXE");
-    for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
-    terminal.SendKeys("\"C:\\\\QV\" <F10>");
-    ASSERT_TRUE(WaitForFile(go + ".waiting")) << terminal.Text();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheWaitingBackup(terminal, sim, go));
     terminal.SendTmuxKey("C-c");
     terminal.SendTmuxKey("'C-\\'");
     ASSERT_TRUE(WaitForFileText(go + ".signals", {"INT", "QUIT"})) << "the backup was not signalled";
@@ -318,10 +324,7 @@ TEST_F(TerminalE2e, CtrlCAfterTheBackupAsTheUnpackingBeginsIsAKey) {
     SimRun sim = SimWithKeys(std::string(kToInstallDir) + " <Esc>");
     const std::string go = out / "go";
     TmuxTerminal terminal(terminalDrive.Install(), Environment({"COMSPEC=C:\\COMMAND.COM", "ZU_GO=" + go}));
-    terminal.TypeLine("./ZU-154.EXE");
-    for (const std::string& stop : PlayToSnaps(terminal, sim, kToInstallDir, false)) ASSERT_EQ("", stop);
-    terminal.SendKeys("\"C:\\\\QV\" <F10>");
-    ASSERT_TRUE(WaitForFile(go + ".waiting")) << terminal.Text();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheWaitingBackup(terminal, sim, go));
     terminal.HoldOutput(true);
     WriteFile(go, "");
     bool raw = terminal.WaitForModes({"-icanon"});

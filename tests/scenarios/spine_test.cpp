@@ -488,12 +488,18 @@ void WriteStub(const std::string& path, size_t size) {
     WriteFile(path, stub);
 }
 
-TEST(ReleaseToolTest, SamplePacksToTheReleaseSizeAndListsConsistent) {
-    TempDir dir;
+// Packs the sample behind a stub of 30000 bytes into dir/R.EXE.
+void PackSampleRelease(const TempDir& dir) {
     WriteStub(dir / "stub", 30000);
     int status = -1;
-    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
-    ASSERT_EQ(status, 0);
+    std::string said = Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    ASSERT_EQ(status, 0) << said;
+}
+
+TEST(ReleaseToolTest, SamplePacksToTheReleaseSizeAndListsConsistent) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(PackSampleRelease(dir));
+    int status = -1;
     struct stat st;
     ASSERT_EQ(stat((dir / "R.EXE").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 2063029);
@@ -514,10 +520,8 @@ TEST(ReleaseToolTest, SamplePacksToTheReleaseSizeAndListsConsistent) {
 
 TEST(ReleaseToolTest, ListReportsABrokenChainAndZeroKeys) {
     TempDir dir;
-    WriteStub(dir / "stub", 30000);
+    ASSERT_NO_FATAL_FAILURE(PackSampleRelease(dir));
     int status = -1;
-    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
-    ASSERT_EQ(status, 0);
     std::string release = ReadFile(dir / "R.EXE");
     release[kEntryKeyPositions[1]] = '\0';  // the key byte of entry 2, in a file packed elsewhere
     FlipDirectoryBits(release, kOffsetsStart, 7, 0, 0x04);
@@ -554,10 +558,8 @@ void SetDirectoryField(std::string& release, size_t fieldStart, int k, int32_t v
 // that every offset follows from the one before and the last entry ends at the file's end.
 TEST(ReleaseToolTest, ListCallsANegativeSizeInconsistentThoughTheOffsetsAddUp) {
     TempDir dir;
-    WriteStub(dir / "stub", 30000);
+    ASSERT_NO_FATAL_FAILURE(PackSampleRelease(dir));
     int status = -1;
-    Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
-    ASSERT_EQ(status, 0);
     std::string release = ReadFile(dir / "R.EXE");
     const int32_t size5 = DirectoryField(release, kSizesStart, 5), size6 = DirectoryField(release, kSizesStart, 6);
     const int32_t offset5 = DirectoryField(release, kOffsetsStart, 5), back = 1000;

@@ -164,15 +164,19 @@ std::string FsckProblems(const std::string& image, bool hardDisk, const TempDir&
                : output;
 }
 
-class ImageKinds : public ::testing::TestWithParam<Kind> {};
+// The tree written as an image of the kind, work/disk.img.
+class ImageKinds : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override { ASSERT_TRUE(Write(kind, image, tree.dir.path(), &error)) << error; }
 
-TEST_P(ImageKinds, MtoolsAndFsckReadTheTreeWithItsDatesAndAttributes) {
     const Kind& kind = GetParam();
     Tree tree;
     TempDir work;
     std::string image = work / "disk.img";
     std::string error;
-    ASSERT_TRUE(Write(kind, image, tree.dir.path(), &error)) << error;
+};
+
+TEST_P(ImageKinds, MtoolsAndFsckReadTheTreeWithItsDatesAndAttributes) {
     EXPECT_EQ(FsckProblems(image, kind.hardDisk, work), "");
 
     // mcopy -m sets each copy's mtime from the entry's date and time, read as local time.
@@ -188,12 +192,6 @@ TEST_P(ImageKinds, MtoolsAndFsckReadTheTreeWithItsDatesAndAttributes) {
 }
 
 TEST_P(ImageKinds, TheImagesOwnReaderGivesTheTreeBack) {
-    const Kind& kind = GetParam();
-    Tree tree;
-    TempDir work;
-    std::string image = work / "disk.img";
-    std::string error;
-    ASSERT_TRUE(Write(kind, image, tree.dir.path(), &error)) << error;
     ASSERT_TRUE(ExtractImage(image.c_str(), (work / "out").c_str(), &error)) << error;
     ExpectSameTree(tree, work / "out", true);
 
@@ -205,12 +203,7 @@ TEST_P(ImageKinds, TheImagesOwnReaderGivesTheTreeBack) {
 }
 
 TEST_P(ImageKinds, AddingReplacesFilesOfTheSameNameAndFillsFolders) {
-    const Kind& kind = GetParam();
-    Tree tree;
-    TempDir work, more;
-    std::string image = work / "disk.img";
-    std::string error;
-    ASSERT_TRUE(Write(kind, image, tree.dir.path(), &error)) << error;
+    TempDir more;
     zu::MakeDirs(more / "SUB/NEW");
     WriteFile(more / "README.TXT", "a longer text than before, over one cluster: " + Patterned(3000));
     WriteFile(more / "SUB/NEW/ADDED.TXT", "added");
