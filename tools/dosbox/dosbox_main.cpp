@@ -33,7 +33,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -144,12 +143,6 @@ std::string NearestFreeBytes(uint32_t bytes) {
     auto above = std::upper_bound(amounts.begin(), amounts.end(), bytes);
     if (above == amounts.end()) return std::to_string(amounts.back());
     return std::to_string(*(above - 1)) + " and " + std::to_string(*above);
-}
-
-// A folder on a read-only file system, mounted as a CD-ROM.
-bool OnReadOnlyFileSystem(const std::string& folder) {
-    struct statvfs vfs;
-    return statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
 // The folder --drive mounts as the letter; empty when none does.

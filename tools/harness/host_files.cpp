@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <stdio.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -50,4 +51,9 @@ std::string DosPathOf(const HarnessOptions& options, const std::string& file) {
         if (file.compare(0, root.size() + 1, root + "/") == 0) return DosPathBelow(drive.first, file.substr(root.size() + 1));
     }
     return "";
+}
+
+bool OnReadOnlyFileSystem(const std::string& folder) {
+    struct statvfs vfs;
+    return statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }

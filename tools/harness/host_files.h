@@ -1,5 +1,6 @@
 // The host files of a DOS runner's run (zu154-dosbox, zu154-qemu): read, written and copied
-// whole, and a host file on one of the run's drives named as DOS names it.
+// whole, a host file on one of the run's drives named as DOS names it, and a drive's folder
+// on a read-only file system told apart.
 #pragma once
 #include <stddef.h>
 
@@ -18,3 +19,7 @@ void CopyWholeFile(const std::string& from, const std::string& to);
 std::string DosPathBelow(char letter, const std::string& relative);
 // The DOS path of file when one of the options' drives holds it; empty otherwise.
 std::string DosPathOf(const HarnessOptions& options, const std::string& file);
+
+// Whether folder lies on a read-only file system (zu154-dosbox mounts it as a CD-ROM,
+// zu154-qemu refuses it).
+bool OnReadOnlyFileSystem(const std::string& folder);

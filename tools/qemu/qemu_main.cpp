@@ -28,7 +28,6 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -123,11 +122,6 @@ long NowMs() {
 }
 
 // ---- Options ----
-
-bool OnReadOnlyFileSystem(const std::string& folder) {
-    struct statvfs vfs;
-    return statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
-}
 
 // The release must be a DOS program: refused at once, before anything boots.
 void CheckRelease(const std::string& release) {
