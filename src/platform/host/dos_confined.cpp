@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_drive_table.h"
+#include "platform/host/dos_errors.h"
 #include "platform/host/dos_faults.h"
 #include "platform/host/dos_strings.h"
 
@@ -32,7 +33,9 @@ void DosConfinedOpenRoots() {
     stepwise = false;
 }
 
-int DosStatOfDescriptor(int fd, struct stat* st) { return fstatat(fd, "", st, AT_EMPTY_PATH); }
+uint16_t DosStatOfDescriptor(int fd, struct stat* st) {
+    return fstatat(fd, "", st, AT_EMPTY_PATH) == 0 ? 0 : DosLastError();
+}
 
 // A link that would leave the drive, as every caller sees it.
 static int Refused() {
@@ -103,30 +106,34 @@ static int OpenBeneath(int root, const char* relative, int flags, int mode) {
     return errno == EXDEV || errno == ELOOP ? Refused() : -1;
 }
 
+// The answer of an open that gave fd, errno telling why when it is -1.
+static int Opened(int fd) {
+    if (fd >= 0) return fd;
+    return -(errno == EEXIST ? kDosFileExists : errno == ETXTBSY ? kDosSharingViolation : DosLastError());
+}
+
 int DosConfinedOpen(int drive, const char* relative, int flags, int mode) {
-    if (drive < 0 || drive >= kDriveCount || !dosDrives[drive].mapped || dosDrives[drive].rootFd < 0) {
-        errno = ENOENT;
-        return -1;
-    }
+    if (drive < 0 || drive >= kDriveCount || !dosDrives[drive].mapped || dosDrives[drive].rootFd < 0)
+        return -kDosFileNotFound;
     int root = dosDrives[drive].rootFd;
     if (dosDrives[drive].rootIsHostRoot)
-        return openat(root, relative[0] != 0 ? relative : ".", flags | O_CLOEXEC, mode);
-    return stepwise ? OpenStepwise(root, relative, flags, mode)
-                    : OpenBeneath(root, relative, flags, mode);
+        return Opened(openat(root, relative[0] != 0 ? relative : ".", flags | O_CLOEXEC, mode));
+    return Opened(stepwise ? OpenStepwise(root, relative, flags, mode)
+                           : OpenBeneath(root, relative, flags, mode));
 }
 
 int DosConfinedOpenPath(int drive, const char* relative, struct stat* st) {
     int fd = DosConfinedOpen(drive, relative, O_PATH, 0);
-    if (fd < 0 || DosStatOfDescriptor(fd, st) == 0) return fd;
-    int error = errno;
+    if (fd < 0) return fd;
+    uint16_t error = DosStatOfDescriptor(fd, st);
+    if (error == 0) return fd;
     close(fd);
-    errno = error;
-    return -1;
+    return -error;
 }
 
 uint16_t DosConfinedStat(int drive, const char* relative, struct stat* st) {
     int fd = DosConfinedOpenPath(drive, relative, st);
-    if (fd < 0) return errno == EACCES ? kDosAccessDenied : kDosFileNotFound;
+    if (fd < 0) return DosOpenError(fd) == kDosAccessDenied ? kDosAccessDenied : kDosFileNotFound;
     close(fd);
     return 0;
 }

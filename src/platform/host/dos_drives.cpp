@@ -9,7 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
-#include "platform/host/dos_file_info.h"
+#include "platform/host/dos_errors.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_world.h"
@@ -149,9 +149,10 @@ DosResult DosMakeDirectory(const char* path) {
     if (!p.named || p.exists) return {true, kDosAccessDenied};
     const char* name;
     int parent = DosConfinedOpenParent(p.drive, p.relative, &name);
-    int result = parent >= 0 ? mkdirat(parent, name, 0777) : -1;
+    if (parent < 0) return {true, DosOpenError(parent)};
+    int result = mkdirat(parent, name, 0777);
     int failure = errno;
-    if (parent >= 0) close(parent);
+    close(parent);
     if (result != 0) return {true, DosErrorOfErrno(failure)};
     DosListingsNoteMade(p.drive, p.relative);
     return {false, 0};

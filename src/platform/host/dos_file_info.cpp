@@ -8,12 +8,12 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
+#include "platform/host/dos_errors.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 
 static const char kDosAttributeName[] = "user.DOSATTRIB";
 static const uint8_t kHiddenAndSystem = kAttrHidden | kAttrSystem;
-static const uint16_t kDosInvalidFunction = 1;
 
 static int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -48,7 +48,7 @@ uint8_t DosAttributesOf(int fd, const struct stat* st) {
 
 uint16_t DosAttributesAt(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
     int fd = DosConfinedOpenPath(drive, relative, st);
-    if (fd < 0) return DosLastError();
+    if (fd < 0) return DosOpenError(fd);
     *attributes = DosAttributesOf(fd, st);
     close(fd);
     return 0;
@@ -111,27 +111,13 @@ time_t DosTimeOfStamp(uint16_t time, uint16_t date) {
     return mktime(&t);
 }
 
-uint16_t DosErrorOfErrno(int error) {
-    switch (error) {
-    case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: return kDosPathNotFound;
-    case EMFILE: case ENFILE: return kDosTooManyOpenFiles;
-    case EBADF: return kDosInvalidHandle;
-    case EXDEV: return kDosNotSameDevice;
-    case EINVAL: return kDosInvalidFunction;
-    default: return kDosAccessDenied;
-    }
-}
-
-uint16_t DosLastError() { return DosErrorOfErrno(errno); }
-
 // The file a path names, opened O_PATH inside its drive, and fstat of it; or the DOS error.
 static uint16_t OpenNamedFile(const char* path, int* fd, struct stat* st) {
     DosPath p;
     uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return error;
     *fd = DosConfinedOpenPath(p.drive, p.relative, st);
-    return *fd < 0 ? DosLastError() : 0;
+    return *fd < 0 ? DosOpenError(*fd) : 0;
 }
 
 DosResult DosGetAttributes(const char* path) {

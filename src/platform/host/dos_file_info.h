@@ -1,6 +1,6 @@
 // What DOS says about a host file: its attribute byte (read-only from the owner's write
 // bit, hidden and system from the user.DOSATTRIB extended attribute, archive on every
-// file), its DOS date and time words, and the DOS error code for a host errno.
+// file) and its DOS date and time words.
 #pragma once
 #include <stdint.h>
 #include <sys/stat.h>
@@ -17,6 +17,3 @@ uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes);
 // The DOS time and date words of a host time, as local time (1980 at the earliest).
 void DosStampOf(time_t when, uint16_t* time, uint16_t* date);
 time_t DosTimeOfStamp(uint16_t time, uint16_t date);
-uint16_t DosErrorOfErrno(int error);
-// The same of errno as the call that has just failed left it.
-uint16_t DosLastError();

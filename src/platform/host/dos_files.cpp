@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos_confined.h"
+#include "platform/host/dos_errors.h"
 #include "platform/host/dos_faults.h"
 #include "platform/host/dos_file_info.h"
 #include "platform/host/dos_files.h"
@@ -44,6 +45,13 @@ static OpenFile openFiles[kHandleCount];
 static DosResult Failure(uint16_t error) { return {true, error}; }
 static DosResult Success(uint16_t value) { return {false, value}; }
 
+// A failed open of a file as the handle services answer it: a running program's file,
+// which no write reaches, is refused as any file that may not be written.
+static DosResult OpenFailure(int opened) {
+    uint16_t error = DosOpenError(opened);
+    return Failure(error == kDosSharingViolation ? kDosAccessDenied : error);
+}
+
 static OpenFile* FileOfHandle(uint16_t handle) {
     if (handle < kFirstHandle || handle >= kFirstHandle + kHandleCount) return nullptr;
     OpenFile* file = &openFiles[handle - kFirstHandle];
@@ -71,15 +79,14 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
 // of which a DOS disk holds), is refused before it is opened, so that nothing blocks or acts
 // on the open. The file p names, opened with flags inside its drive without blocking, is
 // kept only when it is a regular file (the name may have changed since it was looked at),
-// then blocks as usual. -1 with errno otherwise.
+// then blocks as usual.
 static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
     int fd = DosConfinedOpen(p->drive, p->relative, flags | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0) return -1;
+    if (fd < 0) return fd;
     if (DosStatOfDescriptor(fd, st) != 0 || !S_ISREG(st->st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
-        errno = EACCES;
-        return -1;
+        return -kDosAccessDenied;
     }
     return fd;
 }
@@ -95,8 +102,8 @@ static int FlushFolder(int parent) {
 }
 
 // A name made exclusively is a new empty regular file, which nothing can block on: it
-// needs neither the look at what it is nor the flags set back. -1 with errno otherwise
-// (EEXIST when the name is there after all).
+// needs neither the look at what it is nor the flags set back (kDosFileExists when the
+// name is there after all).
 static int MakeNewFile(const DosPath* p) {
     return DosConfinedOpen(p->drive, p->relative, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
 }
@@ -123,14 +130,14 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
     }
     bool made = !p.exists;
     int fd = made ? MakeNewFile(&p) : OpenRegularFile(&p, flags, &st);
-    if (fd < 0 && errno == EEXIST && made) {
+    if (fd == -kDosFileExists && made) {
         DosForgetListings();
         made = false;
         fd = OpenRegularFile(&p, flags, &st);
     } else if (fd >= 0 && made) {
         DosListingsNoteMade(p.drive, p.relative);
     }
-    if (fd < 0) return Failure(DosLastError());
+    if (fd < 0) return OpenFailure(fd);
     uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0 && (!made || fstat(fd, &st) == 0)) DosApplyAttributes(fd, &st, wanted);
     DosResult handle = AttachHandle(slot, fd, true, true);
@@ -155,12 +162,12 @@ DosResult DosOpen(const char* path, uint8_t access) {
     int flags = mode == kAccessRead ? O_RDONLY : mode == kAccessWrite ? O_WRONLY : O_RDWR;
     struct stat st;
     int fd = OpenRegularFile(&p, flags, &st);
-    if (fd < 0 && errno == ETXTBSY && mode == kAccessReadWrite) {
+    if (fd == -kDosSharingViolation && mode == kAccessReadWrite) {
         // A running program's file: readable, and a write to it is refused.
         fd = OpenRegularFile(&p, O_RDONLY, &st);
         mayWrite = false;
     }
-    if (fd < 0) return Failure(DosLastError());
+    if (fd < 0) return OpenFailure(fd);
     return AttachHandle(slot, fd, mayRead, mayWrite);
 }
 
@@ -269,7 +276,8 @@ DosResult DosGetFileDateTime(uint16_t handle, uint16_t* time, uint16_t* date) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
     struct stat st;
-    if (DosStatOfDescriptor(file->fd, &st) != 0) return Failure(DosLastError());
+    uint16_t error = DosStatOfDescriptor(file->fd, &st);
+    if (error != 0) return Failure(error);
     DosStampOf(st.st_mtime, time, date);
     return Success(0);
 }
@@ -295,7 +303,7 @@ DosResult DosDelete(const char* path) {
     if (!S_ISREG(p.st.st_mode) || DosIsReadOnly(&p.st)) return Failure(kDosAccessDenied);
     const char* name;
     int parent = DosConfinedOpenParent(p.drive, p.relative, &name);
-    if (parent < 0) return Failure(DosLastError());
+    if (parent < 0) return Failure(DosOpenError(parent));
     int result = unlinkat(parent, name, 0);
     int failure = errno;
     close(parent);
@@ -323,15 +331,15 @@ DosResult DosRename(const char* from, const char* to) {
     const char* targetName;
     int sourceParent = DosConfinedOpenParent(source.drive, source.relative, &sourceName);
     int targetParent = DosConfinedOpenParent(target.drive, target.relative, &targetName);
-    int result = sourceParent >= 0 && targetParent >= 0
-                     ? renameat(sourceParent, sourceName, targetParent, targetName) : -1;
-    int failure = errno;
+    error = targetParent < 0 ? DosOpenError(targetParent) : sourceParent < 0 ? DosOpenError(sourceParent) : 0;
+    if (error == 0 && renameat(sourceParent, sourceName, targetParent, targetName) != 0)
+        error = DosLastError();
     // The new name is on the disk before the rename reports success.
-    bool flushed = result != 0 || FlushFolder(targetParent) == 0;
+    bool flushed = error != 0 || FlushFolder(targetParent) == 0;
     DosForgetListings();
     if (sourceParent >= 0) close(sourceParent);
     if (targetParent >= 0) close(targetParent);
-    if (result != 0) return Failure(DosErrorOfErrno(failure));
+    if (error != 0) return Failure(error);
     if (!flushed) return Failure(kDosWriteFault);
     return Success(0);
 }

@@ -10,7 +10,7 @@
 #include "platform/dos.h"
 #include "platform/host/backend_hooks.h"
 #include "platform/host/dos_confined.h"
-#include "platform/host/dos_file_info.h"
+#include "platform/host/dos_errors.h"
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
@@ -146,12 +146,11 @@ DosResult DosExec(const char* program, const uint8_t* tail) {
     if (error != 0) return {true, error};
     int current = DosCurrentDriveIndex();
     int directory = DosConfinedOpen(current, DosDriveDirectory(current), O_PATH | O_DIRECTORY, 0);
-    if (directory < 0) return {true, DosLastError()};
+    if (directory < 0) return {true, DosOpenError(directory)};
     int file = DosConfinedOpen(p.drive, p.relative, O_PATH, 0);
     if (file < 0) {
-        error = DosLastError();
         close(directory);
-        return {true, error};
+        return {true, DosOpenError(file)};
     }
     char words[kTailLength + 2];
     char* arguments[kMaxArguments + 1];
