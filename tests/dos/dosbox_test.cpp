@@ -93,8 +93,7 @@ TEST(DosboxCdrom, InstallsFromACdRomDriveAsTheScriptedConsoleDoes) {
     ASSERT_EQ(0, simRun.exitCode) << simRun.output << simRun.errors;
     ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simRun, RunSim(dos, out.path())));
     EXPECT_EQ(DriveFiles(simDrive), DriveFiles(dosDrive));
-    for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(SampleDir() + "/" + name) == ReadFile(dosDrive / ("QV/" + name))) << name;
+    ExpectSampleFilesIn(dosDrive / "QV");
     EXPECT_EQ((std::vector<std::string>{"ZU-154.EXE", "ZU-154.ZIP"}), ListDir(dosCd.path()));
 }
 

@@ -49,8 +49,7 @@ TEST_F(InstallE2e, NewInstallationEndsWithTheStartCommandShownNotTypedIntoTheShe
     ASSERT_EQ(0, result.sim.exitCode) << result.sim.errors;
     ExpectEveryStopMatched(result);
     ExpectFinalRows(result, 22);
-    for (const auto& name : EntryNames())
-        EXPECT_EQ(ReadFile(SampleDir() + "/" + name), ReadFile(terminalDrive.Host("QV/" + name))) << name;
+    ExpectSampleFilesIn(terminalDrive.Host("QV"));
     // The start command left in the keyboard buffer shows where the program left its cursor
     // (hidden, as it is at the end), as DOS echoes it, Enter as a line end; the shell prompts
     // on the next line with nothing typed for it.

@@ -89,8 +89,7 @@ TEST_P(CutOffUpgradeTest, TheNextRunCompletesItAndKeepsTheFirstExport) {
         EXPECT_EQ(again.Keyboard(), "\"QV\" <Enter>");
     else
         EXPECT_EQ(again.Final().Row(21), kUpgradeLine);
-    for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(upgrade.Qv(name)) == ReadFile(SampleDir() + "/" + name)) << name;
+    ExpectSampleFilesIn(upgrade.scenario.Host("QV"));
     EXPECT_FALSE(FileExists(upgrade.Qv("QV.$$$")));
     EXPECT_FALSE(FileExists(upgrade.Qv("VEVIDAVA.EXE")));
     EXPECT_EQ(ReadFile(upgrade.Qv("QVARLIN.AUT")), exported);
@@ -194,8 +193,7 @@ TEST(RacedStartUpTest, FreeSpaceThatCannotBeReadIsNoShortage) {
     SimRun run = scenario.Run();
     ASSERT_EQ(run.exitCode, kExitDone) << run.output << run.errors;
     EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
-    for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+    ExpectSampleFilesIn(scenario.Host("QV"));
 }
 
 // A look-up of a file that fails for a moment (a descriptor limit, the file renamed while
@@ -212,8 +210,7 @@ TEST(RacedStartUpTest, AFailedLookUpNeverEndsInShortFilesCalledComplete) {
         SimRun run = scenario.Run();
         if (run.exitCode == kExitDone) {
             EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
-            for (const std::string& name : EntryNames())
-                EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+            ExpectSampleFilesIn(scenario.Host("QV"));
         } else {
             // 200 with the installer's line, or 2 when the harness itself could not set up.
             EXPECT_TRUE(run.exitCode == 200 || run.exitCode == 2) << run.exitCode << run.errors;

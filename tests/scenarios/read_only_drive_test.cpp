@@ -36,8 +36,7 @@ TEST_F(ReadOnlyDriveRun, InstallsIntoCAndWritesNothingOnTheReadOnlyDrive) {
     const std::string prompt = "Q'Varlin will be installed in the specified directory.";
     EXPECT_EQ(prompt, run.Snap("tested").Text(6, 5, static_cast<int>(prompt.size())));
     EXPECT_EQ("\"QV\" <Enter>", run.Keyboard());
-    for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(c / ("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+    ExpectSampleFilesIn(c / "QV");
     EXPECT_EQ((std::vector<std::string>{"ZU-154.EXE", "ZU-154.ZIP"}), ListDir(cd.path()));
     EXPECT_EQ("D:\\\r\nC:\\QV\r\n", ReadFile(c / "QV/QVARLIN.INS"));
 }

@@ -158,8 +158,7 @@ TEST(CompleteRunTest, ARunFromTheInstallationDirectoryUnpacksAndRemovesTheReleas
     SimRun run = scenario.Run();
     ASSERT_EQ(run.exitCode, kExitDone) << run.errors;
     EXPECT_FALSE(FileExists(scenario.Host("QV/ZU-154.EXE")));
-    for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+    ExpectSampleFilesIn(scenario.Host("QV"));
 }
 
 // The release file is only read: a read-only copy, as a CD gives, installs.
@@ -169,8 +168,7 @@ TEST(CompleteRunTest, AReadOnlyReleaseFileInstalls) {
     SimRun run = scenario.Run();
     ASSERT_EQ(run.exitCode, kExitDone) << run.output << run.errors;
     EXPECT_EQ(run.Keyboard(), "\"QV\" <Enter>");
-    for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + name)) == ReadFile(SampleDir() + "/" + name)) << name;
+    ExpectSampleFilesIn(scenario.Host("QV"));
 }
 
 // Started in a root, the release-directory field opens with the root in full form.

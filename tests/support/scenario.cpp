@@ -237,6 +237,11 @@ const std::vector<std::string>& EntryNames() {
     return names;
 }
 
+void ExpectSampleFilesIn(const std::string& folder) {
+    for (const std::string& name : EntryNames())
+        EXPECT_TRUE(ReadFile(folder + "/" + name) == ReadFile(SampleDir() + "/" + name)) << name << " in " << folder;
+}
+
 void MakeStampedSampleZip(const std::string& zipPath) {
     ASSERT_EQ(0, RunShell("cd '" + SampleDir() + "' && zip -q -X -9 '" + zipPath + "' * && '" +
                           ZU_RELEASE_TOOL_PATH + "' stamp '" + zipPath + "' >/dev/null"));

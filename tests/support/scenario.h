@@ -69,6 +69,8 @@ const std::string& PackedDosRelease();
 const std::vector<std::string>& EntryNames();
 // A ZIP of the sample at zipPath, stamped with its check record by the release tool.
 void MakeStampedSampleZip(const std::string& zipPath);
+// Expects folder to hold each of the release's entries as the sample holds it.
+void ExpectSampleFilesIn(const std::string& folder);
 
 // Runs a command line through /bin/sh; returns its exit status and, if wanted, its output.
 int RunShell(const std::string& command, std::string* output = nullptr);
