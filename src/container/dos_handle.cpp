@@ -1,6 +1,7 @@
 #include "container/dos_handle.h"
 
 #include "platform/dos.h"
+#include "platform/runtime/dos_names.h"
 
 // A DOS call's result as a signed handle: the handle, or the negated error code.
 static int16_t HandleOrError(DosResult result) {
@@ -8,21 +9,11 @@ static int16_t HandleOrError(DosResult result) {
                          : static_cast<int16_t>(result.value);
 }
 
-static int16_t OpenWithAccess(const Text& name, uint8_t access) {
-    char path[256];
-    ToAsciiz(name, path);
-    return HandleOrError(DosOpen(path, access));
-}
+int16_t HandleOpen(const Text& name) { return HandleOrError(OpenNamed(name, kOpenReadOnly)); }
 
-int16_t HandleOpen(const Text& name) { return OpenWithAccess(name, kOpenReadOnly); }
+int16_t HandleOpenReadWrite(const Text& name) { return HandleOrError(OpenNamed(name, kOpenReadWrite)); }
 
-int16_t HandleOpenReadWrite(const Text& name) { return OpenWithAccess(name, kOpenReadWrite); }
-
-int16_t HandleCreate(const Text& name) {
-    char path[256];
-    ToAsciiz(name, path);
-    return HandleOrError(DosCreate(path, kAttrArchive));
-}
+int16_t HandleCreate(const Text& name) { return HandleOrError(CreateNamed(name)); }
 
 bool HandleClose(int16_t handle) { return !DosClose(static_cast<uint16_t>(handle)).failed; }
 

@@ -4,6 +4,7 @@
 #include "integrity/integrity_record.h"
 #include "integrity/integrity_screen.h"
 #include "platform/dos.h"
+#include "platform/runtime/dos_names.h"
 #include "platform/toolkit/screen_toolkit.h"
 #include "screen/cell_writer.h"
 #include "screen/frames.h"
@@ -103,10 +104,8 @@ static Text ReleaseZipPath() { return InReleaseDir(ReleaseZipName()); }
 
 // Finds the release ZIP in ReleaseDir; its name and size as the search reports them.
 static bool FindReleaseZip(Text& name, int32_t& size) {
-    char pattern[256];
-    ToAsciiz(ReleaseZipPath(), pattern);
     DosFindData found;
-    if (DosFindFirst(pattern, kReleaseZipSearch, &found).failed) return false;
+    if (FindFirstNamed(ReleaseZipPath(), kReleaseZipSearch, &found).failed) return false;
     name = MakeText(found.name);
     size = static_cast<int32_t>(found.size);
     return true;

@@ -38,13 +38,6 @@ static Text AsideName(const Text& archive) {
     return Concat(Copy(archive, 1, nameLength - 1), MakeText(kAsideExtension));
 }
 
-static void RenameQuietly(const Text& from, const Text& to) {
-    char fromPath[256], toPath[256];
-    ToAsciiz(from, fromPath);
-    ToAsciiz(to, toPath);
-    DosRename(fromPath, toPath);
-}
-
 // The backup program finds no archive, as if the earlier one were deleted; that one is
 // kept aside until a new archive exists, and comes back when the backup made none. An
 // aside copy left by an interrupted run stays aside when no archive is there; beside

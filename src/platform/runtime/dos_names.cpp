@@ -1,8 +1,24 @@
 #include "platform/runtime/dos_names.h"
 
-#include "platform/dos.h"
-
 static const uint8_t kBackslash = '\\';
+
+DosResult OpenNamed(const Text& name, uint8_t access) {
+    char path[256];
+    ToAsciiz(name, path);
+    return DosOpen(path, access);
+}
+
+DosResult CreateNamed(const Text& name) {
+    char path[256];
+    ToAsciiz(name, path);
+    return DosCreate(path, kAttrArchive);
+}
+
+DosResult FindFirstNamed(const Text& pattern, uint16_t attributes, DosFindData* found) {
+    char path[256];
+    ToAsciiz(pattern, path);
+    return DosFindFirst(path, attributes, found);
+}
 
 void EraseQuietly(const Text& name) {
     char path[256];
@@ -10,12 +26,18 @@ void EraseQuietly(const Text& name) {
     DosDelete(path);
 }
 
+void RenameQuietly(const Text& from, const Text& to) {
+    char fromPath[256], toPath[256];
+    ToAsciiz(from, fromPath);
+    ToAsciiz(to, toPath);
+    DosRename(fromPath, toPath);
+}
+
 void DeleteMatching(const Text& pattern) {
     Text directory = DirectoryPart(pattern);
-    char path[256];
-    ToAsciiz(pattern, path);
     DosFindData found;
-    DosResult search = DosFindFirst(path, kAttrReadOnly | kAttrArchive, &found);
+    DosResult search = FindFirstNamed(pattern, kAttrReadOnly | kAttrArchive, &found);
+    char path[256];
     while (!search.failed) {
         ToAsciiz(Concat(directory, MakeText(found.name)), path);
         if (found.attribute & kAttrReadOnly) DosSetAttributes(path, 0);
@@ -25,10 +47,8 @@ void DeleteMatching(const Text& pattern) {
 }
 
 bool FileFound(const Text& name) {
-    char path[256];
-    ToAsciiz(name, path);
     DosFindData found;
-    return !DosFindFirst(path, kAttrArchive, &found).failed;
+    return !FindFirstNamed(name, kAttrArchive, &found).failed;
 }
 
 Text DirectoryPart(const Text& path) {

@@ -1,15 +1,14 @@
 #include "platform/runtime/text_file.h"
 
 #include "platform/dos.h"
+#include "platform/runtime/dos_names.h"
 
 static const uint8_t kEndOfFileMark = 26;
 static const uint8_t kCarriageReturn = 13;
 static const uint8_t kLineFeed = 10;
 
 bool OpenTextFile(TextFile& file, const Text& path) {
-    char name[256];
-    ToAsciiz(path, name);
-    DosResult r = DosOpen(name, kOpenReadOnly);
+    DosResult r = OpenNamed(path, kOpenReadOnly);
     if (r.failed) return false;
     file.handle = r.value;
     file.position = 0;
