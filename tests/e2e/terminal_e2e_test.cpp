@@ -171,14 +171,22 @@ void PrepareWaitingUpgrade(E2eDrive& drive) {
     chmod(drive.Host("COMMAND.COM").c_str(), 0755);
 }
 
-bool WaitForFile(const std::string& path) {
+// Waits until path exists and holds every one of needles; false when the time runs out.
+bool WaitForFileText(const std::string& path, const std::vector<std::string>& needles) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kE2eTimeoutMs);
-    while (!FileExists(path)) {
+    for (;;) {
+        if (FileExists(path)) {
+            std::string text = ReadFile(path);
+            bool all = true;
+            for (const auto& needle : needles) all = all && text.find(needle) != std::string::npos;
+            if (all) return true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return true;
 }
+
+bool WaitForFile(const std::string& path) { return WaitForFileText(path, {}); }
 
 // The last screen of a run that ends in a terminal too small for it is left as its rows cut
 // to the terminal's width on a cleared screen: nothing wraps, and the prompt follows them.
@@ -272,18 +280,6 @@ void PrepareWaitingBackup(E2eDrive& drive) {
               "touch \"$ZU_GO.waiting\"\n"
               "while [ ! -e \"$ZU_GO\" ]; do sleep 0.05; done\n");
     chmod(drive.Host("COMMAND.COM").c_str(), 0755);
-}
-
-bool WaitForFileText(const std::string& path, const std::vector<std::string>& needles) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kE2eTimeoutMs);
-    for (;;) {
-        std::string text = FileExists(path) ? ReadFile(path) : "";
-        bool all = true;
-        for (const auto& needle : needles) all = all && text.find(needle) != std::string::npos;
-        if (all) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
 }
 
 // Starts the installer in terminal and plays the upgrade to C:\QV up to its backup, which
