@@ -381,9 +381,8 @@ int BufferedKeys(const std::string& bios) {
     return ((Word(bios, kBufferTail) - Word(bios, kBufferHead)) % ring + ring) % ring / 2;
 }
 
-uint16_t WatchWord(const std::string& bios, uint16_t offset) { return Word(bios, offset); }
 int ProgramDepth(const std::string& bios) {
-    return static_cast<uint16_t>(WatchWord(bios, kWatchExecBegun) - WatchWord(bios, kWatchExecEnded));
+    return static_cast<uint16_t>(Word(bios, kWatchExecBegun) - Word(bios, kWatchExecEnded));
 }
 
 struct Run {
