@@ -93,10 +93,10 @@ static int OpenStepwise(int root, const char* relative, int flags, int mode) {
 
 static int OpenBeneath(int root, const char* relative, int flags, int mode) {
     struct open_how how = {};
-    how.flags = uint64_t(flags | O_CLOEXEC);
-    how.mode = (flags & O_CREAT) != 0 ? uint64_t(mode) : 0;
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? static_cast<uint64_t>(mode) : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int fd = int(syscall(SYS_openat2, root, relative[0] != 0 ? relative : ".", &how, sizeof how));
+    int fd = static_cast<int>(syscall(SYS_openat2, root, relative[0] != 0 ? relative : ".", &how, sizeof how));
     if (fd >= 0) return fd;
     if (errno == ENOSYS) {
         stepwise = true;
@@ -140,7 +140,7 @@ uint16_t DosConfinedStat(int drive, const char* relative, struct stat* st) {
 
 int DosConfinedOpenParent(int drive, const char* relative, const char** name) {
     const char* slash = LastSlash(relative);
-    size_t cut = slash != nullptr ? size_t(slash - relative) : 0;
+    size_t cut = slash != nullptr ? static_cast<size_t>(slash - relative) : 0;
     char parent[kHostPathMax];
     for (size_t i = 0; i < cut; i++) parent[i] = relative[i];
     parent[cut] = 0;
@@ -153,12 +153,12 @@ DosFdPath DosFdPathOf(int fd) {
     CopyString(path.text, kFdFolder);
     char digits[12];
     int n = 0;
-    unsigned value = unsigned(fd);
+    unsigned value = static_cast<unsigned>(fd);
     do {
-        digits[n++] = char('0' + value % 10);
+        digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    int at = int(sizeof kFdFolder) - 1;
+    int at = static_cast<int>(sizeof kFdFolder) - 1;
     while (n > 0) path.text[at++] = digits[--n];
     path.text[at] = 0;
     return path;

@@ -66,7 +66,7 @@ void DosShownPath(const char* relative, char* out, int size) {
     int i = 0;
     for (; relative[i] != 0 && i < size - 1; i++) {
         char c = relative[i];
-        out[i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+        out[i] = c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     }
     out[i] = 0;
 }

@@ -18,8 +18,8 @@
 static const uint16_t kMaxRegister = 0xFFFF;
 static const uint16_t kSectorBytes = 512;
 static const uint16_t kClusterSectors = 64;
-static const uint32_t kClusterBytes = uint32_t(kSectorBytes) * kClusterSectors;
-static const uint32_t kMaxFreeBytes = uint32_t(kMaxRegister) * kClusterBytes;
+static const uint32_t kClusterBytes = static_cast<uint32_t>(kSectorBytes) * kClusterSectors;
+static const uint32_t kMaxFreeBytes = static_cast<uint32_t>(kMaxRegister) * kClusterBytes;
 static const int kLastDriveMinimum = 5;  // DOS reports at least A: to E:
 static const int kDirectoryBufferSize = 64;
 
@@ -38,17 +38,17 @@ static bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* 
         uint32_t cluster = bytes / c;
         // Prefer 512-byte sectors, else the first split that fits.
         if (cluster % kSectorBytes == 0 && cluster / kSectorBytes <= kMaxRegister) {
-            *sectorsPerCluster = uint16_t(cluster / kSectorBytes);
+            *sectorsPerCluster = static_cast<uint16_t>(cluster / kSectorBytes);
             *bytesPerSector = kSectorBytes;
-            *clusters = uint16_t(c);
+            *clusters = static_cast<uint16_t>(c);
             return true;
         }
         uint32_t first = cluster / kMaxRegister + (cluster % kMaxRegister != 0 ? 1 : 0);
         for (uint32_t s = first == 0 ? 1 : first; s <= kMaxRegister; s++) {
             if (cluster % s != 0) continue;
-            *sectorsPerCluster = uint16_t(s);
-            *bytesPerSector = uint16_t(cluster / s);
-            *clusters = uint16_t(c);
+            *sectorsPerCluster = static_cast<uint16_t>(s);
+            *bytesPerSector = static_cast<uint16_t>(cluster / s);
+            *clusters = static_cast<uint16_t>(c);
             return true;
         }
     }
@@ -88,7 +88,7 @@ void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes) {
 
 static uint16_t ClustersOf(unsigned long long bytes) {
     unsigned long long clusters = bytes / kClusterBytes;
-    return clusters > kMaxRegister ? kMaxRegister : uint16_t(clusters);
+    return clusters > kMaxRegister ? kMaxRegister : static_cast<uint16_t>(clusters);
 }
 
 // 0 = the current drive, 1 = A:; -1 when the drive is not mapped.
@@ -114,8 +114,8 @@ DosDiskFree DosGetDiskFree(uint8_t drive) {
     if (!DriveFileSystem(index, &vfs)) return result;
     result.sectorsPerCluster = kClusterSectors;
     result.bytesPerSector = kSectorBytes;
-    result.freeClusters = ClustersOf((unsigned long long)vfs.f_bavail * vfs.f_frsize);
-    result.totalClusters = ClustersOf((unsigned long long)vfs.f_blocks * vfs.f_frsize);
+    result.freeClusters = ClustersOf(static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize);
+    result.totalClusters = ClustersOf(static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize);
     return result;
 }
 
@@ -125,14 +125,14 @@ bool DosIsReadOnlyMedium(uint8_t drive) {
     return DosDriveMapped(drive) && DriveFileSystem(drive, &vfs) && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
-uint8_t DosGetCurrentDrive() { return uint8_t(DosCurrentDriveIndex()); }
+uint8_t DosGetCurrentDrive() { return static_cast<uint8_t>(DosCurrentDriveIndex()); }
 
 uint8_t DosSelectDrive(uint8_t drive) {
     DosSetCurrentDriveIndex(drive);
     int last = kLastDriveMinimum;
     for (int d = 0; d < kDriveCount; d++)
         if (DosDriveMapped(d) && d + 1 > last) last = d + 1;
-    return uint8_t(last);
+    return static_cast<uint8_t>(last);
 }
 
 DosResult DosGetCurrentDirectory(uint8_t drive, char* buffer) {

@@ -30,8 +30,8 @@ static uint8_t StoredHiddenAndSystem(int fd) {
     if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
     text[n] = 0;
     unsigned value = 0;
-    for (int i = 2; HexDigit(text[i]) >= 0; i++) value = value * 16 + unsigned(HexDigit(text[i]));
-    return uint8_t(value) & kHiddenAndSystem;
+    for (int i = 2; HexDigit(text[i]) >= 0; i++) value = value * 16 + static_cast<unsigned>(HexDigit(text[i]));
+    return static_cast<uint8_t>(value) & kHiddenAndSystem;
 }
 
 bool DosIsReadOnly(const struct stat* st) {
@@ -76,7 +76,7 @@ uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes) {
     bool textChanges = StoredHiddenAndSystem(fd) != bits;
     if (!S_ISREG(st->st_mode)) return textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
     mode_t mode = st->st_mode & 07777;
-    mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
     mode_t during = textChanges ? (mode | S_IWUSR) : mode;
     if (during != mode && chmod(hostPath, during) != 0) return DosLastError();
     uint16_t error = textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
@@ -94,8 +94,8 @@ void DosStampOf(time_t when, uint16_t* time, uint16_t* date) {
     }
     int year = t.tm_year - 80;
     if (year > 127) year = 127;
-    *time = uint16_t(t.tm_hour * 2048 + t.tm_min * 32 + t.tm_sec / 2);
-    *date = uint16_t(year * 512 + (t.tm_mon + 1) * 32 + t.tm_mday);
+    *time = static_cast<uint16_t>(t.tm_hour * 2048 + t.tm_min * 32 + t.tm_sec / 2);
+    *date = static_cast<uint16_t>(year * 512 + (t.tm_mon + 1) * 32 + t.tm_mday);
 }
 
 time_t DosTimeOfStamp(uint16_t time, uint16_t date) {
@@ -144,7 +144,7 @@ DosResult DosSetAttributes(const char* path, uint16_t attributes) {
     if ((attributes & (kAttrVolume | kAttrDirectory)) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
         (S_ISREG(st.st_mode) && st.st_nlink > 1))
         error = kDosAccessDenied;
-    if (error == 0) error = DosApplyAttributes(fd, &st, uint8_t(attributes));
+    if (error == 0) error = DosApplyAttributes(fd, &st, static_cast<uint8_t>(attributes));
     close(fd);
     if (S_ISDIR(st.st_mode)) DosForgetListings();  // its kept stat has changed
     if (error != 0) return {true, error};

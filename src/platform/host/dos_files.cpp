@@ -72,7 +72,7 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
     file->mayWrite = mayWrite;
     file->changed = false;
     file->stamped = false;
-    return Success(uint16_t(kFirstHandle + slot));
+    return Success(static_cast<uint16_t>(kFirstHandle + slot));
 }
 
 // Only a regular file opens as a file: a directory, and a FIFO, a device or a socket (none
@@ -138,7 +138,7 @@ DosResult DosCreate(const char* path, uint16_t attributes) {
         DosListingsNoteMade(p.drive, p.relative);
     }
     if (fd < 0) return OpenFailure(fd);
-    uint8_t wanted = uint8_t(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
+    uint8_t wanted = static_cast<uint8_t>(attributes) & (kAttrReadOnly | kAttrHidden | kAttrSystem);
     if (wanted != 0 && (!made || fstat(fd, &st) == 0)) DosApplyAttributes(fd, &st, wanted);
     DosResult handle = AttachHandle(slot, fd, true, true);
     // A file truncated by the create is changed even when nothing is written to it: its
@@ -188,7 +188,7 @@ DosResult DosClose(uint16_t handle) {
 }
 
 void DosCloseAllHandles() {
-    for (int slot = 0; slot < kHandleCount; slot++) DosClose(uint16_t(kFirstHandle + slot));
+    for (int slot = 0; slot < kHandleCount; slot++) DosClose(static_cast<uint16_t>(kFirstHandle + slot));
 }
 
 DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
@@ -201,7 +201,7 @@ DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return Failure(DosLastError());
         if (n == 0) break;
-        done = uint16_t(done + n);
+        done = static_cast<uint16_t>(done + n);
     }
     return Success(done);
 }
@@ -228,7 +228,7 @@ static int WriteAll(int fd, const void* buffer, uint16_t count, uint16_t* done) 
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) break;
-        *done = uint16_t(*done + n);
+        *done = static_cast<uint16_t>(*done + n);
     }
     return 0;
 }
@@ -249,7 +249,7 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     int faultErrno;
     int faulted = DosFaultedWrite(count, &faultErrno);
     if (faulted >= 0) {
-        int error = WriteAll(file->fd, buffer, uint16_t(faulted), &done);
+        int error = WriteAll(file->fd, buffer, static_cast<uint16_t>(faulted), &done);
         // What a power loss or kill -9 leaves: the bytes that reached the file, nothing after.
         if (faultErrno == kWriteFaultKill) raise(SIGKILL);
         return ReportedWrite(done, error != 0 ? error : faultErrno);
@@ -265,11 +265,11 @@ DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) 
                  : origin == kSeekFromEnd ? SEEK_END : -1;
     if (whence < 0) return Failure(DosErrorOfErrno(EINVAL));
     // From the start CX:DX is unsigned; from the current position or the end, signed.
-    uint32_t distance = uint32_t(high) << 16 | low;
-    off_t offset = whence == SEEK_SET ? off_t(distance) : off_t(int32_t(distance));
+    uint32_t distance = static_cast<uint32_t>(high) << 16 | low;
+    off_t offset = whence == SEEK_SET ? static_cast<off_t>(distance) : static_cast<off_t>(static_cast<int32_t>(distance));
     off_t at = lseek(file->fd, offset, whence);
     if (at < 0) return Failure(DosLastError());
-    return Success(uint16_t(at & 0xFFFF));
+    return Success(static_cast<uint16_t>(at & 0xFFFF));
 }
 
 DosResult DosGetFileDateTime(uint16_t handle, uint16_t* time, uint16_t* date) {

@@ -49,7 +49,7 @@ static int nextSlot = 0;
 static const uint8_t kCaseBit = 0x20;
 static uint32_t CaseBlindHash(const char* name) {
     uint32_t hash = 2166136261u;
-    for (; *name != 0; name++) hash = (hash ^ (uint8_t(*name) | kCaseBit)) * 16777619u;
+    for (; *name != 0; name++) hash = (hash ^ (static_cast<uint8_t>(*name) | kCaseBit)) * 16777619u;
     return hash;
 }
 
@@ -98,7 +98,7 @@ static bool AddName(Listing* listing, const char* name) {
     // At most half the slots in use, so that a probe soon meets a free one.
     if ((listing->used + 1) * 2 > listing->slotCount) return false;
     memcpy(listing->names + listing->length, name, add);
-    PlaceName(listing, uint32_t(listing->length));
+    PlaceName(listing, static_cast<uint32_t>(listing->length));
     listing->length += add;
     return true;
 }
@@ -139,7 +139,7 @@ static Listing* ReadListing(int drive, const char* relative) {
     nextSlot = (nextSlot + 1) % kListingSlots;
     listing->kept = false;
     listing->length = 0;
-    bool whole = MakeIndex(listing, uint32_t(count));
+    bool whole = MakeIndex(listing, static_cast<uint32_t>(count));
     for (int i = 0; i < count; i++) {
         const char* name = entries[i]->d_name;
         if (CompareStrings(name, ".") != 0 && CompareStrings(name, "..") != 0)
@@ -174,7 +174,7 @@ bool DosListedDirectory(int drive, const char* relative, struct stat* st) {
 // The kept listing of the directory that holds relative's last name, and that name.
 static Listing* ListingOfParent(int drive, const char* relative, const char** name) {
     const char* slash = LastSlash(relative);
-    size_t cut = slash != nullptr ? size_t(slash - relative) : 0;
+    size_t cut = slash != nullptr ? static_cast<size_t>(slash - relative) : 0;
     *name = slash != nullptr ? slash + 1 : relative;
     for (Listing& listing : listings)
         if (listing.kept && listing.drive == drive && StringLength(listing.directory) == cut &&

@@ -20,7 +20,7 @@ static void DropLastComponent(char* relative) {
 bool DosAppendComponent(char* relative, const char* name) {
     size_t n = StringLength(relative);
     size_t add = StringLength(name);
-    if (n + add + 2 > size_t(kHostPathMax)) return false;
+    if (n + add + 2 > static_cast<size_t>(kHostPathMax)) return false;
     if (n > 0) relative[n++] = '/';
     memcpy(relative + n, name, add + 1);
     return true;
@@ -78,7 +78,7 @@ static const size_t kDosExtensionMax = 3;
 // name holds.
 static bool CutToDosName(char* name) {
     const char* dot = FindCharacter(name, '.');
-    size_t base = dot != nullptr ? size_t(dot - name) : StringLength(name);
+    size_t base = dot != nullptr ? static_cast<size_t>(dot - name) : StringLength(name);
     if (dot == nullptr) {
         if (base > kDosBaseNameMax) name[kDosBaseNameMax] = 0;
         return true;
@@ -140,7 +140,7 @@ static bool CanonicalComponents(const char* p, char* names, size_t size, int* co
 }
 
 uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
-    if (StringLength(dosPath) >= size_t(kHostPathMax)) return kDosPathNotFound;
+    if (StringLength(dosPath) >= static_cast<size_t>(kHostPathMax)) return kDosPathNotFound;
     const char* p = dosPath;
     out->drive = DosCurrentDriveIndex();
     if (p[0] != 0 && p[1] == ':') {

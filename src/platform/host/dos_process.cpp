@@ -32,9 +32,9 @@ static char programPath[kHostPathMax];
 void DosResetEnvironment() {
     int used = 0;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
-        int length = int(StringLength(*entry)) + 1;
+        int length = static_cast<int>(StringLength(*entry)) + 1;
         if (used + length + 1 > kEnvironmentSize) break;
-        memcpy(environmentBlock + used, *entry, size_t(length));
+        memcpy(environmentBlock + used, *entry, static_cast<size_t>(length));
         used += length;
     }
     environmentBlock[used] = 0;
@@ -61,7 +61,7 @@ const char* DosProgramPath() {
         programPath[0] = 0;
         return programPath;
     }
-    programPath[0] = char('A' + drive);
+    programPath[0] = static_cast<char>('A' + drive);
     programPath[1] = ':';
     programPath[2] = '\\';
     DosShownPath(rest, programPath + 3, kHostPathMax - 3);
@@ -72,10 +72,10 @@ void DosWorldSetCommandLine(int count, char** words) {
     int length = 0;
     for (int w = 0; w < count; w++) {
         for (const char* c = words[w]; *c != 0 && length < kTailLength; c++)
-            commandTail[1 + length++] = uint8_t(*c);
+            commandTail[1 + length++] = static_cast<uint8_t>(*c);
         if (w + 1 < count && length < kTailLength) commandTail[1 + length++] = ' ';
     }
-    commandTail[0] = uint8_t(length);
+    commandTail[0] = static_cast<uint8_t>(length);
     commandTail[1 + length] = kCarriageReturn;
 }
 
@@ -95,7 +95,7 @@ static void SplitTail(const uint8_t* tail, char* words, char** arguments, const 
         if (i >= length || tail[1 + i] == kCarriageReturn) break;
         if (count < kMaxArguments) arguments[count++] = words + i;
         while (i < length && tail[1 + i] != ' ' && tail[1 + i] != kCarriageReturn) {
-            words[i] = char(tail[1 + i]);
+            words[i] = static_cast<char>(tail[1 + i]);
             i++;
         }
         words[i] = 0;

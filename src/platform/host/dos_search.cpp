@@ -43,7 +43,7 @@ static const uint32_t kNoSerial = 0;  // a free slot's; the serials given out st
 static uint32_t nextSerial = 1;
 static int nextSlot = 0;
 
-static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // One field of an 11-character mask: '*' fills the rest with '?' and ends the field.
 static const char* ExpandField(const char* p, const char* end, char* field, int width) {
@@ -102,7 +102,7 @@ static void FillDta(DosFindData* dta, const char* hostName, uint8_t attributes,
                     const struct stat* st) {
     dta->attribute = attributes;
     DosStampOf(st->st_mtime, &dta->time, &dta->date);
-    dta->size = st->st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(st->st_size);
+    dta->size = st->st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st->st_size);
     int i = 0;
     for (; hostName[i] != 0 && i < kDtaNameLength; i++) dta->name[i] = UpperAscii(hostName[i]);
     dta->name[i] = 0;
@@ -184,8 +184,8 @@ static const char* SplitPattern(const char* pattern, char* directory) {
     const char* name = pattern;
     for (const char* p = pattern; *p != 0; p++)
         if (*p == '\\' || *p == '/' || (p == pattern + 1 && *p == ':')) name = p + 1;
-    size_t length = size_t(name - pattern);
-    if (length >= size_t(kHostPathMax)) length = 0;
+    size_t length = static_cast<size_t>(name - pattern);
+    if (length >= static_cast<size_t>(kHostPathMax)) length = 0;
     memcpy(directory, pattern, length);
     directory[length] = 0;  // "" and "C:" stand for the current directory, as "." does
     return name;
@@ -210,7 +210,7 @@ static DosResult FindExactName(const char* pattern, uint8_t attributes, DosFindD
 DosResult DosFindFirst(const char* pattern, uint16_t attributes, DosFindData* dta) {
     char directoryPart[kHostPathMax];
     const char* name = SplitPattern(pattern, directoryPart);
-    if (!HasWildcards(name)) return FindExactName(pattern, uint8_t(attributes), dta);
+    if (!HasWildcards(name)) return FindExactName(pattern, static_cast<uint8_t>(attributes), dta);
     DosPath directory;
     uint16_t error = DosResolvePath(directoryPart, &directory);
     if (error == 0 && (!directory.exists || !S_ISDIR(directory.st.st_mode))) error = kDosPathNotFound;
@@ -222,11 +222,11 @@ DosResult DosFindFirst(const char* pattern, uint16_t attributes, DosFindData* dt
     search->serial = nextSerial++;
     search->drive = directory.drive;
     CopyString(search->directory, directory.relative);
-    search->attributes = uint8_t(attributes);
+    search->attributes = static_cast<uint8_t>(attributes);
     char mask[kMaskLength];
     ExpandToMask(name, mask);
     ListMatchingNames(search, mask);
-    MarkDta(dta, uint8_t(slot), search->serial);
+    MarkDta(dta, static_cast<uint8_t>(slot), search->serial);
     return DosFindNext(dta);
 }
 

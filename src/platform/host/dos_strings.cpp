@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 size_t StringLength(const char* s) {
     size_t n = 0;

@@ -71,7 +71,7 @@ static bool ParseDriveMap(const char* map) {
     const char* p = map;
     while (p != nullptr && *p != 0) {
         const char* end = FindCharacter(p, ';');
-        size_t length = end != nullptr ? size_t(end - p) : StringLength(p);
+        size_t length = end != nullptr ? static_cast<size_t>(end - p) : StringLength(p);
         if (!MapEntry(p, length)) {
             DosForgetDrives();
             return false;
@@ -133,5 +133,5 @@ bool DosWorldSetCurrent(const char* dosPath) {
 bool DosWorldHostPath(const char* dosPath, char* hostPath, int size) {
     DosPath path;
     if (DosResolvePath(dosPath, &path) != 0) return false;
-    return CopyBounded(hostPath, path.host, StringLength(path.host), size_t(size));
+    return CopyBounded(hostPath, path.host, StringLength(path.host), static_cast<size_t>(size));
 }

@@ -72,7 +72,7 @@ const uint8_t kTildeScans[] = {
 };
 
 uint8_t TildeKey(int n) {
-    return n < int(sizeof kTildeScans) ? kTildeScans[n] : kNoKey;
+    return n < static_cast<int>(sizeof kTildeScans) ? kTildeScans[n] : kNoKey;
 }
 
 // A complete CSI sequence: held[2..heldCount) are its parameter bytes.
