@@ -8,14 +8,16 @@
 #include "platform/host/terminal_backend.h"
 #include "platform/host/terminal_tty.h"
 
-static const int kExitBadDriveMap = 2;
+namespace {
+const int kExitBadDriveMap = 2;
 
-static void RefuseWhenFaulty(const char* fault) {
+void RefuseWhenFaulty(const char* fault) {
     if (fault == nullptr) return;
     TtyWriteError(fault);
     TtyWriteError("\n");
     exit(kExitBadDriveMap);
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     RefuseWhenFaulty(DosWorldInit(getenv("DOS_DRIVES")));

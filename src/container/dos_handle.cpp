@@ -3,11 +3,13 @@
 #include "platform/dos.h"
 #include "platform/runtime/dos_names.h"
 
+namespace {
 // A DOS call's result as a signed handle: the handle, or the negated error code.
-static int16_t HandleOrError(DosResult result) {
+int16_t HandleOrError(DosResult result) {
     return result.failed ? static_cast<int16_t>(-static_cast<int16_t>(result.value))
                          : static_cast<int16_t>(result.value);
 }
+}  // namespace
 
 int16_t HandleOpen(const Text& name) { return HandleOrError(OpenNamed(name, kOpenReadOnly)); }
 

@@ -11,12 +11,14 @@ uint8_t ChunkBuffer[kChunkBytes];
 
 const DateTimeRecord InstallStamp = {1993, 8, 26, 8, 0, 0};
 
+namespace {
 // The fatal lines of the unpacking; the entry's name follows.
-static const char kCreateFailed[] = "Unable to create ";
-static const char kWriteFailed[] = "Unable to write ";
+const char kCreateFailed[] = "Unable to create ";
+const char kWriteFailed[] = "Unable to write ";
 // The release file gave less than its directory block promised: a read fault, or a file
 // cut short or changed since the start.
-static const char kReadFailed[] = "Unable to read release file";
+const char kReadFailed[] = "Unable to read release file";
+}  // namespace
 
 uint16_t PackDosDate(DateTimeRecord stamp) {
     return static_cast<uint16_t>((stamp.year - 1980) * 512 + stamp.month * 32 + stamp.day);
@@ -26,11 +28,12 @@ uint16_t PackDosTime(DateTimeRecord stamp) {
     return static_cast<uint16_t>(stamp.hour * 2048 + stamp.minute * 32 + stamp.second / 2);
 }
 
+namespace {
 // The bytes entry k can really have: a negative size counts as nothing, and the entry
 // never reaches past the end of the release file nor starts outside it. A corrupt
 // directory block then gives a short or empty file instead of an overrun or an
 // endless loop; a well-formed entry keeps its size.
-static int32_t ReadableSize(int32_t offset, int32_t size) {
+int32_t ReadableSize(int32_t offset, int32_t size) {
     if (size < 0 || offset < 0 || offset > TotalBytes) return 0;
     int32_t available = TotalBytes - offset;
     return size > available ? available : size;
@@ -38,11 +41,12 @@ static int32_t ReadableSize(int32_t offset, int32_t size) {
 
 // A counter worked out in 64 bits, held within the 32 bits it is kept in, so that the
 // values of a damaged directory block cannot overflow it.
-static int32_t HeldToLong(int64_t value) {
+int32_t HeldToLong(int64_t value) {
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
+}  // namespace
 
 void StartProgress(int32_t releaseSize) {
     TotalBytes = releaseSize;
@@ -77,8 +81,9 @@ void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key) {
         *tail = static_cast<uint8_t>(*tail ^ key);
 }
 
+namespace {
 // Set on the handle the entry was written through: DOS keeps them at its close.
-static void StampFile(int16_t handle) {
+void StampFile(int16_t handle) {
     DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp),
                        PackDosDate(InstallStamp));
 }
@@ -87,7 +92,7 @@ static void StampFile(int16_t handle) {
 // An old file of the entry's name that is read-only (files copied from a CD keep the
 // attribute) is replaced like any other: DOS refuses to create over it, so the attribute
 // goes first. A failure here shows as the failed create.
-static void ClearReadOnly(const char* path) {
+void ClearReadOnly(const char* path) {
     DosResult attributes = DosGetAttributes(path);
     if (attributes.failed || (attributes.value & (kAttrReadOnly | kAttrDirectory)) != kAttrReadOnly) return;
     DosSetAttributes(path, static_cast<uint16_t>(attributes.value & ~kAttrReadOnly));
@@ -98,8 +103,9 @@ static void ClearReadOnly(const char* path) {
 // is in place, so that an unpacking cut short (a full disk, a kill, a power loss) leaves no
 // QV.EXE, and a new run goes on as a new installation instead of running a half-written
 // program as the old one's export.
-static const int kMarkEntry = 1;
-static const char kWaitingMark[] = "QV.$$$";
+const int kMarkEntry = 1;
+const char kWaitingMark[] = "QV.$$$";
+}  // namespace
 
 Text UnpackedName(int k) { return k == kMarkEntry ? MakeText(kWaitingMark) : EntryName(k); }
 
@@ -116,9 +122,10 @@ enum UnpackFault { kNoFault, kCannotCreate, kCannotWrite, kCannotRead };
     FailWithLine(Concat(MakeText(fault == kCannotCreate ? kCreateFailed : kWriteFailed), EntryName(k)));
 }
 
+namespace {
 // Entry k's bytes, unscrambled chunk by chunk into output, the bar advanced after each;
 // what stopped it, or kNoFault.
-static UnpackFault CopyEntry(int k, int16_t output) {
+UnpackFault CopyEntry(int k, int16_t output) {
     int32_t offset = EntryOffset(k);
     HandleSeek(ReleaseHandle, offset);
     int32_t left = ReadableSize(offset, EntrySize(k));
@@ -134,6 +141,7 @@ static UnpackFault CopyEntry(int k, int16_t output) {
     } while (left != 0);
     return kNoFault;
 }
+}  // namespace
 
 void ExtractEntry(int k) {
     char path[kNameSlotBytes];

@@ -27,13 +27,15 @@ const uint8_t EntryNames[kEntryCount][kNameSlotBytes] = {
     {10, 'Q', 'V', 'H', 'E', 'L', 'P', '.', 'I', 'D', 'X'},
 };
 
+namespace {
 // The 32-bit little-endian integer at a file offset inside ImageBuffer.
-static int32_t ImageLong(int32_t fileOffset) { return DirectoryLong(&ImageBuffer[fileOffset]); }
+int32_t ImageLong(int32_t fileOffset) { return DirectoryLong(&ImageBuffer[fileOffset]); }
 
-static void UnmaskDirectory() {
+void UnmaskDirectory() {
     for (int32_t x = kStubBytes; x < kFirstEntryOffset; x++)
         ImageBuffer[x] = static_cast<uint8_t>(ImageBuffer[x] ^ ImageBuffer[x - kMaskDistance]);
 }
+}  // namespace
 
 void LoadReleaseDirectory(int32_t fileSize) {
     if (ReleaseHandle < 0) FailWithLine(MakeText("Unable to open release file"));

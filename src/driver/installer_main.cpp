@@ -27,16 +27,17 @@ const uint8_t kUpgradeLineRow = 22;
 const uint8_t kColourYellow = 14;
 const uint8_t kColourBrightWhite = 15;
 
+namespace {
 // The current directory of the current drive in full form, such as C:\INSTALL or C:\.
-static Text CurrentDirectory() {
+Text CurrentDirectory() {
     char path[67] = {static_cast<char>('A' + DosGetCurrentDrive()), ':', '\\'};
     if (DosGetCurrentDirectory(0, path + 3).failed) path[3] = 0;
     return MakeText(path);
 }
 
-static bool HasParameter() { return StripBlanks(CommandTail()).length > 0; }
+bool HasParameter() { return StripBlanks(CommandTail()).length > 0; }
 
-static void StartUp() {
+void StartUp() {
     InitToolkit();
     InstallDir = MakeText("");
     ReleaseDir = CurrentDirectory();
@@ -55,7 +56,7 @@ static void StartUp() {
     if (!DosIsReadOnlyMedium(DosGetCurrentDrive())) CheckDiskSpace(false);
 }
 
-static void RunPhases() {
+void RunPhases() {
     ShowAttractScreen();
     CheckSerialDriver();
     AskTermsAndReleaseDir();
@@ -63,7 +64,7 @@ static void RunPhases() {
     ShowInstallScreen();
 }
 
-static void Install() {
+void Install() {
     if (InstallMode == kModeUpgrade) {
         CheckDiskSpace(false);
         RemoveOldProgramFiles();
@@ -80,7 +81,7 @@ static void Install() {
     RemoveObsoleteFiles();
 }
 
-static void WriteUpgradeLine() {
+void WriteUpgradeLine() {
     MoveCursorAbs(1, kUpgradeLineRow);
     WriteText(MakeText("Upgrade to 1.54 is complete.  Type \""));
     TextAttribute = MapAttribute(kColourYellow);
@@ -90,7 +91,7 @@ static void WriteUpgradeLine() {
     ShowCursor();
 }
 
-static void ShowFinalScreen() {
+void ShowFinalScreen() {
     MoveCursorAbs(1, kFirstRemovedRow);
     for (int i = 0; i < kRemovedRows; i++) DeleteCursorLine();
     if (InstallMode == kModeNew) {
@@ -101,6 +102,7 @@ static void ShowFinalScreen() {
         WriteUpgradeLine();
     }
 }
+}  // namespace
 
 void InstallerMain() {
     StartUp();

@@ -7,30 +7,32 @@
 #include "platform/runtime/text_file.h"
 #include "platform/toolkit/screen_toolkit.h"
 
-static const char kStateFileName[] = "QVARLIN.INS";
+namespace {
+const char kStateFileName[] = "QVARLIN.INS";
 // Where the new state file is written before it takes the name.
-static const char kStateFileTemporary[] = "QVARLIN.$$$";
-static const uint8_t kCarriageReturn = 13;
-static const uint8_t kLineFeed = 10;
+const char kStateFileTemporary[] = "QVARLIN.$$$";
+const uint8_t kCarriageReturn = 13;
+const uint8_t kLineFeed = 10;
 
 // Upgrade only: removed one by one before the new files are unpacked.
-static const char* const kOldProgramFiles[] = {
+const char* const kOldProgramFiles[] = {
     "QV.EXE", "VEVIDAVA.EXE", "VEVIDAVA.OVR", "VOVAZE.EXE", "VOVAZE.OVR", "ROROVE.EXE",
 };
 // Upgrade only: every member of the old version families, read-only ones included.
-static const char* const kOldVersionPatterns[] = {
+const char* const kOldVersionPatterns[] = {
     "QV00*.1*", "QV01*.1*", "QV02*.1*", "QV03*.1*", "QV04*.1*", "QV05*.1*",
 };
 // Every completed installation: the release executable and the old data and order files.
-static const char* const kObsoleteFiles[] = {
+const char* const kObsoleteFiles[] = {
     "ZU-154.EXE",  "DATABASE.DAT", "DATABASE.IX",  "QVNODEL.DAT",  "QVNODEL.IX",
     "QVQUEUE.DAT", "QVQUEUE.IX",   "ORDER-QV.USA", "ORDER-QV.EUR", "ORDER-QV.AUS",
 };
 
-static const char kOldNodelist[] = "NODELIST.AUT";
-static const char kNewNodelist[] = "QVNL.AUT";
-static const char kNodelistRenamed[] = "--- NOTE: NODELIST.AUT renamed to QVNL.AUT";
-static const char kNodelistToDelete[] = "--- NOTE: NODELIST.AUT should be deleted";
+const char kOldNodelist[] = "NODELIST.AUT";
+const char kNewNodelist[] = "QVNL.AUT";
+const char kNodelistRenamed[] = "--- NOTE: NODELIST.AUT renamed to QVNL.AUT";
+const char kNodelistToDelete[] = "--- NOTE: NODELIST.AUT should be deleted";
+}  // namespace
 
 // The two lines of the state file, or of the new one that a run cut off between removing
 // the old and renaming the new left under its temporary name. That one counts only when it
@@ -51,20 +53,22 @@ void ReadStateFile() {
     InstallDir = install;
 }
 
+namespace {
 // One line of the state file, the text and CR LF: true when all of it was written.
-static bool WriteStateLine(int16_t handle, const Text& line) {
+bool WriteStateLine(int16_t handle, const Text& line) {
     static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
     bool text = line.length == 0 || HandleWriteAll(handle, line.length, line.chars);  // a DOS write of 0 truncates
     return text && HandleWriteAll(handle, sizeof lineEnd, lineEnd);
 }
 
 // Both directories into a new file of that name: true when all of it was written.
-static bool WriteStateLines(const char* name) {
+bool WriteStateLines(const char* name) {
     int16_t handle = HandleCreate(MakeText(name));
     if (handle < 0) return false;
     bool written = WriteStateLine(handle, ReleaseDir) && WriteStateLine(handle, InstallDir);
     return HandleClose(handle) && written;
 }
+}  // namespace
 
 // The new file is written in full under a temporary name before it replaces the old one,
 // so that a full disk or an interruption never leaves an empty or partial state file.

@@ -15,10 +15,12 @@ const uint16_t kCrcTopBit = 0x8000;
 uint16_t CrcTable[256];
 uint16_t CrcRegister;
 
+namespace {
 // The installer's own name; the release ZIP is named after its first seven characters.
-static const char kInstallerName[] = "ZU-154.EXE";
-static const int kZipNameStemLength = 7;
-static const char kZipExtension[] = "ZIP";
+const char kInstallerName[] = "ZU-154.EXE";
+const int kZipNameStemLength = 7;
+const char kZipExtension[] = "ZIP";
+}  // namespace
 
 // The record bytes read; the last 3 of the 70 are not.
 const uint16_t kRecordBytes = 67;
@@ -83,24 +85,28 @@ uint16_t BlockChecksum(uint16_t acc, uint8_t skip, uint16_t mask, const uint8_t*
     return static_cast<uint16_t>(CrcRegister ^ mask);
 }
 
+namespace {
 // The installer's RowStep takes two bytes a step. Over two bytes b0, b1 the register r
 // goes to Z(Z(x)), x = r ^ (b0 << 8 | b1), Z a step over a zero byte; as Z is linear that
 // is PairHigh[x >> 8] ^ CrcTable[x & 0xFF] with PairHigh[h] = Z(Z(h << 8)). The register
 // is kept with its bytes swapped, so that x is the register xor the two bytes loaded as one
 // little-endian word, and both tables are kept swapped to match: a step is a load, a xor
 // and two look-ups.
-static uint16_t SwappedPairHigh[256];
-static uint16_t SwappedCrc[256];
+uint16_t SwappedPairHigh[256];
+uint16_t SwappedCrc[256];
+}  // namespace
 
 [[gnu::always_inline]] inline uint16_t SwapBytes(uint16_t v) { return static_cast<uint16_t>(v >> 8 | v << 8); }
 
-static void BuildPairTables() {
+namespace {
+void BuildPairTables() {
     for (int i = 0; i < 256; i++) {
         uint16_t high = CrcNext(CrcNext(static_cast<uint16_t>(i << 8), 0), 0);
         SwappedPairHigh[i] = SwapBytes(high);
         SwappedCrc[i] = SwapBytes(CrcTable[i]);
     }
 }
+}  // namespace
 
 // Two bytes as one word, the first in its lowest byte (one load on a little-endian machine).
 [[gnu::always_inline]] inline uint16_t TwoBytes(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -122,9 +128,10 @@ static void BuildPairTables() {
     reg[1] = SwapBytes(r2);
 }
 
+namespace {
 // An odd byte first, one CRC step for each row; then the rows two at a time, two bytes a
 // step (two registers are what the 16-bit machine holds beside the pointers and indexes).
-static void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
+void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n) {
     if (n % 2 != 0) {
         for (int q = 0; q < kGroupRows; q++) reg[q] = CrcNext(reg[q], bytes[q * kRowBytes]);
         bytes++;
@@ -132,6 +139,7 @@ static void StepRows(uint16_t reg[kGroupRows], const uint8_t* bytes, uint16_t n)
     StepTwoRows(reg, bytes, n / 2);
     StepTwoRows(reg + 2, bytes + 2 * kRowBytes, n / 2);
 }
+}  // namespace
 
 // The installer's advances of the row rule as linear maps of the register:
 // NibbleAdvances[which][16 * j + x] is where the value x of its nibble j (from the lowest)
@@ -141,11 +149,12 @@ const int kNibbleValues = 16;
 const int kNibbleImages = 4 * kNibbleValues;
 // The advance over a whole group of rows (kGroupRows row advances), for the join below.
 const int kGroupAdvance = kRowAdvance + 1;
-static uint16_t NibbleAdvances[kGroupAdvance + 1][kNibbleImages];
-static bool tablesBuilt;
+namespace {
+uint16_t NibbleAdvances[kGroupAdvance + 1][kNibbleImages];
+bool tablesBuilt;
 
 // The four look-ups written out: a loop over them costs its count and jump again on each.
-static uint16_t AdvanceByNibbles(int which, uint16_t reg) {
+uint16_t AdvanceByNibbles(int which, uint16_t reg) {
     const uint16_t* images = NibbleAdvances[which];
     return static_cast<uint16_t>(images[reg & 0xF] ^ images[kNibbleValues + (reg >> 4 & 0xF)] ^
                                  images[2 * kNibbleValues + (reg >> 8 & 0xF)] ^ images[3 * kNibbleValues + (reg >> 12)]);
@@ -153,7 +162,7 @@ static uint16_t AdvanceByNibbles(int which, uint16_t reg) {
 
 // The values of the group's four rows, each taken over the rows after its own (Horner's
 // rule with the row advance).
-static uint16_t FoldRows(const uint16_t perRow[kGroupRows]) {
+uint16_t FoldRows(const uint16_t perRow[kGroupRows]) {
     uint16_t folded = perRow[0];
     for (int q = 1; q < kGroupRows; q++)
         folded = static_cast<uint16_t>(AdvanceByNibbles(kRowAdvance, folded) ^ perRow[q]);
@@ -164,12 +173,13 @@ static uint16_t FoldRows(const uint16_t perRow[kGroupRows]) {
 // one step and commute, so accumulator k goes to the group advance of its value, xor the
 // rows' CRCs folded, xor its own advance of its skipped bytes' shares folded: 23 advances
 // a group instead of 32.
-static void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
+void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
     uint16_t crcs = FoldRows(rowCrc);
     for (int k = 0; k < 4; k++)
         value[k] = static_cast<uint16_t>(AdvanceByNibbles(kGroupAdvance, value[k]) ^ crcs ^
                                          AdvanceByNibbles(k, FoldRows(skipped[k])));
 }
+}  // namespace
 
 void PrepareChecksumTables() {
     if (tablesBuilt) return;
@@ -201,12 +211,14 @@ void ChecksumBlock(uint16_t value[4], const uint8_t* block, uint16_t n) {
     FoldBlockByRows(value, block, n, StepRows, JoinByNibbles);
 }
 
+namespace {
 // One block of the archive into ChunkBuffer; 0 when the read fails. HandleRead cannot
 // tell an error code from a count, so the block read asks DOS directly.
-static uint16_t ReadBlock(int16_t handle, uint16_t request) {
+uint16_t ReadBlock(int16_t handle, uint16_t request) {
     DosResult result = DosRead(static_cast<uint16_t>(handle), ChunkBuffer, request);
     return result.failed ? 0 : result.value;
 }
+}  // namespace
 
 Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run) {
     PrepareChecksumTables();
@@ -230,8 +242,9 @@ Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run) 
     return sums;
 }
 
+namespace {
 // The 67 record bytes as a text, so that fields are taken with Copy by record position.
-static Text RecordText(const uint8_t* bytes) {
+Text RecordText(const uint8_t* bytes) {
     Text record;
     record.length = static_cast<uint8_t>(kRecordBytes);
     for (int i = 0; i < kRecordBytes; i++) record.chars[i] = bytes[i];
@@ -239,10 +252,11 @@ static Text RecordText(const uint8_t* bytes) {
 }
 
 // A stored N outside the window of the last kCoverWindow bytes means the whole file.
-static int32_t CoveredLengthInWindow(int32_t covered, int32_t size) {
+int32_t CoveredLengthInWindow(int32_t covered, int32_t size) {
     if (covered < size - kCoverWindow || covered > size) return size;
     return covered;
 }
+}  // namespace
 
 bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& report, BlockRun run) {
     report.recordRead = false;

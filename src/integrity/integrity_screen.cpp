@@ -8,22 +8,23 @@
 #include "screen/frames.h"
 #include "screen/screen_services.h"
 
-static const uint8_t kTextColumn = 5;
+namespace {
+const uint8_t kTextColumn = 5;
 
-static const char kTestLine3Start[] = "to discourage modifications or additions to ";
-static const uint8_t kTestLine3Row = 7;
-static const char kTestLegend[] = "\x01" "INTEGRITY TEST: " "\x01" "Please wait!";
+const char kTestLine3Start[] = "to discourage modifications or additions to ";
+const uint8_t kTestLine3Row = 7;
+const char kTestLegend[] = "\x01" "INTEGRITY TEST: " "\x01" "Please wait!";
 
 // The test screen's explanation before the line that names the archive.
-static const ScreenLine kTestLines[] = {
+const ScreenLine kTestLines[] = {
     {5, kTextColumn, StyleText, "The release is now being tested for modifications.  Q'Varlin should"},
     {6, kTextColumn, StyleText, "always be distributed in its original form.  This test was designed"},
 };
 // The caption set into the progress box's top edge.
-static const char kProgressCaption[] = "INTEGRITY TEST";
+const char kProgressCaption[] = "INTEGRITY TEST";
 
 // The failure screen: the warning with two words highlighted, and the question.
-static const ScreenLine kFailureLines[] = {
+const ScreenLine kFailureLines[] = {
     {5, kTextColumn, StyleEmphasis, "WARNING!"},
     {7, kTextColumn, StyleText, "The release has FAILED the integrity test.  This means that it has"},
     {7, 21, StyleEmphasis, "FAILED"},
@@ -33,11 +34,12 @@ static const ScreenLine kFailureLines[] = {
     {10, 38, StyleEmphasis, "VIRUS"},
     {11, kTextColumn, StyleText, "copy."},
 };
-static const char kQuestion[] = "Do you wish to continue with the installation anyway?";
-static const uint8_t kQuestionRow = 16;
-static const uint8_t kQuestionColumn = 10;
-static const char kFailureLegend[] = "\x01" "RELEASE FILE CORRUPT: F10" "\x01" "-Install anyway, "
+const char kQuestion[] = "Do you wish to continue with the installation anyway?";
+const uint8_t kQuestionRow = 16;
+const uint8_t kQuestionColumn = 10;
+const char kFailureLegend[] = "\x01" "RELEASE FILE CORRUPT: F10" "\x01" "-Install anyway, "
                                      "\x01" "ESC" "\x01" "-Cancel";
+}  // namespace
 
 void WriteScreenLines(const ScreenLine* lines, int count) {
     for (int i = 0; i < count; i++) WriteStyledString(lines[i].text, lines[i].row, lines[i].column, lines[i].style);
@@ -59,13 +61,15 @@ void DrawIntegrityFailureScreen() {
     ShowKeyLegend(kFailureLegend);
 }
 
+namespace {
 // After a failed test: F10 returns to go on installing, Esc cancels; nothing else counts.
-static void AskInstallAnyway() {
+void AskInstallAnyway() {
     DiscardTypeAhead();
     KeyCode key = ReadKeyCode();
     while (key != KeyEsc && key != KeyF10) key = ReadKeyCode();
     if (key == KeyEsc) CancelInstallation();
 }
+}  // namespace
 
 Text InReleaseDir(const Text& name) { return InDirectory(ReleaseDir, name); }
 

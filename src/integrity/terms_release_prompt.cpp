@@ -13,16 +13,17 @@
 #include "screen/text_helpers.h"
 #include "screens/install_dir_prompt.h"
 
-static const uint8_t kQuote = '"';
+namespace {
+const uint8_t kQuote = '"';
 
 // ---- The terms screen ------------------------------------------------------------------
 
-static const char kTermsHeading[] = "SOFTWARE LICENSE AGREEMENT";
-static const char kTermsLegend[] = "\x01" "AGREEMENT: ESC" "\x01" "-Cancel";
-static const uint8_t kTermsColumn = 25;
+const char kTermsHeading[] = "SOFTWARE LICENSE AGREEMENT";
+const char kTermsLegend[] = "\x01" "AGREEMENT: ESC" "\x01" "-Cancel";
+const uint8_t kTermsColumn = 25;
 
 // The title, then the terms: none longer than 53 characters, so they end by column 77.
-static const ScreenLine kTermsLines[] = {
+const ScreenLine kTermsLines[] = {
     {5, 2, StyleEmphasis, "TERMS and CONDITIONS:"},
     {5, kTermsColumn, StyleText, "The author of Q'Varlin accepts no liability for any"},
     {6, kTermsColumn, StyleText, "loss of data or accidental telephone charges caused"},
@@ -38,37 +39,37 @@ static const ScreenLine kTermsLines[] = {
     {19, kTermsColumn, StyleEmphasis, "do not install or use this software."},
 };
 
-static const uint8_t kAgreePromptRow = 21;
+const uint8_t kAgreePromptRow = 21;
 // The prompt, and the word inside it highlighted.
-static const ScreenLine kAgreePrompt[] = {
+const ScreenLine kAgreePrompt[] = {
     {kAgreePromptRow, 2, StyleText, "Type \"AGREE\" if you understand and accept ALL these terms: "},
     {kAgreePromptRow, 8, StyleEmphasis, "AGREE"},
 };
-static const char kAgreeWord[] = "AGREE";
-static const uint8_t kAgreeFieldWidth = 5;
-static const uint8_t kAgreeFieldColumn = 62;
+const char kAgreeWord[] = "AGREE";
+const uint8_t kAgreeFieldWidth = 5;
+const uint8_t kAgreeFieldColumn = 62;
 
 // ---- The release-directory screen ------------------------------------------------------
 
-static const uint8_t kExplanationColumn = 5;
-static const char kInputBoxCaption[] = "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE";
+const uint8_t kExplanationColumn = 5;
+const char kInputBoxCaption[] = "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE";
 // The explanation before the line that names the archive.
-static const ScreenLine kReleaseLines[] = {
+const ScreenLine kReleaseLines[] = {
     {6, kExplanationColumn, StyleText, "The integrity test verifies that the release file that you are about"},
     {7, kExplanationColumn, StyleText, "to install is unmodified and in its original form.  This ensures that"},
     {8, kExplanationColumn, StyleText, "the software is distributed exactly as the author intended.  If this"},
     {9, kExplanationColumn, StyleText, "test fails, you may continue with the installation, but it will not"},
     {10, kExplanationColumn, StyleText, "certified as an official release and we ask that you not distribute"},
 };
-static const uint8_t kExplanationLastRow = 11;
-static const char kExplanationEnd[] = " further.";  // after the name of the release ZIP
-static const char kReleaseLegend[] = "\x01" "INTEGRITY TEST: F10" "\x01" "-Perform test, "
+const uint8_t kExplanationLastRow = 11;
+const char kExplanationEnd[] = " further.";  // after the name of the release ZIP
+const char kReleaseLegend[] = "\x01" "INTEGRITY TEST: F10" "\x01" "-Perform test, "
                                      "\x01" "ESC" "\x01" "-Skip test";
-static const char kMissingEnd[] = " not found!";  // after the closing quote
+const char kMissingEnd[] = " not found!";  // after the closing quote
 // Ordinary files only: no hidden or system files, no directories.
-static const uint16_t kReleaseZipSearch = kAttrArchive;
+const uint16_t kReleaseZipSearch = kAttrArchive;
 
-static void DrawTermsScreen() {
+void DrawTermsScreen() {
     DrawTitleBlock(kTermsHeading);
     ShowKeyLegend(kTermsLegend);
     WriteScreenLines(kTermsLines, sizeof kTermsLines / sizeof kTermsLines[0]);
@@ -76,7 +77,7 @@ static void DrawTermsScreen() {
 }
 
 // Edits the agreement field until it holds the word, in any case, or Esc ends editing.
-static void AskAgreement() {
+void AskAgreement() {
     DiscardTypeAhead();
     Text typed;
     KeyCode key;
@@ -86,11 +87,11 @@ static void AskAgreement() {
     if (key == KeyEsc) CancelInstallation();
 }
 
-static void ShowReleaseDir() {
+void ShowReleaseDir() {
     ShowInputField(ReleaseDir);
 }
 
-static void DrawReleaseDirScreen() {
+void DrawReleaseDirScreen() {
     DrawInstallationTitle();
     DrawInputBox(kInputBoxCaption);
     WriteScreenLines(kReleaseLines, sizeof kReleaseLines / sizeof kReleaseLines[0]);
@@ -100,10 +101,10 @@ static void DrawReleaseDirScreen() {
     ShowReleaseDir();
 }
 
-static Text ReleaseZipPath() { return InReleaseDir(ReleaseZipName()); }
+Text ReleaseZipPath() { return InReleaseDir(ReleaseZipName()); }
 
 // Finds the release ZIP in ReleaseDir; its name and size as the search reports them.
-static bool FindReleaseZip(Text& name, int32_t& size) {
+bool FindReleaseZip(Text& name, int32_t& size) {
     DosFindData found;
     if (FindFirstNamed(ReleaseZipPath(), kReleaseZipSearch, &found).failed) return false;
     name = MakeText(found.name);
@@ -111,14 +112,14 @@ static bool FindReleaseZip(Text& name, int32_t& size) {
     return true;
 }
 
-static void ShowMissingMessage() {
+void ShowMissingMessage() {
     Text message = AppendChar(Concat(MakeText(kErrorStart), ReleaseZipPath()), kQuote);
     ShowPromptMessage(Concat(message, MakeText(kMissingEnd)));
 }
 
 // Edits the directory until F10 finds the release ZIP there or Esc skips the test; F10
 // then runs the test.
-static void AskReleaseDir() {
+void AskReleaseDir() {
     Text name;
     int32_t size = 0;
     KeyCode key;
@@ -137,6 +138,7 @@ static void AskReleaseDir() {
     } while (key != KeyEsc && key != KeyF10);
     if (key == KeyF10) RunIntegrityTest(name, size);
 }
+}  // namespace
 
 void AskTermsAndReleaseDir() {
     DrawTermsScreen();

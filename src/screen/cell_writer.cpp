@@ -3,20 +3,22 @@
 #include "platform/pc.h"
 #include "screen/screen_services.h"
 
-static const uint8_t kMonoText = 7;
-static const uint8_t kColourText = 3;
-static const uint8_t kMonoEmphasis = 15;
-static const uint8_t kColourEmphasis = 14;
-static const uint8_t kInverse = 112;
+namespace {
+const uint8_t kMonoText = 7;
+const uint8_t kColourText = 3;
+const uint8_t kMonoEmphasis = 15;
+const uint8_t kColourEmphasis = 14;
+const uint8_t kInverse = 112;
 
-static uint16_t CellOffset(uint16_t row, uint16_t column) {
+uint16_t CellOffset(uint16_t row, uint16_t column) {
     return static_cast<uint16_t>(row * kBytesPerRow + column * kBytesPerCell);
 }
 
-static void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
+void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     PcPokeVideo(VideoSegment, offset, character);
     PcPokeVideo(VideoSegment, offset + 1, attribute);
 }
+}  // namespace
 
 uint8_t StyleToAttribute(uint8_t style) {
     switch (style) {

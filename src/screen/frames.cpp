@@ -5,36 +5,38 @@
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
 
-static const uint8_t kTopLeft = 218;
-static const uint8_t kTopRight = 191;
-static const uint8_t kBottomLeft = 192;
-static const uint8_t kBottomRight = 217;
-static const uint8_t kAcross = 196;
-static const uint8_t kDown = 179;
+namespace {
+const uint8_t kTopLeft = 218;
+const uint8_t kTopRight = 191;
+const uint8_t kBottomLeft = 192;
+const uint8_t kBottomRight = 217;
+const uint8_t kAcross = 196;
+const uint8_t kDown = 179;
 
 // The legend: cyan, with character 1 toggling yellow; the line ends at cell column 67.
-static const uint8_t kLegendSwitch = 1;
-static const uint8_t kLegendAttributes[4] = {3, 14, 3, 3};
-static const uint8_t kLegendTrailAttribute = 7;
-static const int kLegendWidth = 68;
+const uint8_t kLegendSwitch = 1;
+const uint8_t kLegendAttributes[4] = {3, 14, 3, 3};
+const uint8_t kLegendTrailAttribute = 7;
+const int kLegendWidth = 68;
 
 // Title block: product name and release at the top right, the frame below them.
-static const char kProductName[] = "Q'Varlin";
-static const uint8_t kProductNameColumn = 72;
-static const char kReleaseName[] = "1.54/Install";
-static const uint8_t kReleaseNameColumn = 68;
-static const uint8_t kFrameTop = 2;
-static const uint8_t kFrameInnerHeight = 20;
-static const uint8_t kFrameInnerWidth = 78;
+const char kProductName[] = "Q'Varlin";
+const uint8_t kProductNameColumn = 72;
+const char kReleaseName[] = "1.54/Install";
+const uint8_t kReleaseNameColumn = 68;
+const uint8_t kFrameTop = 2;
+const uint8_t kFrameInnerHeight = 20;
+const uint8_t kFrameInnerWidth = 78;
 
 // One line of a box: the left character, inner copies of the middle one, the right one.
 // Cut at 255 characters like any text: the right one is there only when it fits.
-static Text BoxLine(uint8_t left, uint8_t middle, int inner, uint8_t right) {
+Text BoxLine(uint8_t left, uint8_t middle, int inner, uint8_t right) {
     Text line = Replicate(middle, inner + 2);
     line.chars[0] = left;
     if (inner + 1 < line.length) line.chars[inner + 1] = right;
     return line;
 }
+}  // namespace
 
 void DrawBox(uint8_t top, uint8_t left, uint8_t innerHeight, uint8_t innerWidth) {
     WriteStyled(BoxLine(kTopLeft, kAcross, innerWidth, kTopRight), top, left, StyleText);
@@ -71,42 +73,46 @@ void DrawTitleBlock(const char* heading) {
 
 // ---- The installation screens' shared pieces ------------------------------------------
 
-static const char kInstallationHeading[] = "SOFTWARE INSTALLATION";
+namespace {
+const char kInstallationHeading[] = "SOFTWARE INSTALLATION";
 
-static const uint8_t kBoxTop = 12;
-static const uint8_t kBoxLeft = 10;
-static const uint8_t kBoxInnerHeight = 4;
-static const uint8_t kBoxInnerWidth = 59;
+const uint8_t kBoxTop = 12;
+const uint8_t kBoxLeft = 10;
+const uint8_t kBoxInnerHeight = 4;
+const uint8_t kBoxInnerWidth = 59;
 // The scale over the bar, its labels over the bar's marks.
-static const char kScale[] = "0%           25%           50%           75%         100%";
-static const uint8_t kScaleRow = 14;
+const char kScale[] = "0%           25%           50%           75%         100%";
+const uint8_t kScaleRow = 14;
 // The bar: a mark every kBarMarkSpacing cells, dots between.
-static const uint8_t kBarMark = 254;
-static const uint8_t kBarDot = 249;
-static const int kBarMarkSpacing = 14;
+const uint8_t kBarMark = 254;
+const uint8_t kBarDot = 249;
+const int kBarMarkSpacing = 14;
 
-static const uint8_t kInputBoxTop = 15;
-static const uint8_t kInputBoxLeft = 10;
-static const uint8_t kInputBoxInnerHeight = 3;
-static const uint8_t kInputBoxInnerWidth = 58;
+const uint8_t kInputBoxTop = 15;
+const uint8_t kInputBoxLeft = 10;
+const uint8_t kInputBoxInnerHeight = 3;
+const uint8_t kInputBoxInnerWidth = 58;
 
-static const uint8_t kMessageRow = 21;
-static const uint8_t kMessageColumn = 5;
-static const uint8_t kMessageWidth = 72;
+const uint8_t kMessageRow = 21;
+const uint8_t kMessageColumn = 5;
+const uint8_t kMessageWidth = 72;
 
-static const uint8_t kAnyKeyPromptRow = 24;
-static const int kScreenWidth = 80;
+const uint8_t kAnyKeyPromptRow = 24;
+const int kScreenWidth = 80;
+}  // namespace
 
 const char kErrorStart[] = "ERROR: \"";
 
 void DrawInstallationTitle() { DrawTitleBlock(kInstallationHeading); }
 
+namespace {
 // The kProgressCells cells of the empty bar: marks at positions 1, 15, 29, 43 and 57.
-static Text EmptyBar() {
+Text EmptyBar() {
     Text bar = Replicate(kBarDot, kProgressCells);
     for (int i = 0; i < kProgressCells; i += kBarMarkSpacing) bar.chars[i] = kBarMark;
     return bar;
 }
+}  // namespace
 
 void DrawProgressBox(const char* caption) {
     DrawBox(kBoxTop, kBoxLeft, kBoxInnerHeight, kBoxInnerWidth);

@@ -4,8 +4,10 @@
 #include "screen/cell_writer.h"
 #include "screen/text_helpers.h"
 
-static const uint8_t kFirstPrintable = 32;
-static const uint8_t kLastPrintable = 126;
+namespace {
+const uint8_t kFirstPrintable = 32;
+const uint8_t kLastPrintable = 126;
+}  // namespace
 
 // The field being edited: its place, width, editing position and insert mode.
 struct Field {
@@ -16,23 +18,24 @@ struct Field {
     bool insert;
 };
 
-static uint8_t CellAt(const Field& f, int index) { return ReadCellChar(f.row, f.column + index); }
+namespace {
+uint8_t CellAt(const Field& f, int index) { return ReadCellChar(f.row, f.column + index); }
 
-static void PutAt(const Field& f, int index, uint8_t c) {
+void PutAt(const Field& f, int index, uint8_t c) {
     WriteCharStyled(c, f.row, static_cast<uint8_t>(f.column + index), StyleInverse);
 }
 
-static void ReadFieldContent(const Field& f, Text& text) {
+void ReadFieldContent(const Field& f, Text& text) {
     text.length = 0;
     for (int i = 0; i < f.width; i++) text.chars[text.length++] = CellAt(f, i);
 }
 
 // The toolkit counts from 1 and its window is the whole screen.
-static void PlaceCursor(const Field& f) {
+void PlaceCursor(const Field& f) {
     MoveCursor(static_cast<uint8_t>(f.column + f.position + 1), static_cast<uint8_t>(f.row + 1));
 }
 
-static bool IsExitKey(KeyCode key) {
+bool IsExitKey(KeyCode key) {
     switch (key) {
         case KeyEnter: case KeyEsc: case KeyCtrlN: case KeyCtrlY:
         case KeyUp: case KeyPgUp: case KeyDown: case KeyPgDn:
@@ -42,7 +45,7 @@ static bool IsExitKey(KeyCode key) {
     }
 }
 
-static void TypeCharacter(Field& f, uint8_t c) {
+void TypeCharacter(Field& f, uint8_t c) {
     if (f.position >= f.width) {
         WriteChar(kBell);
         return;
@@ -57,7 +60,7 @@ static void TypeCharacter(Field& f, uint8_t c) {
     if (f.position < f.width - 1) f.position++;
 }
 
-static void DeleteAtCursor(Field& f) {
+void DeleteAtCursor(Field& f) {
     f.insert = false;
     if (f.position >= f.width) return;
     for (int i = f.position; i < f.width - 1; i++) PutAt(f, i, CellAt(f, i + 1));
@@ -67,7 +70,7 @@ static void DeleteAtCursor(Field& f) {
 // On the last cell holding a character, that character is what the user sees and means
 // to delete: it is blanked and the cursor stays. Everywhere else the cell left of the
 // cursor is blanked and the cursor moves onto it.
-static void DeleteLeftOfCursor(Field& f) {
+void DeleteLeftOfCursor(Field& f) {
     if (f.position == 0) return;
     if (f.position == f.width - 1 && CellAt(f, f.position) != kBlank) {
         PutAt(f, f.position, kBlank);
@@ -78,13 +81,13 @@ static void DeleteLeftOfCursor(Field& f) {
 }
 
 // Onto the cell after the last one that is not padding.
-static void MoveToEnd(Field& f) {
+void MoveToEnd(Field& f) {
     int end = f.width;
     while (end > 0 && IsPadding(CellAt(f, end - 1))) end--;
     f.position = end >= f.width ? f.width - 1 : end;
 }
 
-static void ActOnKey(Field& f, KeyCode key) {
+void ActOnKey(Field& f, KeyCode key) {
     switch (key) {
         case KeyLeft:
             f.insert = false;
@@ -104,6 +107,7 @@ static void ActOnKey(Field& f, KeyCode key) {
             break;
     }
 }
+}  // namespace
 
 void EditField(Text& text, uint8_t width, uint8_t row, uint8_t column, uint8_t finalStyle,
                KeyCode& exitKey) {

@@ -7,21 +7,25 @@
 bool MonoDisplay = false;
 uint16_t VideoSegment = kColourVideoSegment;
 
-static const uint8_t kExtendedKeyCode = 128;
+namespace {
+const uint8_t kExtendedKeyCode = 128;
 
 // Cursor shapes as start and end scan lines: the normal underline, and a shape the
 // adapter does not show.
-static const uint8_t kColourCursorStart = 6, kColourCursorEnd = 7;
-static const uint8_t kMonoCursorStart = 11, kMonoCursorEnd = 13;
-static const uint8_t kColourHiddenStart = 9, kColourHiddenEnd = 0;
-static const uint8_t kMonoHiddenStart = 20, kMonoHiddenEnd = 20;
+const uint8_t kColourCursorStart = 6, kColourCursorEnd = 7;
+const uint8_t kMonoCursorStart = 11, kMonoCursorEnd = 13;
+const uint8_t kColourHiddenStart = 9, kColourHiddenEnd = 0;
+const uint8_t kMonoHiddenStart = 20, kMonoHiddenEnd = 20;
+}  // namespace
 
 void DetectDisplay() {
     MonoDisplay = (PcEquipmentWord() & kVideoModeBits) == kMonochromeMode;
     VideoSegment = MonoDisplay ? kMonoVideoSegment : kColourVideoSegment;
 }
 
-static bool cursorHidden = false;
+namespace {
+bool cursorHidden = false;
+}  // namespace
 
 void ShowCursor() {
     cursorHidden = false;

@@ -1,6 +1,8 @@
 #include "screen/text_helpers.h"
 
-static const uint8_t kUnderscore = '_';
+namespace {
+const uint8_t kUnderscore = '_';
+}  // namespace
 
 Text StripBlanks(const Text& text) {
     Text result;

@@ -11,18 +11,23 @@
 // stand in it as plain text. Masked runs while compiling, so only the masked bytes
 // reach the program.
 
-static const uint8_t kMaskA = 0x5C;  // the seven banner rows and the line over row 6
-static const uint8_t kMaskB = 0xA3;  // the last line of the panel
+namespace {
+const uint8_t kMaskA = 0x5C;  // the seven banner rows and the line over row 6
+const uint8_t kMaskB = 0xA3;  // the last line of the panel
+}  // namespace
 static_assert(kMaskA != kMaskB, "the last line has a mask of its own");
 
-static const int kLongestStored = 60;
+namespace {
+const int kLongestStored = 60;
+}  // namespace
 
 struct StoredText {
     uint8_t length;
     uint8_t chars[kLongestStored];
 };
 
-static constexpr StoredText Masked(const char* plain, uint8_t mask) {
+namespace {
+constexpr StoredText Masked(const char* plain, uint8_t mask) {
     StoredText stored{0, {}};
     while (plain[stored.length] != 0 && stored.length < kLongestStored) {
         stored.chars[stored.length] = static_cast<uint8_t>(static_cast<uint8_t>(plain[stored.length]) ^ mask);
@@ -30,6 +35,7 @@ static constexpr StoredText Masked(const char* plain, uint8_t mask) {
     }
     return stored;
 }
+}  // namespace
 
 // Code page 437: shades from light to full, and half blocks.
 #define SHADES_IN "\xB0\xB1\xB2"
@@ -38,21 +44,23 @@ static constexpr StoredText Masked(const char* plain, uint8_t mask) {
 #define UPPER_HALF_12 "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
 #define RULE_13 "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
 
-static constexpr StoredText kBannerTop =
+namespace {
+constexpr StoredText kBannerTop =
     Masked(LOWER_HALF_12 LOWER_HALF_12 LOWER_HALF_12 LOWER_HALF_12 LOWER_HALF_12, kMaskA);
-static constexpr StoredText kBannerSpacer =
+constexpr StoredText kBannerSpacer =
     Masked(SHADES_OUT "                                                    " SHADES_IN, kMaskA);
-static constexpr StoredText kBannerName =
+constexpr StoredText kBannerName =
     Masked(SHADES_OUT "   Q ' V A R L I N    C O M M U N I C A T I O N S   " SHADES_IN, kMaskA);
-static constexpr StoredText kBannerPurpose =
+constexpr StoredText kBannerPurpose =
     Masked(SHADES_OUT "     Terminal, mailer and file transfer for DOS     " SHADES_IN, kMaskA);
-static constexpr StoredText kBannerRule =
+constexpr StoredText kBannerRule =
     Masked(SHADES_OUT RULE_13 "\xC4\xC4\xC4 " "                     " " " RULE_13 SHADES_IN, kMaskA);
-static constexpr StoredText kBannerBottom =
+constexpr StoredText kBannerBottom =
     Masked(UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
            kMaskA);
-static constexpr StoredText kRuleCaption = Masked("Modem & Mail Software", kMaskA);
-static constexpr StoredText kClosingLine = Masked("All rights reserved", kMaskB);
+constexpr StoredText kRuleCaption = Masked("Modem & Mail Software", kMaskA);
+constexpr StoredText kClosingLine = Masked("All rights reserved", kMaskB);
+}  // namespace
 
 static_assert(kBannerTop.length == 60, "banner row 1 is 60 characters");
 static_assert(kBannerSpacer.length == 58 && kBannerName.length == 58 && kBannerPurpose.length == 58 &&
@@ -67,34 +75,38 @@ static_assert(kClosingLine.length == 19, "the last line is 19 characters");
 #undef UPPER_HALF_12
 #undef RULE_13
 
-static const char kMakerCredit[] = "Copyright 1993 Quillmere Signals";
-static const char kSerialLibraryCredit[] = "Serial I/O library Tidewire 3.1 (c) Ona Pellaro";
-static const char kEditionLine[] = "Harbour Distribution Edition";
-static const char kReleaseLine[] = "Single-line 1.54 / 26 August '93";
+namespace {
+const char kMakerCredit[] = "Copyright 1993 Quillmere Signals";
+const char kSerialLibraryCredit[] = "Serial I/O library Tidewire 3.1 (c) Ona Pellaro";
+const char kEditionLine[] = "Harbour Distribution Edition";
+const char kReleaseLine[] = "Single-line 1.54 / 26 August '93";
 
 // ---- Attract screen -----------------------------------------------------------------------
 
-static const int kFillerWords = 139;  // 24 full rows and 26 cells of the last: no scrolling
-static const char kFillerWord[] = "*INSTALLATION*";
-static const char kAttractPrompt[] = "Press any key to begin installation procedure";
-static const uint8_t kColourBlack = 0;
-static const uint8_t kColourDarkGrey = 8;
+const int kFillerWords = 139;  // 24 full rows and 26 cells of the last: no scrolling
+const char kFillerWord[] = "*INSTALLATION*";
+const char kAttractPrompt[] = "Press any key to begin installation procedure";
+const uint8_t kColourBlack = 0;
+const uint8_t kColourDarkGrey = 8;
 
 // 32-bit linear congruential generator (Numerical Recipes constants), always started from
 // the same state so the filler looks the same on every run. The high bits of such a
 // generator are the well-mixed ones.
-static uint32_t randomState = 0x1993B0A7u;
+uint32_t randomState = 0x1993B0A7u;
+}  // namespace
 
 uint8_t RandomColour() {
     randomState = randomState * 1664525u + 1013904223u;
     return static_cast<uint8_t>(randomState >> 28);
 }
 
-static uint8_t VisibleFillerColour() {
+namespace {
+uint8_t VisibleFillerColour() {
     uint8_t colour = RandomColour();
     while (colour == kColourBlack || colour == kColourDarkGrey) colour = RandomColour();
     return colour;
 }
+}  // namespace
 
 void DrawAttractFiller() {
     ClearWindow();
@@ -116,29 +128,32 @@ void ShowAttractScreen() {
 
 // ---- Banner -----------------------------------------------------------------------------
 
-static const uint8_t kMonoBannerAttribute = 112;
-static const uint8_t kBannerBlueOnGrey = 113;
-static const uint8_t kBannerBlackOnGrey = 112;
-static const uint8_t kPanelAttribute = 112;
-static const uint8_t kLaterScreensAttribute = 15;
-static const uint8_t kBlackBorder = 0;
+namespace {
+const uint8_t kMonoBannerAttribute = 112;
+const uint8_t kBannerBlueOnGrey = 113;
+const uint8_t kBannerBlackOnGrey = 112;
+const uint8_t kPanelAttribute = 112;
+const uint8_t kLaterScreensAttribute = 15;
+const uint8_t kBlackBorder = 0;
 
-static const uint8_t kBannerRowColumn = 11;
-static const uint8_t kRowAboveBanner = 5;  // banner row k stands on screen row k + 5
+const uint8_t kBannerRowColumn = 11;
+const uint8_t kRowAboveBanner = 5;  // banner row k stands on screen row k + 5
 
-static Text StoredAsText(const StoredText& stored) {
+Text StoredAsText(const StoredText& stored) {
     Text t;
     t.length = stored.length;
     for (int i = 0; i < stored.length; i++) t.chars[i] = stored.chars[i];
     return t;
 }
+}  // namespace
 
 Text UnmaskText(Text stored, uint8_t mask) {
     for (int i = 0; i < stored.length; i++) stored.chars[i] = static_cast<uint8_t>(stored.chars[i] ^ mask);
     return stored;
 }
 
-static const StoredText& StoredBannerRow(int k) {
+namespace {
+const StoredText& StoredBannerRow(int k) {
     switch (k) {
         case 1: return kBannerTop;
         case 3: return kBannerName;
@@ -148,19 +163,21 @@ static const StoredText& StoredBannerRow(int k) {
         default: return kBannerSpacer;  // rows 2 and 4
     }
 }
+}  // namespace
 
 Text BannerRow(int k) { return UnmaskText(StoredAsText(StoredBannerRow(k)), kMaskA); }
 
-static void PutStored(const StoredText& stored, uint8_t mask, uint8_t row, uint8_t column, uint8_t attribute) {
+namespace {
+void PutStored(const StoredText& stored, uint8_t mask, uint8_t row, uint8_t column, uint8_t attribute) {
     PutText(UnmaskText(StoredAsText(stored), mask), row, column, attribute);
 }
 
 // The text centred in a field of the given width.
-static void PutCentred(const char* text, int width, uint8_t row, uint8_t column, uint8_t attribute) {
+void PutCentred(const char* text, int width, uint8_t row, uint8_t column, uint8_t attribute) {
     PutText(CentreText(FitToWidth(MakeText(text), width)), row, column, attribute);
 }
 
-static void DrawPanel() {
+void DrawPanel() {
     uint8_t panel = MapAttribute(kPanelAttribute);
     SetWindow(5, 4, 75, 20);
     TextAttribute = panel;
@@ -169,6 +186,7 @@ static void DrawPanel() {
     SetWindow(1, 1, 80, 25);
     TextAttribute = MapAttribute(kLaterScreensAttribute);
 }
+}  // namespace
 
 void ShowBanner() {
     bool monoAdapter = DisplayKind() == AdapterMonochrome;

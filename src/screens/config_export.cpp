@@ -8,16 +8,17 @@
 #include "screen/frames.h"
 #include "screen/screen_services.h"
 
-static const uint8_t kModeLineRow = 5;
-static const uint8_t kModeLineColumn = 5;
+namespace {
+const uint8_t kModeLineRow = 5;
+const uint8_t kModeLineColumn = 5;
 
-static const uint8_t kCarriageReturn = 13;
-static const char kAsideExtension[] = ".$$$";
-static const int kLongestCommandTail = 126;
+const uint8_t kCarriageReturn = 13;
+const char kAsideExtension[] = ".$$$";
+const int kLongestCommandTail = 126;
 
 // Runs the command interpreter named by COMSPEC with a command tail and waits for it.
 // Nothing it does is checked: a missing interpreter or a failed command passes silently.
-static void RunCommandInterpreter(Text tail) {
+void RunCommandInterpreter(Text tail) {
     Text comspec = GetEnv(MakeText("COMSPEC"));
     if (comspec.length == 0) return;
     char program[256];
@@ -32,11 +33,12 @@ static void RunCommandInterpreter(Text tail) {
 
 // The name the earlier archive waits under while the backup runs: its own with the
 // extension $$$, which no list of configuration files matches.
-static Text AsideName(const Text& archive) {
+Text AsideName(const Text& archive) {
     int nameLength = TextPos(MakeText("."), archive);
     if (nameLength == 0) nameLength = archive.length + 1;
     return Concat(Copy(archive, 1, nameLength - 1), MakeText(kAsideExtension));
 }
+}  // namespace
 
 // The backup program finds no archive, as if the earlier one were deleted; that one is
 // kept aside until a new archive exists, and comes back when the backup made none. An
@@ -57,21 +59,22 @@ void BackupFiles(const Text& archive, const Text& fileList) {
         RenameQuietly(aside, archive);
 }
 
-static void WriteModeLine(const char* text) {
+namespace {
+void WriteModeLine(const char* text) {
     WriteStyledString(text, kModeLineRow, kModeLineColumn, StyleText);
 }
 
 // A name that something other than a file holds (a FIFO or a device, which no DOS disk
 // has; a link out of the drive): DOS refuses to look at it. The outside programs are not
 // handed such a name: they would wait on it for good, or write where the drive ends.
-static bool HeldByNoFile(const char* name) {
+bool HeldByNoFile(const char* name) {
     DosResult attributes = DosGetAttributes(name);
     return attributes.failed && attributes.value == kDosAccessDenied;
 }
 
 // The export writes QVARLIN.AUT, and the backup reads it and replaces OLD-CFG.ZIP: either
 // is left out when its name is so held, before any program runs.
-static void ExportAndBackUpConfiguration() {
+void ExportAndBackUpConfiguration() {
     WriteModeLine("Your current configuration is being exported.");
     bool exportHeld = HeldByNoFile("QVARLIN.AUT");
     if (!exportHeld) RunCommandInterpreter(MakeText("/c QV EXPORT QVARLIN.AUT >NUL"));
@@ -80,6 +83,7 @@ static void ExportAndBackUpConfiguration() {
     HideCursor();
     WriteModeLine("The software is being upgraded to version 1.54.");
 }
+}  // namespace
 
 void ShowInstallScreen() {
     DrawInstallationTitle();

@@ -12,19 +12,21 @@
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
 
-static const char kLegend[] = "\001INSTALLATION: F10\001-Continue, \001ESC\001-Cancel";
-static const char kBoxCaption[] = "DIRECTORY TO INSTALL Q'VARLIN";
-static const char kExplanation[] = "Q'Varlin will be installed in the specified directory.";
-static const char kProbeName[] = "TE$T.$$$";
-static const char kRefusalEnd[] = " cannot be created";
-static const char kUpgradeMarker[] = "QV.EXE";
+namespace {
+const char kLegend[] = "\001INSTALLATION: F10\001-Continue, \001ESC\001-Cancel";
+const char kBoxCaption[] = "DIRECTORY TO INSTALL Q'VARLIN";
+const char kExplanation[] = "Q'Varlin will be installed in the specified directory.";
+const char kProbeName[] = "TE$T.$$$";
+const char kRefusalEnd[] = " cannot be created";
+const char kUpgradeMarker[] = "QV.EXE";
 
-static const uint8_t kExplanationRow = 6;
-static const uint8_t kExplanationColumn = 5;
+const uint8_t kExplanationRow = 6;
+const uint8_t kExplanationColumn = 5;
 
-static const uint8_t kBackslash = '\\';
-static const uint8_t kColon = ':';
-static const KeyCode kNoKey = 0;
+const uint8_t kBackslash = '\\';
+const uint8_t kColon = ':';
+const KeyCode kNoKey = 0;
+}  // namespace
 
 bool DirWritable(const Text& directory) {
     Text probe = InDirectory(directory, MakeText(kProbeName));
@@ -35,7 +37,8 @@ bool DirWritable(const Text& directory) {
     return true;
 }
 
-static void DrawPromptScreen() {
+namespace {
+void DrawPromptScreen() {
     DrawInstallationTitle();
     ShowKeyLegend(kLegend);
     DiscardTypeAhead();
@@ -43,15 +46,16 @@ static void DrawPromptScreen() {
     WriteStyledString(kExplanation, kExplanationRow, kExplanationColumn, StyleText);
 }
 
-static void ShowInstallDir() {
+void ShowInstallDir() {
     ShowInputField(InstallDir);
 }
 
 // "\" or a drive letter, a colon and a backslash: the root of the current or that drive.
-static bool NamesRoot(const Text& directory) {
+bool NamesRoot(const Text& directory) {
     if (directory.length == 1) return directory.chars[0] == kBackslash;
     return directory.length == 3 && directory.chars[1] == kColon && directory.chars[2] == kBackslash;
 }
+}  // namespace
 
 Text NormaliseDirectory(Text directory) {
     directory = UpperCase(TrimTrailing(directory));
@@ -84,10 +88,11 @@ void EnterDirectory(const Text& directory) {
     DosChangeDirectory(path);
 }
 
+namespace {
 // The F10 steps; false when the directory was refused and editing goes on. A refused
 // directory is neither remembered nor entered nor checked for space: the refusal on the
 // message line is all that F10 does then.
-static bool AcceptInstallDir() {
+bool AcceptInstallDir() {
     if (!PrepareInstallDir()) return false;
     WriteStateFile();
     EnterDirectory(InstallDir);
@@ -95,6 +100,7 @@ static bool AcceptInstallDir() {
     CheckDiskSpace(true);
     return true;
 }
+}  // namespace
 
 char AskInstallDir() {
     DrawPromptScreen();

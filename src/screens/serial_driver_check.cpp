@@ -8,36 +8,40 @@
 #include "screen/screen_services.h"
 #include "screen/text_helpers.h"
 
-static const char kDeviceKeyword[] = "DEVICE=";
-static const char kSerialDriverName[] = "X00";
-static const int kDriveAndRootLength = 3;  // "C:\"
+namespace {
+const char kDeviceKeyword[] = "DEVICE=";
+const char kSerialDriverName[] = "X00";
+const int kDriveAndRootLength = 3;  // "C:\"
 
-static const uint8_t kWarningRow = 12;
-static const uint8_t kWarningColumn = 5;
+const uint8_t kWarningRow = 12;
+const uint8_t kWarningColumn = 5;
+}  // namespace
 
 Text ConfigSysPath() {
     Text comspec = UpperCase(StripBlanks(GetEnv(MakeText("COMSPEC"))));
     return Concat(Copy(comspec, 1, kDriveAndRootLength), MakeText("CONFIG.SYS"));
 }
 
+namespace {
 // The line is taken as StripBlanks(UpperCase(line)) has it (blanks and control characters
 // left out, a to z as A to Z), character by character where it lies, so that no copy of
 // it is made: a CONFIG.SYS of thousands of lines is read at the speed of its bytes.
-static int NextKept(const Text& line, int i) {
+int NextKept(const Text& line, int i) {
     while (i < line.length && line.chars[i] <= kBlank) i++;
     return i;
 }
 
-static uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 // Whether the kept characters from the kept one at i on begin with word (i is moved past them).
-static bool KeptStartWith(const Text& line, int* i, const char* word) {
+bool KeptStartWith(const Text& line, int* i, const char* word) {
     for (; *word != 0; word++, (*i)++) {
         *i = NextKept(line, *i);
         if (*i == line.length || UpperAscii(line.chars[*i]) != static_cast<uint8_t>(*word)) return false;
     }
     return true;
 }
+}  // namespace
 
 bool LoadsSerialDriver(const Text& line) {
     int i = 0;
@@ -60,12 +64,14 @@ bool SerialDriverInConfig() {
     return found;
 }
 
-static const char* const kWarningLines[] = {
+namespace {
+const char* const kWarningLines[] = {
     "WARNING: Using X00.SYS as a device driver may not function correctly",
     "         with Q'Varlin.  Please remove X00 from your CONFIG.SYS file",
     "         and used the supplied X00.EXE in your AUTOEXEC.BAT file instead.",
 };
-static const int kWarningLineCount = sizeof kWarningLines / sizeof kWarningLines[0];
+const int kWarningLineCount = sizeof kWarningLines / sizeof kWarningLines[0];
+}  // namespace
 
 void DrawSerialDriverWarning() {
     ClearWindow();

@@ -12,11 +12,13 @@
 #include "platform/host/dos_faults.h"
 #include "platform/host/dos_strings.h"
 
-static bool rootsOpened = false;
-static bool stepwise = false;  // openat2 is missing (or a test said so)
+namespace {
+bool rootsOpened = false;
+bool stepwise = false;  // openat2 is missing (or a test said so)
 
-static const int kNameMax = 256;
-static const char kFdFolder[] = "/proc/self/fd/";
+const int kNameMax = 256;
+const char kFdFolder[] = "/proc/self/fd/";
+}  // namespace
 
 void DosWorldResolveWithoutOpenat2(bool on) { stepwise = on; }
 
@@ -37,15 +39,16 @@ uint16_t DosStatOfDescriptor(int fd, struct stat* st) {
     return fstatat(fd, "", st, AT_EMPTY_PATH) == 0 ? 0 : DosLastError();
 }
 
+namespace {
 // A link that would leave the drive, as every caller sees it.
-static int Refused() {
+int Refused() {
     errno = EACCES;
     return -1;
 }
 
 // The component at *p (up to the next '/') into name, *p moved past it; false when it
 // is too long or would climb (relative paths here never hold "..").
-static bool NextComponent(const char** p, char* name) {
+bool NextComponent(const char** p, char* name) {
     int n = 0;
     while (**p != 0 && **p != '/') {
         if (n == kNameMax - 1) return false;
@@ -58,7 +61,7 @@ static bool NextComponent(const char** p, char* name) {
 
 // For kernels without openat2: from the root one component at a time, each directory on
 // the way and the last name opened without following a link, and any link refused.
-static int OpenStepwise(int root, const char* relative, int flags, int mode) {
+int OpenStepwise(int root, const char* relative, int flags, int mode) {
     if (relative[0] == 0) return openat(root, ".", flags | O_CLOEXEC, mode);
     int at = root;
     const char* p = relative;
@@ -91,7 +94,7 @@ static int OpenStepwise(int root, const char* relative, int flags, int mode) {
     }
 }
 
-static int OpenBeneath(int root, const char* relative, int flags, int mode) {
+int OpenBeneath(int root, const char* relative, int flags, int mode) {
     struct open_how how = {};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) != 0 ? static_cast<uint64_t>(mode) : 0;
@@ -107,10 +110,11 @@ static int OpenBeneath(int root, const char* relative, int flags, int mode) {
 }
 
 // The answer of an open that gave fd, errno telling why when it is -1.
-static int Opened(int fd) {
+int Opened(int fd) {
     if (fd >= 0) return fd;
     return -(errno == EEXIST ? kDosFileExists : errno == ETXTBSY ? kDosSharingViolation : DosLastError());
 }
+}  // namespace
 
 int DosConfinedOpen(int drive, const char* relative, int flags, int mode) {
     if (drive < 0 || drive >= kDriveCount || !dosDrives[drive].mapped || dosDrives[drive].rootFd < 0)

@@ -3,7 +3,9 @@
 #include "platform/host/dos_strings.h"
 
 DosDrive dosDrives[kDriveCount];
-static int currentDrive = kDriveC;
+namespace {
+int currentDrive = kDriveC;
+}  // namespace
 
 void DosForgetDrives() {
     for (int d = 0; d < kDriveCount; d++) {

@@ -14,18 +14,19 @@
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_world.h"
 
+namespace {
 // What the 16-bit registers can say: at most 65,535 clusters of 64 sectors of 512 bytes.
-static const uint16_t kMaxRegister = 0xFFFF;
-static const uint16_t kSectorBytes = 512;
-static const uint16_t kClusterSectors = 64;
-static const uint32_t kClusterBytes = static_cast<uint32_t>(kSectorBytes) * kClusterSectors;
-static const uint32_t kMaxFreeBytes = static_cast<uint32_t>(kMaxRegister) * kClusterBytes;
-static const int kLastDriveMinimum = 5;  // DOS reports at least A: to E:
-static const int kDirectoryBufferSize = 64;
+const uint16_t kMaxRegister = 0xFFFF;
+const uint16_t kSectorBytes = 512;
+const uint16_t kClusterSectors = 64;
+const uint32_t kClusterBytes = static_cast<uint32_t>(kSectorBytes) * kClusterSectors;
+const uint32_t kMaxFreeBytes = static_cast<uint32_t>(kMaxRegister) * kClusterBytes;
+const int kLastDriveMinimum = 5;  // DOS reports at least A: to E:
+const int kDirectoryBufferSize = 64;
 
 // bytes as sectors per cluster x bytes per sector x clusters, each at most 65,535, when
 // it can be said exactly; false when it cannot.
-static bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
+bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
                          uint16_t* clusters) {
     if (bytes == 0) {
         *sectorsPerCluster = kClusterSectors;
@@ -54,6 +55,7 @@ static bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* 
     }
     return false;
 }
+}  // namespace
 
 void DosSplitFreeBytes(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
                        uint16_t* freeClusters) {
@@ -86,24 +88,26 @@ void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes) {
     dosDrives[drive].freeBytesSet = true;
 }
 
-static uint16_t ClustersOf(unsigned long long bytes) {
+namespace {
+uint16_t ClustersOf(unsigned long long bytes) {
     unsigned long long clusters = bytes / kClusterBytes;
     return clusters > kMaxRegister ? kMaxRegister : static_cast<uint16_t>(clusters);
 }
 
 // 0 = the current drive, 1 = A:; -1 when the drive is not mapped.
-static int DriveOfNumber(uint8_t drive) {
+int DriveOfNumber(uint8_t drive) {
     int index = drive == 0 ? DosCurrentDriveIndex() : drive - 1;
     return DosDriveMapped(index) ? index : -1;
 }
 
 // The file system that holds a mapped drive's folder; false when it cannot be read.
-static bool DriveFileSystem(int index, struct statvfs* vfs) {
+bool DriveFileSystem(int index, struct statvfs* vfs) {
     int root = DosConfinedOpen(index, "", O_PATH | O_DIRECTORY, 0);
     bool known = root >= 0 && fstatvfs(root, vfs) == 0;
     if (root >= 0) close(root);
     return known;
 }
+}  // namespace
 
 DosDiskFree DosGetDiskFree(uint8_t drive) {
     DosDiskFree result = {kMaxRegister, 0, 0, 0};

@@ -4,7 +4,9 @@
 
 #include "platform/dos.h"
 
-static const uint16_t kDosInvalidFunction = 1;
+namespace {
+const uint16_t kDosInvalidFunction = 1;
+}  // namespace
 
 uint16_t DosErrorOfErrno(int error) {
     switch (error) {

@@ -9,8 +9,10 @@ struct WriteFault {
     bool hit;       // it has hit and lasts: every later write gets nothing written
 };
 
-static WriteFault writeFault;
-static int closeCountdown;  // closes of changed files until the close fault hits; 0 for none
+namespace {
+WriteFault writeFault;
+int closeCountdown;  // closes of changed files until the close fault hits; 0 for none
+}  // namespace
 
 void DosWorldSetWriteFault(int nth, int hostErrno, uint16_t written, bool lasting) {
     writeFault = {nth > 0 ? nth : 0, hostErrno, written, lasting, false};

@@ -12,10 +12,11 @@
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_paths.h"
 
-static const char kDosAttributeName[] = "user.DOSATTRIB";
-static const uint8_t kHiddenAndSystem = kAttrHidden | kAttrSystem;
+namespace {
+const char kDosAttributeName[] = "user.DOSATTRIB";
+const uint8_t kHiddenAndSystem = kAttrHidden | kAttrSystem;
 
-static int HexDigit(char c) {
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -24,7 +25,7 @@ static int HexDigit(char c) {
 
 // The hidden and system bits of the "0x.." text (anything after the digits is ignored,
 // as Samba appends binary data after a NUL).
-static uint8_t StoredHiddenAndSystem(int fd) {
+uint8_t StoredHiddenAndSystem(int fd) {
     char text[16];
     ssize_t n = getxattr(DosFdPathOf(fd).text, kDosAttributeName, text, sizeof text - 1);
     if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
@@ -33,6 +34,7 @@ static uint8_t StoredHiddenAndSystem(int fd) {
     for (int i = 2; HexDigit(text[i]) >= 0; i++) value = value * 16 + static_cast<unsigned>(HexDigit(text[i]));
     return static_cast<uint8_t>(value) & kHiddenAndSystem;
 }
+}  // namespace
 
 bool DosIsReadOnly(const struct stat* st) {
     return S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0;
@@ -54,7 +56,8 @@ uint16_t DosAttributesAt(int drive, const char* relative, struct stat* st, uint8
     return 0;
 }
 
-static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
+namespace {
+uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
     if (bits == 0) {
         if (removexattr(hostPath, kDosAttributeName) != 0 && errno != ENODATA &&
             errno != ENOTSUP)
@@ -65,6 +68,7 @@ static uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
     if (setxattr(hostPath, kDosAttributeName, text, 3, 0) != 0) return DosLastError();
     return 0;
 }
+}  // namespace
 
 // Only root may change the attribute text of a file without the owner's write bit: a
 // read-only file is made writable while its text changes, and the mode asked for comes
@@ -111,14 +115,16 @@ time_t DosTimeOfStamp(uint16_t time, uint16_t date) {
     return mktime(&t);
 }
 
+namespace {
 // The file a path names, opened O_PATH inside its drive, and fstat of it; or the DOS error.
-static uint16_t OpenNamedFile(const char* path, int* fd, struct stat* st) {
+uint16_t OpenNamedFile(const char* path, int* fd, struct stat* st) {
     DosPath p;
     uint16_t error = DosResolveExisting(path, &p);
     if (error != 0) return error;
     *fd = DosConfinedOpenPath(p.drive, p.relative, st);
     return *fd < 0 ? DosOpenError(*fd) : 0;
 }
+}  // namespace
 
 DosResult DosGetAttributes(const char* path) {
     DosPath p;

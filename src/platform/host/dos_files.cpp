@@ -21,13 +21,15 @@
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
 
-static const uint16_t kFirstHandle = 5;
-static const int kHandleCount = 15;
-static const uint8_t kAccessMask = 0x07;
-static const uint8_t kAccessRead = 0;
-static const uint8_t kAccessWrite = 1;
-static const uint8_t kAccessReadWrite = 2;
-static const uint16_t kDosInvalidAccess = 12;
+namespace {
+const uint16_t kFirstHandle = 5;
+const int kHandleCount = 15;
+const uint8_t kAccessMask = 0x07;
+const uint8_t kAccessRead = 0;
+const uint8_t kAccessWrite = 1;
+const uint8_t kAccessReadWrite = 2;
+const uint16_t kDosInvalidAccess = 12;
+}  // namespace
 
 struct OpenFile {
     bool used;
@@ -40,31 +42,32 @@ struct OpenFile {
     struct timespec stamp;
 };
 
-static OpenFile openFiles[kHandleCount];
+namespace {
+OpenFile openFiles[kHandleCount];
 
-static DosResult Failure(uint16_t error) { return {true, error}; }
-static DosResult Success(uint16_t value) { return {false, value}; }
+DosResult Failure(uint16_t error) { return {true, error}; }
+DosResult Success(uint16_t value) { return {false, value}; }
 
 // A failed open of a file as the handle services answer it: a running program's file,
 // which no write reaches, is refused as any file that may not be written.
-static DosResult OpenFailure(int opened) {
+DosResult OpenFailure(int opened) {
     uint16_t error = DosOpenError(opened);
     return Failure(error == kDosSharingViolation ? kDosAccessDenied : error);
 }
 
-static OpenFile* FileOfHandle(uint16_t handle) {
+OpenFile* FileOfHandle(uint16_t handle) {
     if (handle < kFirstHandle || handle >= kFirstHandle + kHandleCount) return nullptr;
     OpenFile* file = &openFiles[handle - kFirstHandle];
     return file->used ? file : nullptr;
 }
 
-static int FreeSlot() {
+int FreeSlot() {
     for (int i = 0; i < kHandleCount; i++)
         if (!openFiles[i].used) return i;
     return -1;
 }
 
-static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
+DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
     OpenFile* file = &openFiles[slot];
     file->used = true;
     file->fd = fd;
@@ -80,7 +83,7 @@ static DosResult AttachHandle(int slot, int fd, bool mayRead, bool mayWrite) {
 // on the open. The file p names, opened with flags inside its drive without blocking, is
 // kept only when it is a regular file (the name may have changed since it was looked at),
 // then blocks as usual.
-static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
+int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
     int fd = DosConfinedOpen(p->drive, p->relative, flags | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return fd;
     if (DosStatOfDescriptor(fd, st) != 0 || !S_ISREG(st->st_mode) ||
@@ -93,7 +96,7 @@ static int OpenRegularFile(const DosPath* p, int flags, struct stat* st) {
 
 // Flushes a folder (an O_PATH descriptor of it): every name made or renamed there stays
 // after a power loss. 0, or -1 when it could not be flushed.
-static int FlushFolder(int parent) {
+int FlushFolder(int parent) {
     // fsync takes no O_PATH descriptor: the folder is opened again for reading.
     int folder = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int flushed = folder >= 0 ? fsync(folder) : -1;
@@ -104,9 +107,10 @@ static int FlushFolder(int parent) {
 // A name made exclusively is a new empty regular file, which nothing can block on: it
 // needs neither the look at what it is nor the flags set back (kDosFileExists when the
 // name is there after all).
-static int MakeNewFile(const DosPath* p) {
+int MakeNewFile(const DosPath* p) {
     return DosConfinedOpen(p->drive, p->relative, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
 }
+}  // namespace
 
 DosResult DosCreate(const char* path, uint16_t attributes) {
     DosPath p;
@@ -211,9 +215,10 @@ DosResult DosReadFar(uint16_t handle, uint8_t* buffer, uint16_t count) {
     return DosRead(handle, buffer, count);
 }
 
+namespace {
 // The bytes written before the host stopped with error (0 when it did not), as DOS says it:
 // a full disk or a file-size limit is a short count, 0 included; an I/O error is a write fault.
-static DosResult ReportedWrite(uint16_t done, int error) {
+DosResult ReportedWrite(uint16_t done, int error) {
     if (error == 0 || error == ENOSPC || error == EFBIG) return Success(done);
     if (error == EIO) return Failure(kDosWriteFault);
     if (done > 0) return Success(done);
@@ -221,7 +226,7 @@ static DosResult ReportedWrite(uint16_t done, int error) {
 }
 
 // Writes up to count bytes; the errno that stopped it short, or 0.
-static int WriteAll(int fd, const void* buffer, uint16_t count, uint16_t* done) {
+int WriteAll(int fd, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     while (*done < count) {
         ssize_t n = write(fd, static_cast<const char*>(buffer) + *done, count - *done);
@@ -232,6 +237,7 @@ static int WriteAll(int fd, const void* buffer, uint16_t count, uint16_t* done) 
     }
     return 0;
 }
+}  // namespace
 
 DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
     OpenFile* file = FileOfHandle(handle);

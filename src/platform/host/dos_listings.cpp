@@ -11,19 +11,21 @@
 #include "platform/host/dos_drive_table.h"
 #include "platform/host/dos_strings.h"
 
+namespace {
 // A few directories: a path's look-ups go through each directory on the way.
-static const int kListingSlots = 4;
+const int kListingSlots = 4;
 
 // The index of a listing is a table of open addressing over the names' case-blind hash,
 // so that a look-up, a made name and a deleted one each cost the same in a folder of ten
 // names and in one of twenty thousand. A slot holds where its name starts in names plus
 // one; 0 is a slot never used, kRemovedName one whose name was deleted (the look-ups that
 // passed it on their way must still go on past it).
-static const uint32_t kFreeSlot = 0;
-static const uint32_t kRemovedName = UINT32_MAX;
-static const uint32_t kFewestSlots = 16;
-static const uint32_t kMostNames = 1u << 28;
-static const uint32_t kNoSlot = UINT32_MAX;  // what a look-up gives for a name not listed
+const uint32_t kFreeSlot = 0;
+const uint32_t kRemovedName = UINT32_MAX;
+const uint32_t kFewestSlots = 16;
+const uint32_t kMostNames = 1u << 28;
+const uint32_t kNoSlot = UINT32_MAX;  // what a look-up gives for a name not listed
+}  // namespace
 
 // The stat and the path come last, so that the other members are reached with short
 // offsets.
@@ -40,29 +42,30 @@ struct Listing {
     char directory[kHostPathMax];
 };
 
-static Listing listings[kListingSlots];
-static int nextSlot = 0;
+namespace {
+Listing listings[kListingSlots];
+int nextSlot = 0;
 
 // FNV-1a over the name with bit 5 of every byte set, which takes A to Z as a to z, so that
 // names equal ignoring case share their hash (a few other bytes share theirs as well,
 // which the comparison then tells apart).
-static const uint8_t kCaseBit = 0x20;
-static uint32_t CaseBlindHash(const char* name) {
+const uint8_t kCaseBit = 0x20;
+uint32_t CaseBlindHash(const char* name) {
     uint32_t hash = 2166136261u;
     for (; *name != 0; name++) hash = (hash ^ (static_cast<uint8_t>(*name) | kCaseBit)) * 16777619u;
     return hash;
 }
 
-static const char* NameOfSlot(const Listing* listing, uint32_t slot) {
+const char* NameOfSlot(const Listing* listing, uint32_t slot) {
     return listing->names + (listing->slots[slot] - 1);
 }
 
-static bool HoldsName(const Listing* listing, uint32_t slot) {
+bool HoldsName(const Listing* listing, uint32_t slot) {
     return listing->slots[slot] != kFreeSlot && listing->slots[slot] != kRemovedName;
 }
 
 // Puts the name at offset into the first slot of its probe that holds none.
-static void PlaceName(Listing* listing, uint32_t offset) {
+void PlaceName(Listing* listing, uint32_t offset) {
     uint32_t mask = listing->slotCount - 1;
     uint32_t slot = CaseBlindHash(listing->names + offset) & mask;
     while (HoldsName(listing, slot)) slot = (slot + 1) & mask;
@@ -73,7 +76,7 @@ static void PlaceName(Listing* listing, uint32_t offset) {
 // An empty index for a directory of names names, with room for half as many again made
 // after it was read: one made beyond that drops the listing, and the next look-up reads
 // the directory again into a larger index.
-static bool MakeIndex(Listing* listing, uint32_t names) {
+bool MakeIndex(Listing* listing, uint32_t names) {
     if (names > kMostNames) return false;  // the count below would wrap round
     uint32_t count = kFewestSlots;
     while (count < (names + names / 2) * 2) count *= 2;
@@ -86,7 +89,7 @@ static bool MakeIndex(Listing* listing, uint32_t names) {
     return true;
 }
 
-static bool AddName(Listing* listing, const char* name) {
+bool AddName(Listing* listing, const char* name) {
     size_t add = StringLength(name) + 1;
     if (listing->length + add > listing->capacity) {
         size_t capacity = (listing->length + add) * 2;
@@ -105,7 +108,7 @@ static bool AddName(Listing* listing, const char* name) {
 
 // The slot of the name itself when the listing holds it, else of the first (by byte
 // order) that equals it ignoring case; kNoSlot when none does.
-static uint32_t SlotOfName(const Listing* listing, const char* name) {
+uint32_t SlotOfName(const Listing* listing, const char* name) {
     uint32_t found = kNoSlot;
     uint32_t mask = listing->slotCount - 1;
     for (uint32_t slot = CaseBlindHash(name) & mask; listing->slots[slot] != kFreeSlot; slot = (slot + 1) & mask) {
@@ -119,7 +122,7 @@ static uint32_t SlotOfName(const Listing* listing, const char* name) {
     return found;
 }
 
-static Listing* KeptListing(int drive, const char* relative) {
+Listing* KeptListing(int drive, const char* relative) {
     for (Listing& listing : listings)
         if (listing.kept && listing.drive == drive && CompareStrings(listing.directory, relative) == 0)
             return &listing;
@@ -128,7 +131,7 @@ static Listing* KeptListing(int drive, const char* relative) {
 
 // Reads the directory into a slot; null when it cannot be read. The directory is read by
 // scandirat, which the search reads directories with, rather than by the readdir calls.
-static Listing* ReadListing(int drive, const char* relative) {
+Listing* ReadListing(int drive, const char* relative) {
     Listing* listing = &listings[nextSlot];
     int fd = DosConfinedOpenPath(drive, relative, &listing->st);
     if (fd < 0) return nullptr;
@@ -153,6 +156,7 @@ static Listing* ReadListing(int drive, const char* relative) {
     CopyString(listing->directory, relative);
     return listing;
 }
+}  // namespace
 
 bool DosListedName(int drive, const char* relative, const char* name, char* found) {
     CopyString(found, name);
@@ -171,8 +175,9 @@ bool DosListedDirectory(int drive, const char* relative, struct stat* st) {
     return listing != nullptr;
 }
 
+namespace {
 // The kept listing of the directory that holds relative's last name, and that name.
-static Listing* ListingOfParent(int drive, const char* relative, const char** name) {
+Listing* ListingOfParent(int drive, const char* relative, const char** name) {
     const char* slash = LastSlash(relative);
     size_t cut = slash != nullptr ? static_cast<size_t>(slash - relative) : 0;
     *name = slash != nullptr ? slash + 1 : relative;
@@ -182,6 +187,7 @@ static Listing* ListingOfParent(int drive, const char* relative, const char** na
             return &listing;
     return nullptr;
 }
+}  // namespace
 
 void DosListingsNoteMade(int drive, const char* relative) {
     const char* name;

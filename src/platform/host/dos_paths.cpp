@@ -10,12 +10,14 @@
 #include "platform/host/dos_listings.h"
 #include "platform/host/dos_strings.h"
 
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+namespace {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-static void DropLastComponent(char* relative) {
+void DropLastComponent(char* relative) {
     const char* slash = LastSlash(relative);
     relative[slash != nullptr ? slash - relative : 0] = 0;
 }
+}  // namespace
 
 bool DosAppendComponent(char* relative, const char* name) {
     size_t n = StringLength(relative);
@@ -26,9 +28,10 @@ bool DosAppendComponent(char* relative, const char* name) {
     return true;
 }
 
+namespace {
 // Joins and looks at what the path names so far: 0, kDosPathNotFound when the host path
 // is too long, kDosAccessDenied when it leads outside the drive.
-static uint16_t LookAt(DosPath* out) {
+uint16_t LookAt(DosPath* out) {
     if (!DosJoinHostPath(out->drive, out->relative, out->host)) return kDosPathNotFound;
     out->exists = DosListedDirectory(out->drive, out->relative, &out->st);
     if (out->exists) return 0;
@@ -37,12 +40,12 @@ static uint16_t LookAt(DosPath* out) {
     return error == kDosAccessDenied ? kDosAccessDenied : 0;
 }
 
-static const size_t kHostNameMax = 256;  // a host name and its 0
+const size_t kHostNameMax = 256;  // a host name and its 0
 
 // Appends the host name that the DOS name stands for in out's directory and looks at it. A
 // listing that said otherwise than the look (a listed name gone, an unlisted one there) is
 // stale: the directory is read again once.
-static uint16_t LookUpComponent(DosPath* out, const char* name) {
+uint16_t LookUpComponent(DosPath* out, const char* name) {
     size_t directoryLength = StringLength(out->relative);
     for (int attempt = 0;; attempt++) {
         char found[kHostNameMax];
@@ -57,26 +60,26 @@ static uint16_t LookUpComponent(DosPath* out, const char* name) {
 }
 
 // The characters of the path component at s, up to the next separator or the end.
-static size_t ComponentLength(const char* s) {
+size_t ComponentLength(const char* s) {
     size_t n = 0;
     while (s[n] != 0 && !IsSeparator(s[n])) n++;
     return n;
 }
 
 // The last of the 0-ended names that fill names up to used.
-static const char* LastNameBefore(const char* names, size_t used) {
+const char* LastNameBefore(const char* names, size_t used) {
     size_t start = used - 1;
     while (start > 0 && names[start - 1] != 0) start--;
     return names + start;
 }
 
-static const size_t kDosBaseNameMax = 8;
-static const size_t kDosExtensionMax = 3;
+const size_t kDosBaseNameMax = 8;
+const size_t kDosExtensionMax = 3;
 
 // The name as DOS files it: the base name cut to 8 characters and the extension to 3, a
 // dot with nothing after it dropped ("QV." is QV). False for a second dot, which no DOS
 // name holds.
-static bool CutToDosName(char* name) {
+bool CutToDosName(char* name) {
     const char* dot = FindCharacter(name, '.');
     size_t base = dot != nullptr ? static_cast<size_t>(dot - name) : StringLength(name);
     if (dot == nullptr) {
@@ -96,7 +99,7 @@ static bool CutToDosName(char* name) {
 // Appends the host name for a DOS name: a host name as given (case-blind) when one is
 // there, a longer one included; else the name as DOS files it, cut to 8.3 ("LONGDIRNAME"
 // is LONGDIRN), or kDosPathNotFound for a name with a second dot, which DOS refuses.
-static uint16_t LookUpDosName(DosPath* out, const char* given) {
+uint16_t LookUpDosName(DosPath* out, const char* given) {
     size_t directoryLength = StringLength(out->relative);
     uint16_t error = LookUpComponent(out, given);
     if (error != 0 || out->exists) return error;
@@ -113,7 +116,7 @@ static uint16_t LookUpDosName(DosPath* out, const char* given) {
 // whether X exists or not). The names go into names, one after the other with a 0 after
 // each; *upward counts the '..' that reach above the first name. False for a name too
 // long for the host.
-static bool CanonicalComponents(const char* p, char* names, size_t size, int* count, int* upward) {
+bool CanonicalComponents(const char* p, char* names, size_t size, int* count, int* upward) {
     size_t used = 0;
     *count = 0;
     *upward = 0;
@@ -138,6 +141,7 @@ static bool CanonicalComponents(const char* p, char* names, size_t size, int* co
         ++*count;
     }
 }
+}  // namespace
 
 uint16_t DosResolvePath(const char* dosPath, DosPath* out) {
     if (StringLength(dosPath) >= static_cast<size_t>(kHostPathMax)) return kDosPathNotFound;

@@ -18,16 +18,18 @@
 
 extern char** environ;
 
-static const int kEnvironmentSize = 32768;  // the most a DOS environment segment holds
-static const int kTailLength = 126;
-static const uint8_t kCarriageReturn = 13;
-static const int kMaxArguments = 64;
-static const char kOutsideDrives[] = "DOS_DRIVES maps no drive that holds the program's own file ";
+namespace {
+const int kEnvironmentSize = 32768;  // the most a DOS environment segment holds
+const int kTailLength = 126;
+const uint8_t kCarriageReturn = 13;
+const int kMaxArguments = 64;
+const char kOutsideDrives[] = "DOS_DRIVES maps no drive that holds the program's own file ";
 
-static char environmentBlock[kEnvironmentSize];
-static uint8_t commandTail[kTailLength + 2];
-static char programFile[kHostPathMax];
-static char programPath[kHostPathMax];
+char environmentBlock[kEnvironmentSize];
+uint8_t commandTail[kTailLength + 2];
+char programFile[kHostPathMax];
+char programPath[kHostPathMax];
+}  // namespace
 
 void DosResetEnvironment() {
     int used = 0;
@@ -42,7 +44,9 @@ void DosResetEnvironment() {
 
 const char* DosEnvironment() { return environmentBlock; }
 
-static char programFault[kHostPathMax + 64];
+namespace {
+char programFault[kHostPathMax + 64];
+}  // namespace
 
 const char* DosWorldSetProgramFile(const char* hostPath) {
     if (realpath(hostPath, programFile) == nullptr) programFile[0] = 0;
@@ -84,8 +88,9 @@ const uint8_t* DosCommandTail() {
     return commandTail;
 }
 
+namespace {
 // The tail's characters split at blanks, after the program as argument 0.
-static void SplitTail(const uint8_t* tail, char* words, char** arguments, const char* program) {
+void SplitTail(const uint8_t* tail, char* words, char** arguments, const char* program) {
     int length = tail[0] > kTailLength ? kTailLength : tail[0];
     int count = 0;
     arguments[count++] = const_cast<char*>(program);
@@ -104,7 +109,7 @@ static void SplitTail(const uint8_t* tail, char* words, char** arguments, const 
     arguments[count] = nullptr;
 }
 
-static int EnvironmentList(char** list, int capacity) {
+int EnvironmentList(char** list, int capacity) {
     int count = 0;
     for (char* entry = environmentBlock; *entry != 0 && count < capacity; entry += StringLength(entry) + 1)
         list[count++] = entry;
@@ -114,11 +119,11 @@ static int EnvironmentList(char** list, int capacity) {
 
 // The child shares our memory until it execs (vfork), so when it cannot
 // change to the directory or start the program it leaves the reason here.
-static volatile int childStartErrno;
+volatile int childStartErrno;
 
 // Runs the program (a descriptor of its file) in the directory (a descriptor too) and waits
 // for it to end; gives the DOS error when the program could not be started, otherwise 0.
-static uint16_t StartAndWait(int directory, int program, char** arguments, char** environment) {
+uint16_t StartAndWait(int directory, int program, char** arguments, char** environment) {
     childStartErrno = 0;
     pid_t child = vfork();
     if (child == 0) {
@@ -137,6 +142,7 @@ static uint16_t StartAndWait(int directory, int program, char** arguments, char*
     }
     return childStartErrno != 0 ? DosErrorOfErrno(childStartErrno) : 0;
 }
+}  // namespace
 
 DosResult DosExec(const char* program, const uint8_t* tail) {
     DosPath p;

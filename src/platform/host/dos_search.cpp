@@ -16,14 +16,16 @@
 #include "platform/host/dos_paths.h"
 #include "platform/host/dos_strings.h"
 
-static const int kSearchSlots = 8;
-static const int kMaskLength = 11;
-static const int kBaseLength = 8;
-static const int kExtensionLength = 3;
-static const int kDtaNameLength = 12;
-static const uint8_t kExcludingAttributes = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
-static const uint8_t kDtaMarker = 0xD5;
-static const uint8_t kNoSlot = 0xFF;
+namespace {
+const int kSearchSlots = 8;
+const int kMaskLength = 11;
+const int kBaseLength = 8;
+const int kExtensionLength = 3;
+const int kDtaNameLength = 12;
+const uint8_t kExcludingAttributes = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
+const uint8_t kDtaMarker = 0xD5;
+const uint8_t kNoSlot = 0xFF;
+}  // namespace
 
 // The directory is read once, at find-first: find-next walks the names that matched then
 // and looks at each as it returns it. The path comes last, so that the other members are
@@ -38,15 +40,16 @@ struct Search {
     char directory[kHostPathMax];  // below the drive's root, as DosPath::relative
 };
 
-static Search searches[kSearchSlots];
-static const uint32_t kNoSerial = 0;  // a free slot's; the serials given out start at 1
-static uint32_t nextSerial = 1;
-static int nextSlot = 0;
+namespace {
+Search searches[kSearchSlots];
+const uint32_t kNoSerial = 0;  // a free slot's; the serials given out start at 1
+uint32_t nextSerial = 1;
+int nextSlot = 0;
 
-static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // One field of an 11-character mask: '*' fills the rest with '?' and ends the field.
-static const char* ExpandField(const char* p, const char* end, char* field, int width) {
+const char* ExpandField(const char* p, const char* end, char* field, int width) {
     int i = 0;
     for (; p < end && *p != '.'; p++) {
         if (*p == '*') {
@@ -59,19 +62,19 @@ static const char* ExpandField(const char* p, const char* end, char* field, int 
     return p;
 }
 
-static void ExpandToMask(const char* name, char* mask) {
+void ExpandToMask(const char* name, char* mask) {
     const char* end = name + StringLength(name);
     const char* p = ExpandField(name, end, mask, kBaseLength);
     if (*p == '.') p++;
     ExpandField(p, end, mask + kBaseLength, kExtensionLength);
 }
 
-static bool IsDosNameCharacter(unsigned char c) {
+bool IsDosNameCharacter(unsigned char c) {
     return c != ' ' && c != '.' && c != 127 && !IsRefusedInDosNames(c);
 }
 
 // NAME.EXT with 1 to 8 and 0 to 3 valid characters (no dot when there is no extension).
-static bool IsShortName(const char* name) {
+bool IsShortName(const char* name) {
     int base = 0;
     while (IsDosNameCharacter(static_cast<unsigned char>(name[base]))) base++;
     if (base == 0 || base > kBaseLength) return false;
@@ -83,7 +86,7 @@ static bool IsShortName(const char* name) {
     return length > 0 && length <= kExtensionLength && extension[length] == 0;
 }
 
-static bool MaskMatches(const char* mask, const char* name) {
+bool MaskMatches(const char* mask, const char* name) {
     if (!IsShortName(name)) return false;
     char expanded[kMaskLength];
     ExpandToMask(name, expanded);
@@ -94,11 +97,11 @@ static bool MaskMatches(const char* mask, const char* name) {
 
 // Read-only and archive never exclude; hidden, system, volume and directory entries are
 // found only when the search attribute asks for them.
-static bool AttributesAllowed(uint8_t fileAttributes, uint8_t searchAttributes) {
+bool AttributesAllowed(uint8_t fileAttributes, uint8_t searchAttributes) {
     return (fileAttributes & kExcludingAttributes & ~searchAttributes) == 0;
 }
 
-static void FillDta(DosFindData* dta, const char* hostName, uint8_t attributes,
+void FillDta(DosFindData* dta, const char* hostName, uint8_t attributes,
                     const struct stat* st) {
     dta->attribute = attributes;
     DosStampOf(st->st_mtime, &dta->time, &dta->date);
@@ -108,13 +111,13 @@ static void FillDta(DosFindData* dta, const char* hostName, uint8_t attributes,
     dta->name[i] = 0;
 }
 
-static void MarkDta(DosFindData* dta, uint8_t slot, uint32_t serial) {
+void MarkDta(DosFindData* dta, uint8_t slot, uint32_t serial) {
     dta->reserved[0] = kDtaMarker;
     dta->reserved[1] = slot;
     memcpy(dta->reserved + 2, &serial, sizeof serial);
 }
 
-static Search* SearchOfDta(const DosFindData* dta) {
+Search* SearchOfDta(const DosFindData* dta) {
     uint32_t serial;
     memcpy(&serial, dta->reserved + 2, sizeof serial);
     uint8_t slot = dta->reserved[1];
@@ -123,7 +126,7 @@ static Search* SearchOfDta(const DosFindData* dta) {
     return search->serial == serial ? search : nullptr;
 }
 
-static void ReleaseNames(Search* search) {
+void ReleaseNames(Search* search) {
     for (int i = 0; i < search->count; i++) free(search->names[i]);
     free(search->names);
     search->names = nullptr;
@@ -132,17 +135,17 @@ static void ReleaseNames(Search* search) {
 }
 
 // What scandirat's filter and order see: the mask of the search being started.
-static const char* listingMask;
-static int MatchesListingMask(const struct dirent* entry) {
+const char* listingMask;
+int MatchesListingMask(const struct dirent* entry) {
     // "." and ".." are no valid short names, so the mask never lets them through.
     return MaskMatches(listingMask, entry->d_name);
 }
-static int ByHostName(const struct dirent** a, const struct dirent** b) {
+int ByHostName(const struct dirent** a, const struct dirent** b) {
     return CompareStrings((*a)->d_name, (*b)->d_name);
 }
 
 // The names of the search's directory that match the mask, in host-name order.
-static void ListMatchingNames(Search* search, const char* mask) {
+void ListMatchingNames(Search* search, const char* mask) {
     int fd = DosConfinedOpen(search->drive, search->directory, O_PATH | O_DIRECTORY, 0);
     if (fd < 0) return;
     listingMask = mask;
@@ -154,13 +157,13 @@ static void ListMatchingNames(Search* search, const char* mask) {
 
 // The file or directory the name stands for now, with its attributes: false when it has
 // gone, is something else or leads outside the drive.
-static bool LookAtEntry(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
+bool LookAtEntry(int drive, const char* relative, struct stat* st, uint8_t* attributes) {
     return DosAttributesAt(drive, relative, st, attributes) == 0 &&
            (S_ISREG(st->st_mode) || S_ISDIR(st->st_mode));
 }
 
 // The next listed name that is still there and allowed, into the DTA.
-static bool FindNextEntry(Search* search, DosFindData* dta) {
+bool FindNextEntry(Search* search, DosFindData* dta) {
     while (search->next < search->count) {
         const char* name = search->names[search->next++]->d_name;
         char relative[kHostPathMax];
@@ -180,7 +183,7 @@ static bool FindNextEntry(Search* search, DosFindData* dta) {
 
 // The pattern's directory part ("" or a drive alone for the current directory) and its
 // name part.
-static const char* SplitPattern(const char* pattern, char* directory) {
+const char* SplitPattern(const char* pattern, char* directory) {
     const char* name = pattern;
     for (const char* p = pattern; *p != 0; p++)
         if (*p == '\\' || *p == '/' || (p == pattern + 1 && *p == ':')) name = p + 1;
@@ -191,7 +194,7 @@ static const char* SplitPattern(const char* pattern, char* directory) {
     return name;
 }
 
-static DosResult FindExactName(const char* pattern, uint8_t attributes, DosFindData* dta) {
+DosResult FindExactName(const char* pattern, uint8_t attributes, DosFindData* dta) {
     DosPath p;
     uint16_t error = DosResolvePath(pattern, &p);
     MarkDta(dta, kNoSlot, 0);
@@ -206,6 +209,7 @@ static DosResult FindExactName(const char* pattern, uint8_t attributes, DosFindD
     FillDta(dta, slash != nullptr ? slash + 1 : p.relative, fileAttributes, &st);
     return {false, 0};
 }
+}  // namespace
 
 DosResult DosFindFirst(const char* pattern, uint16_t attributes, DosFindData* dta) {
     char directoryPart[kHostPathMax];

@@ -2,7 +2,9 @@
 
 #include <string.h>
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+namespace {
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
 
 size_t StringLength(const char* s) {
     size_t n = 0;

@@ -19,12 +19,13 @@
 #include "platform/host/dos_process.h"
 #include "platform/host/dos_strings.h"
 
+namespace {
 // Why DosWorldInit refused the map: one line naming DOS_DRIVES and the faulty entry.
-static char mapFault[kHostPathMax + 96];
-static const char kEntryStart[] = "DOS_DRIVES entry \"";
-static const char kEntryEnd[] = "\": ";
+char mapFault[kHostPathMax + 96];
+const char kEntryStart[] = "DOS_DRIVES entry \"";
+const char kEntryEnd[] = "\": ";
 
-static bool RefuseEntry(const char* entry, size_t length, const char* reason) {
+bool RefuseEntry(const char* entry, size_t length, const char* reason) {
     const char* end = mapFault + sizeof mapFault - 1;
     char* out = AppendCharacters(mapFault, end, kEntryStart, sizeof kEntryStart);
     out = AppendCharacters(out, end, entry, length);
@@ -34,10 +35,10 @@ static bool RefuseEntry(const char* entry, size_t length, const char* reason) {
     return false;
 }
 
-static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Maps the drive onto the folder, its real path kept; 0, or why the folder cannot be a drive.
-static const char* MapDrive(int drive, const char* hostDir, size_t length) {
+const char* MapDrive(int drive, const char* hostDir, size_t length) {
     char given[kHostPathMax];
     char* root = dosDrives[drive].root;
     struct stat st;
@@ -53,7 +54,7 @@ static const char* MapDrive(int drive, const char* hostDir, size_t length) {
 }
 
 // One LETTER=FOLDER entry of the map: the drive mapped, or false with the fault described.
-static bool MapEntry(const char* entry, size_t length) {
+bool MapEntry(const char* entry, size_t length) {
     if (length == 0) return RefuseEntry(entry, length, "empty (\";\" twice or first)");
     if (IsBlank(entry[0]) || IsBlank(entry[length - 1]))
         return RefuseEntry(entry, length, "a blank at its start or end");
@@ -67,7 +68,7 @@ static bool MapEntry(const char* entry, size_t length) {
 
 // Entries separated by ';', one ';' at the very end allowed. False at the first faulty
 // entry, with nothing mapped.
-static bool ParseDriveMap(const char* map) {
+bool ParseDriveMap(const char* map) {
     const char* p = map;
     while (p != nullptr && *p != 0) {
         const char* end = FindCharacter(p, ';');
@@ -81,14 +82,14 @@ static bool ParseDriveMap(const char* map) {
     return true;
 }
 
-static int FirstMappedDrive() {
+int FirstMappedDrive() {
     if (dosDrives[kDriveC].mapped) return kDriveC;
     for (int d = 0; d < kDriveCount; d++)
         if (dosDrives[d].mapped) return d;
     return kDriveC;
 }
 
-static void StartFromHostDirectory() {
+void StartFromHostDirectory() {
     char cwd[kHostPathMax];
     const char* rest = nullptr;
     // The working directory as realpath gives it, which is what getcwd says, without
@@ -101,6 +102,7 @@ static void StartFromHostDirectory() {
     DosSetCurrentDriveIndex(drive);
     CopyString(dosDrives[drive].directory, rest);
 }
+}  // namespace
 
 const char* DosWorldInit(const char* driveMap) {
     DosForgetDrives();

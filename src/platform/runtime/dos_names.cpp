@@ -1,6 +1,8 @@
 #include "platform/runtime/dos_names.h"
 
-static const uint8_t kBackslash = '\\';
+namespace {
+const uint8_t kBackslash = '\\';
+}  // namespace
 
 DosResult OpenNamed(const Text& name, uint8_t access) {
     char path[256];

@@ -2,7 +2,9 @@
 
 #include "platform/dos.h"
 
-static uint8_t UpperLetter(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+namespace {
+uint8_t UpperLetter(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+}  // namespace
 
 Text GetEnv(const Text& name) {
     const char* entry = DosEnvironment();

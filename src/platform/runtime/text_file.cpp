@@ -3,9 +3,11 @@
 #include "platform/dos.h"
 #include "platform/runtime/dos_names.h"
 
-static const uint8_t kEndOfFileMark = 26;
-static const uint8_t kCarriageReturn = 13;
-static const uint8_t kLineFeed = 10;
+namespace {
+const uint8_t kEndOfFileMark = 26;
+const uint8_t kCarriageReturn = 13;
+const uint8_t kLineFeed = 10;
+}  // namespace
 
 bool OpenTextFile(TextFile& file, const Text& path) {
     DosResult r = OpenNamed(path, kOpenReadOnly);
@@ -18,9 +20,10 @@ bool OpenTextFile(TextFile& file, const Text& path) {
     return true;
 }
 
+namespace {
 // The next chunk of the file into the buffer, no further than the read limit: its
 // length, 0 at the end, at the limit or when the read fails.
-static uint16_t ReadChunk(TextFile& file) {
+uint16_t ReadChunk(TextFile& file) {
     uint32_t left = kTextFileReadLimit - file.consumed;
     uint16_t wanted = left < sizeof file.buffer ? static_cast<uint16_t>(left) : sizeof file.buffer;
     if (wanted == 0) return 0;
@@ -30,7 +33,7 @@ static uint16_t ReadChunk(TextFile& file) {
 
 // The buffer refilled from the file once it has been read through: true when it holds a
 // byte again.
-static bool Refill(TextFile& file) {
+bool Refill(TextFile& file) {
     if (file.physicalEnd) return false;
     file.position = 0;
     file.filled = ReadChunk(file);
@@ -38,6 +41,7 @@ static bool Refill(TextFile& file) {
     if (file.filled == 0) file.physicalEnd = true;
     return file.filled > 0;
 }
+}  // namespace
 
 // True when a byte is ready at file.position, refilling the buffer as needed; the test of
 // the buffer is made where the bytes are read, so that a byte costs no call.

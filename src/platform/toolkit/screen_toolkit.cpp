@@ -4,65 +4,66 @@
 
 uint8_t TextAttribute = 0x07;
 
-static const uint8_t kScreenColumns = 80;
-static const uint8_t kScreenRows = 25;
-static const uint8_t kBlinkBit = 0x80;
-static const uint8_t kBackgroundBits = 0x70;
-static const uint8_t kForegroundBits = 0x0F;
-static const uint8_t kBrightBit = 0x08;
-static const uint8_t kMaxPushedKeystrokes = 16;
+namespace {
+const uint8_t kScreenColumns = 80;
+const uint8_t kScreenRows = 25;
+const uint8_t kBlinkBit = 0x80;
+const uint8_t kBackgroundBits = 0x70;
+const uint8_t kForegroundBits = 0x0F;
+const uint8_t kBrightBit = 0x08;
+const uint8_t kMaxPushedKeystrokes = 16;
 
-static const uint8_t kBackspace = 8;
-static const uint8_t kLineFeed = 10;
-static const uint8_t kCarriageReturn = 13;
-static const uint8_t kBlank = ' ';
+const uint8_t kBackspace = 8;
+const uint8_t kLineFeed = 10;
+const uint8_t kCarriageReturn = 13;
+const uint8_t kBlank = ' ';
 
 // Frame characters: double line across, single line down.
-static const uint8_t kFrameTopLeft = 213;
-static const uint8_t kFrameTopRight = 184;
-static const uint8_t kFrameBottomLeft = 212;
-static const uint8_t kFrameBottomRight = 190;
-static const uint8_t kFrameAcross = 205;
-static const uint8_t kFrameDown = 179;
+const uint8_t kFrameTopLeft = 213;
+const uint8_t kFrameTopRight = 184;
+const uint8_t kFrameBottomLeft = 212;
+const uint8_t kFrameBottomRight = 190;
+const uint8_t kFrameAcross = 205;
+const uint8_t kFrameDown = 179;
 
 // Monochrome attributes: normal, bright and inverse.
-static const uint8_t kMonoNormal = 0x07;
-static const uint8_t kMonoBright = 0x0F;
-static const uint8_t kMonoInverse = 0x70;
+const uint8_t kMonoNormal = 0x07;
+const uint8_t kMonoBright = 0x0F;
+const uint8_t kMonoInverse = 0x70;
 
 // The window, 1-based and inclusive. The cursor lives in the BIOS, which the toolkit
 // reads and sets on every move, so both never disagree.
-static uint8_t windowLeft = 1, windowTop = 1, windowRight = kScreenColumns, windowBottom = kScreenRows;
-static uint16_t videoSegment = kColourVideoSegment;
-static DisplayAdapter adapter = AdapterVga;
+uint8_t windowLeft = 1, windowTop = 1, windowRight = kScreenColumns, windowBottom = kScreenRows;
+uint16_t videoSegment = kColourVideoSegment;
+DisplayAdapter adapter = AdapterVga;
 
 // ---- Cells, 1-based -------------------------------------------------------------------
 
 // Unsigned arithmetic: a row far down must not overflow a 16-bit int.
-static uint16_t CellOffset(int row, int column) {
+uint16_t CellOffset(int row, int column) {
     return static_cast<uint16_t>(static_cast<uint16_t>(row - 1) * kBytesPerRow +
                                  static_cast<uint16_t>(column - 1) * kBytesPerCell);
 }
 
-static void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
+void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     PcPokeVideo(videoSegment, offset, character);
     PcPokeVideo(videoSegment, offset + 1, attribute);
 }
 
-static void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
+void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
     PokeCell(CellOffset(row, column), character, attribute);
 }
 
 // The cells of a row are written from the row's first offset on, a cell a step: a row
 // costs no offset worked out again for each cell.
-static void BlankWindowRow(int row) {
+void BlankWindowRow(int row) {
     uint16_t offset = CellOffset(row, windowLeft);
     for (int column = windowLeft; column <= windowRight; column++, offset += kBytesPerCell)
         PokeCell(offset, kBlank, TextAttribute);
 }
 
 // Rows first to last - 1 of the window take the row below; the last row is blanked.
-static void ScrollWindowRowsUp(int first, int last) {
+void ScrollWindowRowsUp(int first, int last) {
     for (int row = first; row < last; row++) {
         uint16_t to = CellOffset(row, windowLeft);
         for (int column = windowLeft; column <= windowRight; column++, to += kBytesPerCell) {
@@ -73,16 +74,17 @@ static void ScrollWindowRowsUp(int first, int last) {
     BlankWindowRow(last);
 }
 
-static void GetCursor(int* row, int* column) {
+void GetCursor(int* row, int* column) {
     uint8_t r, c;
     PcGetCursorPosition(&r, &c);
     *row = r + 1;
     *column = c + 1;
 }
 
-static void SetCursor(int row, int column) {
+void SetCursor(int row, int column) {
     PcSetCursorPosition(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
 }
+}  // namespace
 
 // ---- Set-up and queries ---------------------------------------------------------------
 
@@ -222,8 +224,9 @@ void PushKeystrokes(const Text& text) {
 
 // ---- Text output ----------------------------------------------------------------------
 
+namespace {
 // Down one line; at (or below) the window's bottom the window scrolls instead.
-static void LineFeed(int* row) {
+void LineFeed(int* row) {
     if (*row < windowBottom) {
         (*row)++;
     } else {
@@ -231,6 +234,7 @@ static void LineFeed(int* row) {
         *row = windowBottom;
     }
 }
+}  // namespace
 
 void WriteChar(uint8_t c) {
     if (c == kBell) {
