@@ -57,7 +57,6 @@
 namespace {
 
 const int kExitScriptEnded = 3;
-const int kExitNoResult = 4;
 const int kDefaultTimeoutSeconds = 60;
 
 // The run's work folder in /tmp, removed however zu154-dosbox ends (ZU_DOSBOX_KEEP keeps
@@ -97,11 +96,6 @@ std::string LogTail(const std::string& log, int lines) {
     if (at > 0 && text[at - 1] == '\n') at--;
     for (int n = 0; n < lines && at != std::string::npos && at > 0; n++) at = text.rfind('\n', at - 1);
     return at == std::string::npos ? text : text.substr(at + 1);
-}
-
-[[noreturn]] void Fail(int code, const std::string& message) {
-    fprintf(stderr, "zu154-dosbox: %s\n", message.c_str());
-    exit(code);
 }
 
 // What MOUNT's -freesize N makes DOSBox 0.74 report through function 36h (found by
@@ -311,7 +305,7 @@ bool RunDosbox(const std::string& conf, const std::string& log, const std::strin
     struct timespec started;
     clock_gettime(CLOCK_MONOTONIC, &started);
     pid_t pid = fork();
-    if (pid < 0) Fail(kExitNoResult, "cannot start dosbox");
+    if (pid < 0) RunError("cannot start dosbox");
     if (pid == 0) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -185,6 +185,11 @@ void SetupError(const std::string& message) {
     exit(kExitUsage);
 }
 
+void RunError(const std::string& message) {
+    fprintf(stderr, "%s: %s\n", harnessName, message.c_str());
+    exit(kExitNoResult);
+}
+
 HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
     harnessName = name;
     AnswerHelpOrVersion(argc, argv);

@@ -57,7 +57,6 @@
 namespace {
 
 const int kExitScriptEnded = 3;
-const int kExitNoResult = 4;
 const int kDefaultTimeoutSeconds = 120;
 const int kSampleMs = 15;
 const int kKeyHoldMs = 10;
@@ -103,11 +102,6 @@ void CleanUp() {
 void OnSignal(int signal) {
     CleanUp();
     _exit(128 + signal);
-}
-
-[[noreturn]] void Fail(int code, const std::string& message) {
-    fprintf(stderr, "zu154-qemu: %s\n", message.c_str());
-    exit(code);
 }
 
 void SleepMs(int ms) {
@@ -312,7 +306,7 @@ void StartQemu(const std::vector<std::string>& arguments, const std::string& log
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = fork();
-    if (pid < 0) Fail(kExitNoResult, "cannot start QEMU");
+    if (pid < 0) RunError("cannot start QEMU");
     if (pid == 0) {
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
@@ -395,7 +389,7 @@ struct Run {
 
 std::string Memory(Run* run, uint32_t address, uint32_t count) {
     std::string bytes = QmpReadMemory(&run->qmp, address, count);
-    if (bytes.empty()) Fail(kExitNoResult, "QEMU's monitor stopped answering");
+    if (bytes.empty()) RunError("QEMU's monitor stopped answering");
     return bytes;
 }
 
@@ -417,8 +411,8 @@ void NoteProgramMemory(Run* run, const Sample& sample) {
 
 // The run is over its time, or QEMU has gone: exit code 4.
 void CheckAlive(Run* run) {
-    if (!QemuRunning()) Fail(kExitNoResult, "QEMU ended before the run did");
-    if (NowMs() > run->deadline) Fail(kExitNoResult, "the run took longer than its time; QEMU was stopped");
+    if (!QemuRunning()) RunError("QEMU ended before the run did");
+    if (NowMs() > run->deadline) RunError("the run took longer than its time; QEMU was stopped");
 }
 
 // The exit code WATCH /E reported, or -1 while the program runs.
@@ -504,7 +498,7 @@ void TypeKey(Run* run, uint16_t keystroke) {
         now = Take(run);
     }
     uint16_t tail = Word(now.bios, kBufferTail);
-    if (!QmpSendKeys(&run->qmp, KeyChord(keystroke), kKeyHoldMs)) Fail(kExitNoResult, "QEMU refused a key");
+    if (!QmpSendKeys(&run->qmp, KeyChord(keystroke), kKeyHoldMs)) RunError("QEMU refused a key");
     long until = NowMs() + kKeyArrivalMs;
     while (NowMs() < until && ReportedExitCode(run) < 0) {
         SleepMs(kSampleMs / 3 + 1);
@@ -531,7 +525,7 @@ void SendSerial(Run* run, uint8_t byte) {
     memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0 ||
         write(fd, &byte, 1) != 1)
-        Fail(kExitNoResult, "cannot reach QEMU's serial port");
+        RunError("cannot reach QEMU's serial port");
     // QEMU takes the byte before the socket goes; a closed socket would lose it.
     SleepMs(50);
     close(fd);
@@ -630,9 +624,9 @@ bool RecordShellScreen(Run* run) {
 void CopyDrivesBack(const HarnessOptions& options, const std::vector<std::string>& disks, const std::string& floppyB) {
     std::string error;
     for (size_t i = 0; i < disks.size(); i++)
-        if (!CopyBack(disks[i], options.drives[i].second, &error)) Fail(kExitNoResult, "cannot copy a disk back: " + error);
+        if (!CopyBack(disks[i], options.drives[i].second, &error)) RunError("cannot copy a disk back: " + error);
     if (!floppyB.empty() && !options.floppyReadOnly && !CopyBack(floppyB, options.floppyFolder, &error))
-        Fail(kExitNoResult, "cannot copy the diskette back: " + error);
+        RunError("cannot copy the diskette back: " + error);
 }
 
 }  // namespace
@@ -659,10 +653,10 @@ int main(int argc, char** argv) {
     run.debugPath = workFolder + "/debug.txt";
     StartQemu(QemuArguments(run.options, boot, disks, floppyB), workFolder + "/qemu.log");
     if (!QmpConnect(&run.qmp, workFolder + "/qmp.sock", workFolder + "/memory.bin", 10000))
-        Fail(kExitNoResult, "QEMU's monitor did not answer: " + ReadWholeFile(workFolder + "/qemu.log"));
+        RunError("QEMU's monitor did not answer: " + ReadWholeFile(workFolder + "/qemu.log"));
 
     int code = RunScript(&run, steps);
-    if (run.options.shellAfter && !RecordShellScreen(&run)) Fail(kExitNoResult, "FreeCOM's prompt never came");
+    if (run.options.shellAfter && !RecordShellScreen(&run)) RunError("FreeCOM's prompt never came");
     QmpClose(&run.qmp);
     EndQemu();
     CopyDrivesBack(run.options, disks, floppyB);
