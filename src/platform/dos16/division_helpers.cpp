@@ -3,6 +3,12 @@
 // code. Plain C++, so the unit tests run it on the host too.
 #include <stdint.h>
 
+namespace {
+uint64_t Magnitude(int64_t value) {
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+}  // namespace
+
 extern "C" {
 
 // Shift and subtract, one quotient bit per step; only constant shifts, which the
@@ -30,10 +36,6 @@ uint64_t __umoddi3(uint64_t dividend, uint64_t divisor) {
     uint64_t rest;
     __udivmoddi4(dividend, divisor, &rest);
     return rest;
-}
-
-static uint64_t Magnitude(int64_t value) {
-    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
 int64_t __divdi3(int64_t dividend, int64_t divisor) {
