@@ -56,7 +56,6 @@
 
 namespace {
 
-const int kExitScriptEnded = 3;
 const int kDefaultTimeoutSeconds = 60;
 
 // The run's work folder in /tmp, removed however zu154-dosbox ends (ZU_DOSBOX_KEEP keeps

@@ -43,7 +43,9 @@ std::string ReadKeyScriptFile(const std::string& keysFile);
 const char* HarnessName();
 // A setting the harness cannot run with: the message alone, exit code 2.
 [[noreturn]] void SetupError(const std::string& message);
-// The exit code of a DOS runner (zu154-dosbox, zu154-qemu) whose emulator did not finish the run.
+// The exit codes of a DOS runner (zu154-dosbox, zu154-qemu) of its own: the script ended
+// while the program waited for a key (as zu154-sim's), and the emulator did not finish the run.
+const int kExitScriptEnded = 3;
 const int kExitNoResult = 4;
 // A run the DOS runner could not finish (the emulator did not start, stopped answering or
 // took too long): the message, exit code kExitNoResult.

@@ -56,7 +56,6 @@
 
 namespace {
 
-const int kExitScriptEnded = 3;
 const int kDefaultTimeoutSeconds = 120;
 const int kSampleMs = 15;
 const int kKeyHoldMs = 10;
