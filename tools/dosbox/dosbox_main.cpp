@@ -108,7 +108,7 @@ const uint32_t kHardDiskMostMegabytes = 4063;
 const uint32_t kFloppyMostKilobytes = 32767;
 
 uint32_t HardDiskFreeBytes(uint32_t megabytes) {
-    return static_cast<uint32_t>(uint64_t(megabytes) * kMegabyte / kHardDiskClusterBytes * kHardDiskClusterBytes);
+    return static_cast<uint32_t>(static_cast<uint64_t>(megabytes) * kMegabyte / kHardDiskClusterBytes * kHardDiskClusterBytes);
 }
 
 // The MOUNT options under which the drive reports exactly bytes free, a hard disk where
@@ -287,13 +287,13 @@ std::vector<double> recordsSeen;
 double SecondsSince(const struct timespec& from) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec - from.tv_sec) + double(now.tv_nsec - from.tv_nsec) * 1e-9;
+    return static_cast<double>(now.tv_sec - from.tv_sec) + static_cast<double>(now.tv_nsec - from.tv_nsec) * 1e-9;
 }
 
 void NoteRecordsSeen(const std::string& results, const struct timespec& started) {
     struct stat st;
     if (stat(results.c_str(), &st) != 0) return;
-    size_t records = size_t(st.st_size) / sizeof(FeederRecord);
+    size_t records = static_cast<size_t>(st.st_size) / sizeof(FeederRecord);
     double now = SecondsSince(started);
     while (recordsSeen.size() < records) recordsSeen.push_back(now);
 }
@@ -355,7 +355,7 @@ std::string VectorChecksText(const FeederRecord& record) {
 }
 
 double ClockSeconds(uint32_t ticks, uint16_t count) {
-    return (double(ticks) * kClockCountsPerTick + count) / kClockCountsPerSecond;
+    return (static_cast<double>(ticks) * kClockCountsPerTick + count) / kClockCountsPerSecond;
 }
 
 // Writes the snapshots the records hold; the exit code of the final record, or -1 (also
@@ -371,7 +371,7 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
         memcpy(&record, bytes.data() + at, sizeof record);
         size_t index = at / sizeof(FeederRecord);
         if (times != nullptr)
-            fprintf(times, "%c %u %.6f %.6f %.6f %.4f\n", record.kind, unsigned(record.argument),
+            fprintf(times, "%c %u %.6f %.6f %.6f %.4f\n", record.kind, static_cast<unsigned>(record.argument),
                     ClockSeconds(record.clockTicks, record.clockCount), ClockSeconds(record.waitTicks, record.waitCount),
                     ClockSeconds(record.startTicks, record.startCount),
                     index < recordsSeen.size() ? recordsSeen[index] : -1.0);

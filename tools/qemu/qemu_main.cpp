@@ -228,7 +228,7 @@ uint64_t TreeBytes(const std::string& folder) {
     return bytes;
 }
 
-const uint64_t kCylinderBytes = uint64_t(kImageHeads) * kImageSectorsPerTrack * 512;
+const uint64_t kCylinderBytes = static_cast<uint64_t>(kImageHeads) * kImageSectorsPerTrack * 512;
 
 // A disk for the folder: 64 MB; with --free the smallest one that holds its files and that
 // free space, so that its clusters are as small as a disk of that size has them (one

@@ -50,11 +50,11 @@ const size_t kDosPathMax = 64;
 
 const char kNoSystem[] = "This disk holds no system. Press a key to try another.\r\n";
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t(Get16(p + 2)) << 16; }
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
 void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
 }
 void Put32(uint8_t* p, uint32_t v) {
     Put16(p, v);
@@ -74,11 +74,11 @@ struct Volume {
     uint32_t clusterCount = 0;  // data clusters, numbered 2 to clusterCount + 1
     std::vector<uint32_t> fat;
 
-    size_t FatOffset() const { return start + size_t(reservedSectors) * kSectorBytes; }
-    size_t RootOffset() const { return FatOffset() + size_t(fatCount) * fatSectors * kSectorBytes; }
-    size_t DataOffset() const { return RootOffset() + size_t(rootEntries) * kEntryBytes; }
-    size_t ClusterBytes() const { return size_t(sectorsPerCluster) * kSectorBytes; }
-    size_t ClusterOffset(uint32_t c) const { return DataOffset() + size_t(c - 2) * ClusterBytes(); }
+    size_t FatOffset() const { return start + static_cast<size_t>(reservedSectors) * kSectorBytes; }
+    size_t RootOffset() const { return FatOffset() + static_cast<size_t>(fatCount) * fatSectors * kSectorBytes; }
+    size_t DataOffset() const { return RootOffset() + static_cast<size_t>(rootEntries) * kEntryBytes; }
+    size_t ClusterBytes() const { return static_cast<size_t>(sectorsPerCluster) * kSectorBytes; }
+    size_t ClusterOffset(uint32_t c) const { return DataOffset() + static_cast<size_t>(c - 2) * ClusterBytes(); }
     uint32_t EndOfChain() const { return fatBits == 12 ? 0xFFF : 0xFFFF; }
     uint32_t BadCluster() const { return fatBits == 12 ? 0xFF7 : 0xFFF7; }
     bool IsEnd(uint32_t value) const { return value >= (fatBits == 12 ? 0xFF8u : 0xFFF8u); }
@@ -92,7 +92,7 @@ void WriteNoSystemCode(uint8_t* sector, uint32_t at) {
     uint32_t message = 0x7C00 + at + 34;
     const uint8_t code[34] = {
         0xFA, 0x31, 0xC0, 0x8E, 0xD8, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB,  // cli; ds=ss=0; sp; sti
-        0xBE, uint8_t(message), uint8_t(message >> 8),                      // mov si, message
+        0xBE, static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),                      // mov si, message
         0xAC, 0x84, 0xC0, 0x74, 0x09,                                       // lodsb; test; jz done
         0xB4, 0x0E, 0xBB, 0x07, 0x00, 0xCD, 0x10, 0xEB, 0xF2,               // teletype; loop
         0x31, 0xC0, 0xCD, 0x16, 0xCD, 0x19};                                // read a key; int 19h
@@ -137,7 +137,7 @@ bool ReadVolumeAt(Volume* v, size_t start, std::string* error) {
     }
     uint32_t meta = v->reservedSectors + v->fatCount * v->fatSectors +
                     v->rootEntries * kEntryBytes / kSectorBytes;
-    if (total <= meta || start + size_t(total) * kSectorBytes > v->bytes.size()) {
+    if (total <= meta || start + static_cast<size_t>(total) * kSectorBytes > v->bytes.size()) {
         *error = "the image is shorter than the FAT volume its boot sector describes";
         return false;
     }
@@ -148,7 +148,7 @@ bool ReadVolumeAt(Volume* v, size_t start, std::string* error) {
     }
     v->fatBits = v->clusterCount < kFat12Limit ? 12 : 16;
     uint32_t entries = v->clusterCount + 2;
-    if (size_t(v->fatSectors) * kSectorBytes * 8 < size_t(entries) * v->fatBits) {
+    if (static_cast<size_t>(v->fatSectors) * kSectorBytes * 8 < static_cast<size_t>(entries) * v->fatBits) {
         *error = "the image's FAT is too small for its clusters";
         return false;
     }
@@ -187,25 +187,25 @@ bool ReadVolume(Volume* v, std::string* error) {
         return false;
     }
     uint32_t first = Get32(&b[kPartitionTable + 16 * chosen + 8]);
-    return ReadVolumeAt(v, size_t(first) * kSectorBytes, error);
+    return ReadVolumeAt(v, static_cast<size_t>(first) * kSectorBytes, error);
 }
 
 // The decoded FAT into every copy of it.
 void StoreFat(Volume* v) {
     for (uint32_t copy = 0; copy < v->fatCount; copy++) {
-        uint8_t* fat = &v->bytes[v->FatOffset() + size_t(copy) * v->fatSectors * kSectorBytes];
+        uint8_t* fat = &v->bytes[v->FatOffset() + static_cast<size_t>(copy) * v->fatSectors * kSectorBytes];
         for (uint32_t n = 0; n < v->fat.size(); n++) {
             uint32_t value = v->fat[n];
             if (v->fatBits == 16) {
                 Put16(fat + 2 * n, value);
             } else if ((n & 1) != 0) {
                 uint8_t* p = fat + n * 3 / 2;
-                p[0] = uint8_t((p[0] & 0x0F) | (value << 4));
-                p[1] = uint8_t(value >> 4);
+                p[0] = static_cast<uint8_t>((p[0] & 0x0F) | (value << 4));
+                p[1] = static_cast<uint8_t>(value >> 4);
             } else {
                 uint8_t* p = fat + n * 3 / 2;
-                p[0] = uint8_t(value);
-                p[1] = uint8_t((p[1] & 0xF0) | ((value >> 8) & 0x0F));
+                p[0] = static_cast<uint8_t>(value);
+                p[1] = static_cast<uint8_t>((p[1] & 0xF0) | ((value >> 8) & 0x0F));
             }
         }
     }
@@ -219,7 +219,7 @@ bool Format(Volume* v, const Layout& l, std::string* error) {
     b[2] = 0x90;
     memcpy(b + 3, "ZU154   ", 8);
     Put16(b + 11, kSectorBytes);
-    b[13] = uint8_t(l.sectorsPerCluster);
+    b[13] = static_cast<uint8_t>(l.sectorsPerCluster);
     Put16(b + 14, 1);  // reserved sectors: the boot sector
     b[16] = 2;
     Put16(b + 17, l.rootEntries);
@@ -233,8 +233,8 @@ bool Format(Volume* v, const Layout& l, std::string* error) {
     b[38] = 0x29;  // the serial number, label and type follow
     memcpy(b + 43, "NO NAME    ", 11);
     WriteNoSystemCode(b, 62);
-    size_t metaEnd = v->start + (1 + 2 * size_t(l.fatSectors)) * kSectorBytes +
-                     size_t(l.rootEntries) * kEntryBytes;
+    size_t metaEnd = v->start + (1 + 2 * static_cast<size_t>(l.fatSectors)) * kSectorBytes +
+                     static_cast<size_t>(l.rootEntries) * kEntryBytes;
     memset(b + kSectorBytes, 0, metaEnd - v->start - kSectorBytes);
     if (!ReadVolumeAt(v, v->start, error)) return false;
     memcpy(b + 54, v->fatBits == 12 ? "FAT12   " : "FAT16   ", 8);
@@ -249,9 +249,9 @@ void PutChs(uint8_t* p, uint32_t sector) {
     uint32_t cylinder = sector / (kImageHeads * kImageSectorsPerTrack);
     uint32_t head = sector / kImageSectorsPerTrack % kImageHeads;
     uint32_t inTrack = sector % kImageSectorsPerTrack + 1;
-    p[0] = uint8_t(head);
-    p[1] = uint8_t(inTrack | ((cylinder >> 2) & 0xC0));
-    p[2] = uint8_t(cylinder);
+    p[0] = static_cast<uint8_t>(head);
+    p[1] = static_cast<uint8_t>(inTrack | ((cylinder >> 2) & 0xC0));
+    p[2] = static_cast<uint8_t>(cylinder);
 }
 
 bool FormatHardDisk(Volume* v, int cylinders, std::string* error) {
@@ -260,9 +260,9 @@ bool FormatHardDisk(Volume* v, int cylinders, std::string* error) {
                  std::to_string(kImageMaxCylinders) + " cylinders, not " + std::to_string(cylinders);
         return false;
     }
-    uint32_t total = uint32_t(cylinders) * kImageHeads * kImageSectorsPerTrack;
+    uint32_t total = static_cast<uint32_t>(cylinders) * kImageHeads * kImageSectorsPerTrack;
     uint32_t sectors = total - kPartitionStart;
-    v->bytes.assign(size_t(total) * kSectorBytes, 0);
+    v->bytes.assign(static_cast<size_t>(total) * kSectorBytes, 0);
     uint8_t* mbr = &v->bytes[0];
     WriteNoSystemCode(mbr, 0);
     uint8_t* entry = mbr + kPartitionTable;
@@ -276,14 +276,14 @@ bool FormatHardDisk(Volume* v, int cylinders, std::string* error) {
     // sector each, which is what keeps a disk of a few cylinders FAT16 at all.
     uint32_t rootSectors = kHardDiskRootEntries * kEntryBytes / kSectorBytes;
     Layout l = {sectors, 1, kHardDiskRootEntries, 0, kHardDiskMedia, kHardDiskDrive,
-                uint32_t(kImageSectorsPerTrack), uint32_t(kImageHeads), kPartitionStart};
+                static_cast<uint32_t>(kImageSectorsPerTrack), static_cast<uint32_t>(kImageHeads), kPartitionStart};
     for (;; l.sectorsPerCluster *= 2) {
         uint32_t upper = (sectors - 1 - rootSectors) / l.sectorsPerCluster + 2;
         l.fatSectors = DivideUp(upper * 2, kSectorBytes);
         uint32_t clusters = (sectors - 1 - rootSectors - 2 * l.fatSectors) / l.sectorsPerCluster;
         if (clusters < kFat16Limit) break;
     }
-    v->start = size_t(kPartitionStart) * kSectorBytes;
+    v->start = static_cast<size_t>(kPartitionStart) * kSectorBytes;
     if (!Format(v, l, error)) return false;
     if (v->fatBits != 16) {
         *error = "a hard disk of " + std::to_string(cylinders) + " cylinders is too small for FAT16";
@@ -293,7 +293,7 @@ bool FormatHardDisk(Volume* v, int cylinders, std::string* error) {
 }
 
 bool FormatFloppy(Volume* v, std::string* error) {
-    v->bytes.assign(size_t(kFloppySectors) * kSectorBytes, 0);
+    v->bytes.assign(static_cast<size_t>(kFloppySectors) * kSectorBytes, 0);
     v->start = 0;
     Layout l = {kFloppySectors, 1, kFloppyRootEntries, kFloppyFatSectors, kFloppyMedia, 0,
                 kFloppySectorsPerTrack, kFloppyHeads, 0};
@@ -321,15 +321,15 @@ bool DosNameOf(const std::string& host, uint8_t name[11]) {
     size_t i = 0;
     size_t base = 0;
     for (; i < host.size() && host[i] != '.'; i++, base++) {
-        if (base == 8 || !IsDosNameCharacter(uint8_t(host[i]))) return false;
-        name[base] = uint8_t(toupper(uint8_t(host[i])));
+        if (base == 8 || !IsDosNameCharacter(static_cast<uint8_t>(host[i]))) return false;
+        name[base] = static_cast<uint8_t>(toupper(static_cast<uint8_t>(host[i])));
     }
     if (base == 0) return false;
     if (i < host.size()) {
         size_t extension = 0;
         for (i++; i < host.size(); i++, extension++) {
-            if (extension == 3 || !IsDosNameCharacter(uint8_t(host[i]))) return false;
-            name[8 + extension] = uint8_t(toupper(uint8_t(host[i])));
+            if (extension == 3 || !IsDosNameCharacter(static_cast<uint8_t>(host[i]))) return false;
+            name[8 + extension] = static_cast<uint8_t>(toupper(static_cast<uint8_t>(host[i])));
         }
         if (extension == 0) return false;
     }
@@ -343,9 +343,9 @@ bool HostNameOf(const uint8_t* entry, std::string* host) {
     memcpy(name, entry, 11);
     if (name[0] == kDeletedStandIn) name[0] = kDeletedEntry;
     host->clear();
-    for (int i = 0; i < 8 && name[i] != ' '; i++) *host += char(name[i]);
+    for (int i = 0; i < 8 && name[i] != ' '; i++) *host += static_cast<char>(name[i]);
     if (name[8] != ' ') *host += '.';
-    for (int i = 8; i < 11 && name[i] != ' '; i++) *host += char(name[i]);
+    for (int i = 8; i < 11 && name[i] != ' '; i++) *host += static_cast<char>(name[i]);
     uint8_t again[11];
     return DosNameOf(*host, again) && memcmp(again, entry, 11) == 0;
 }
@@ -488,12 +488,12 @@ bool HostNames(const std::string& hostFolder, std::vector<std::string>* names, s
 
 bool AddFile(Volume* v, const std::string& host, int fd, const struct stat& st, uint8_t* entry,
              const uint8_t name[11], const std::string& dosPath, std::string* error) {
-    if (st.st_size > int64_t(0xFFFFFFFFu)) {
+    if (st.st_size > static_cast<int64_t>(0xFFFFFFFFu)) {
         *error = Reason(host, "it is larger than a FAT file can be");
         return false;
     }
-    uint32_t size = uint32_t(st.st_size);
-    uint32_t clusters = uint32_t(DivideUp(size, uint32_t(v->ClusterBytes())));
+    uint32_t size = static_cast<uint32_t>(st.st_size);
+    uint32_t clusters = static_cast<uint32_t>(DivideUp(size, static_cast<uint32_t>(v->ClusterBytes())));
     if (clusters > FreeClusters(*v)) {
         *error = Reason(host, "the tree does not fit: " + dosPath + " needs " +
                                   std::to_string(clusters - FreeClusters(*v)) + " more clusters of " +
@@ -634,7 +634,7 @@ bool ExtractFile(const Volume& v, const uint8_t* e, const std::string& host, con
         *error = dosPath + ": " + why;
         return false;
     }
-    if (size_t(chain.size()) * v.ClusterBytes() < size) {
+    if (static_cast<size_t>(chain.size()) * v.ClusterBytes() < size) {
         *error = dosPath + ": its clusters hold fewer bytes than its size";
         return false;
     }
@@ -646,9 +646,9 @@ bool ExtractFile(const Volume& v, const uint8_t* e, const std::string& host, con
     ToolFile file;
     file.descriptor = fd;
     bool written = true;
-    for (size_t i = 0; written && size_t(i) * v.ClusterBytes() < size; i++) {
+    for (size_t i = 0; written && static_cast<size_t>(i) * v.ClusterBytes() < size; i++) {
         size_t at = i * v.ClusterBytes();
-        written = WriteToolFileAt(file, int64_t(at), &v.bytes[v.ClusterOffset(chain[i])],
+        written = WriteToolFileAt(file, static_cast<int64_t>(at), &v.bytes[v.ClusterOffset(chain[i])],
                                   std::min(v.ClusterBytes(), size - at));
     }
     if (!FinishToolFile(&file)) written = false;
@@ -727,12 +727,12 @@ bool StoreImage(Volume* v, const char* path, std::string* error) {
     umask(mask);
     ToolFile file;
     file.descriptor = fd;
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && TruncateToolFile(file, int64_t(v->bytes.size()));
+    bool ok = fchmod(fd, 0666 & ~mask) == 0 && TruncateToolFile(file, static_cast<int64_t>(v->bytes.size()));
     const size_t kBlock = 4096;
     static const uint8_t kZeros[kBlock] = {};
     for (size_t at = 0; ok && at < v->bytes.size(); at += kBlock) {
         size_t count = std::min(kBlock, v->bytes.size() - at);
-        if (memcmp(&v->bytes[at], kZeros, count) != 0) ok = WriteToolFileAt(file, int64_t(at), &v->bytes[at], count);
+        if (memcmp(&v->bytes[at], kZeros, count) != 0) ok = WriteToolFileAt(file, static_cast<int64_t>(at), &v->bytes[at], count);
     }
     ok = ok && fsync(fd) == 0;
     int fault = errno;
@@ -803,10 +803,10 @@ bool LimitImageFreeSpace(const char* image, uint64_t bytes, std::string* error) 
     uint32_t free = FreeClusters(v);
     if (bytes % clusterBytes != 0 || bytes / clusterBytes > free) {
         *error = Reason(image, "its clusters are of " + std::to_string(clusterBytes) + " bytes, " +
-                                   std::to_string(uint64_t(free) * clusterBytes) + " free");
+                                   std::to_string(static_cast<uint64_t>(free) * clusterBytes) + " free");
         return false;
     }
-    uint32_t excess = free - uint32_t(bytes / clusterBytes);
+    uint32_t excess = free - static_cast<uint32_t>(bytes / clusterBytes);
     for (uint32_t c = v.clusterCount + 1; excess > 0 && c >= 2; c--)
         if (v.fat[c] == 0) {
             v.fat[c] = v.BadCluster();
@@ -849,7 +849,7 @@ int ImageCommand(int operands, char** operand) {
             if (strcmp(operand[3], "--cylinders") != 0 || *operand[4] == 0 || *end != 0 ||
                 n < 0 || n > kImageMaxCylinders * 2)
                 return ImageUsage();
-            cylinders = int(n);
+            cylinders = static_cast<int>(n);
         }
         return Finish(WriteHardDiskImage(image, folder, cylinders, &error), error);
     }
