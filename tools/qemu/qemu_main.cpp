@@ -98,14 +98,23 @@ void CleanUp() {
     workFolder.clear();
 }
 
-void OnSignal(int signal) {
+// A signal that asks the run to end is only noted in its handler, where ending QEMU and
+// removing the work folder would not be safe (a handler may interrupt the heap); the run's
+// loops, which all sleep through SleepMs, end it there.
+volatile sig_atomic_t endingSignal = 0;
+
+void NoteEndingSignal(int signal) { endingSignal = signal; }
+
+void EndIfSignalled() {
+    if (endingSignal == 0) return;
     CleanUp();
-    _exit(128 + signal);
+    _exit(128 + endingSignal);
 }
 
 void SleepMs(int ms) {
     struct timespec step = {ms / 1000, (ms % 1000) * 1000000L};
     nanosleep(&step, nullptr);
+    EndIfSignalled();
 }
 
 long NowMs() {
@@ -639,7 +648,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(workTemplate) == nullptr) SetupError("cannot make a work folder");
     workFolder = workTemplate;
     atexit(CleanUp);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, OnSignal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, NoteEndingSignal);
 
     std::string boot = BootDiskette(run.options);
     std::vector<std::string> disks;
@@ -658,6 +667,7 @@ int main(int argc, char** argv) {
     if (run.options.shellAfter && !RecordShellScreen(&run)) RunError("FreeCOM's prompt never came");
     QmpClose(&run.qmp);
     EndQemu();
+    EndIfSignalled();
     CopyDrivesBack(run.options, disks, floppyB);
     return code;
 }
