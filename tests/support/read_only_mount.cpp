@@ -20,7 +20,7 @@ std::string Refused(const std::string& step) { return step + ": " + strerror(err
 bool WriteProcFile(const char* path, const std::string& text) {
     int fd = open(path, O_WRONLY);
     if (fd < 0) return false;
-    bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return written;
 }
@@ -110,13 +110,13 @@ static bool RunInChild(const std::function<std::string()>& enter, const std::fun
         close(report[0]);
         std::string refusal = enter();
         std::string found = refusal.empty() ? kMounted + body() : kRefused + refusal;
-        bool written = write(report[1], found.data(), found.size()) == ssize_t(found.size());
+        bool written = write(report[1], found.data(), found.size()) == static_cast<ssize_t>(found.size());
         _exit(written ? 0 : 1);
     }
     close(report[1]);
     std::string found;
     char buffer[4096];
-    for (ssize_t n; child > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0;) found.append(buffer, size_t(n));
+    for (ssize_t n; child > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0;) found.append(buffer, static_cast<size_t>(n));
     close(report[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -147,7 +147,7 @@ const std::string& SmallFileSystemRefusal() {
             std::string big(100000, 'x');
             if (ReadFile(folder / "HELD") != "held") return std::string("what the folder held was not copied");
             int fd = open((folder / "BIG").c_str(), O_WRONLY | O_CREAT, 0644);
-            bool full = fd >= 0 && write(fd, big.data(), big.size()) < ssize_t(big.size());
+            bool full = fd >= 0 && write(fd, big.data(), big.size()) < static_cast<ssize_t>(big.size());
             if (fd >= 0) close(fd);
             return full ? std::string() : std::string("a write past its size did not fail");
         }, &text);

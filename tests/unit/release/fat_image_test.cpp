@@ -48,7 +48,7 @@ void SetTime(const std::string& path, time_t when) {
 std::string DosAttrib(const std::string& path) {
     char text[16] = {};
     ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text - 1);
-    return n < 0 ? "" : std::string(text, size_t(n));
+    return n < 0 ? "" : std::string(text, static_cast<size_t>(n));
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -64,7 +64,7 @@ time_t MTime(const std::string& path) {
 std::string Patterned(size_t size) {
     std::string s(size, '\0');
     uint32_t x = 12345;
-    for (char& c : s) c = char((x = x * 1103515245u + 12345u) >> 16);
+    for (char& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
     return s;
 }
 
@@ -110,7 +110,7 @@ std::vector<std::string> Paths(const std::string& root) {
 }
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = char(toupper(uint8_t(c)));
+    for (char& c : s) c = static_cast<char>(toupper(static_cast<uint8_t>(c)));
     return s;
 }
 
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(FatImage, ImageKinds,
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 uint32_t Word32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
 // The MBR's one partition: active, from cylinder 0 head 1 sector 1 (LBA 63) to the last
@@ -240,18 +240,18 @@ TEST(FatImageTest, HardDiskPartitionHasTheGeometryFreeDosTakes) {
         std::string error;
         ASSERT_TRUE(WriteHardDiskImage(image.c_str(), empty.path().c_str(), c.cylinders, &error)) << error;
         std::string b = ReadFile(image);
-        uint32_t total = uint32_t(c.cylinders) * 16 * 63;
-        ASSERT_EQ(b.size(), size_t(total) * 512);
-        EXPECT_EQ(uint8_t(b[510]), 0x55);
-        EXPECT_EQ(uint8_t(b[511]), 0xAA);
+        uint32_t total = static_cast<uint32_t>(c.cylinders) * 16 * 63;
+        ASSERT_EQ(b.size(), static_cast<size_t>(total) * 512);
+        EXPECT_EQ(static_cast<uint8_t>(b[510]), 0x55);
+        EXPECT_EQ(static_cast<uint8_t>(b[511]), 0xAA);
         const size_t e = 446;
-        EXPECT_EQ(uint8_t(b[e]), 0x80);
+        EXPECT_EQ(static_cast<uint8_t>(b[e]), 0x80);
         EXPECT_EQ(std::string(b, e + 1, 3), std::string("\x01\x01\x00", 3));
-        EXPECT_EQ(uint8_t(b[e + 4]), c.type);
-        uint32_t last = uint32_t(c.cylinders - 1);
-        EXPECT_EQ(uint8_t(b[e + 5]), 15);
-        EXPECT_EQ(uint8_t(b[e + 6]), 63 | ((last >> 2) & 0xC0));
-        EXPECT_EQ(uint8_t(b[e + 7]), last & 0xFF);
+        EXPECT_EQ(static_cast<uint8_t>(b[e + 4]), c.type);
+        uint32_t last = static_cast<uint32_t>(c.cylinders - 1);
+        EXPECT_EQ(static_cast<uint8_t>(b[e + 5]), 15);
+        EXPECT_EQ(static_cast<uint8_t>(b[e + 6]), 63 | ((last >> 2) & 0xC0));
+        EXPECT_EQ(static_cast<uint8_t>(b[e + 7]), last & 0xFF);
         EXPECT_EQ(Word32(b, e + 8), 63u);
         EXPECT_EQ(Word32(b, e + 12), total - 63);
         for (size_t other = e + 16; other < 510; other++) EXPECT_EQ(b[other], 0);
@@ -370,7 +370,7 @@ TEST(FatImageTest, ExtractRefusesBrokenImagesAndFullFolders) {
     size_t sub = good.find("SUB        ");
     ASSERT_NE(entry, std::string::npos);
     ASSERT_NE(sub, std::string::npos);
-    uint32_t first = uint8_t(good[entry + 26]) | uint32_t(uint8_t(good[entry + 27])) << 8;
+    uint32_t first = static_cast<uint8_t>(good[entry + 26]) | static_cast<uint32_t>(static_cast<uint8_t>(good[entry + 27])) << 8;
     struct Damage {
         const char* what;
         size_t at;
@@ -378,7 +378,7 @@ TEST(FatImageTest, ExtractRefusesBrokenImagesAndFullFolders) {
         const char* reason;
     };
     const Damage damages[] = {
-        {"a chain in a loop", fat + 2 * (first + 2), std::string{char(first), char(first >> 8)}, "\\BIG.BIN: its cluster chain is broken"},
+        {"a chain in a loop", fat + 2 * (first + 2), std::string{static_cast<char>(first), static_cast<char>(first >> 8)}, "\\BIG.BIN: its cluster chain is broken"},
         {"a chain into a free cluster", fat + 2 * (first + 2), std::string("\0\0", 2), "\\BIG.BIN: its cluster chain is broken"},
         {"a size beyond the chain", entry + 28, std::string("\0\0\1\0", 4), "\\BIG.BIN: its clusters hold fewer bytes"},
         {"a folder at the root's place", sub + 26, std::string("\0\0", 2), "\\SUB: the folder's cluster"},
@@ -436,7 +436,7 @@ TEST(FatImageTest, CommandsWriteWholeImagesOrNothing) {
     unlink((tree / "TOO-LONG-NAME").c_str());
 
     EXPECT_EQ(0, RunShell(tool + " image hd '" + out + "' '" + tree.path() + "' --cylinders 9 2>&1", &message)) << message;
-    EXPECT_EQ(ReadFile(out).size(), size_t(9 * 16 * 63 * 512));
+    EXPECT_EQ(ReadFile(out).size(), static_cast<size_t>(9 * 16 * 63 * 512));
     EXPECT_EQ(0, RunShell(tool + " image floppy '" + (work / "a.img") + "' '" + tree.path() + "' --boot " +
                           kBootDiskette + " 2>&1", &message)) << message;
     EXPECT_EQ(0, RunShell(tool + " image add '" + (work / "a.img") + "' '" + tree.path() + "' 2>&1", &message)) << message;

@@ -74,7 +74,7 @@ TEST(FreedosImagesTest, TheDisketteStartsTheInstallerFromTheHardDisk) {
 double Seconds() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // The 80 x 25 text screen of the booted machine, read through QEMU's monitor on its
@@ -97,7 +97,7 @@ TEST(FreedosImagesTest, TheImagesBootInQemuToTheAttractScreen) {
         dup2(quiet, 2);
         // The Debian command is a script that execs the emulator, which keeps this pid.
         execlp("qemu-system-i386", "qemu-system-i386", "-display", "none", "-m", "4", "-drive", floppy.c_str(),
-               "-drive", disk.c_str(), "-boot", "a", "-monitor", "stdio", "-nic", "none", (char*)nullptr);
+               "-drive", disk.c_str(), "-boot", "a", "-monitor", "stdio", "-nic", "none", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(monitor[0]);
@@ -108,17 +108,17 @@ TEST(FreedosImagesTest, TheImagesBootInQemuToTheAttractScreen) {
     for (double start = Seconds(); !same && Seconds() - start < 60;) {
         usleep(200000);
         std::string command = "pmemsave 0xb8000 4000 \"" + screenFile + "\"\n";
-        if (write(monitor[1], command.data(), command.size()) != ssize_t(command.size())) break;
+        if (write(monitor[1], command.data(), command.size()) != static_cast<ssize_t>(command.size())) break;
         usleep(100000);
         std::string cells = ReadFile(screenFile);
         if (cells.size() != 4000) continue;
         same = true;
         shown.clear();
         for (int i = 0; i < 2000; i++) {
-            const char* glyph = Cp437Glyph(uint8_t(cells[2 * i]));
+            const char* glyph = Cp437Glyph(static_cast<uint8_t>(cells[2 * i]));
             shown += glyph;
             if (i % 80 == 79) shown += '\n';
-            if (glyph != golden.glyphs[i] || uint8_t(cells[2 * i + 1]) != golden.attributes[i]) same = false;
+            if (glyph != golden.glyphs[i] || static_cast<uint8_t>(cells[2 * i + 1]) != golden.attributes[i]) same = false;
         }
     }
     kill(qemu, SIGKILL);

@@ -18,7 +18,7 @@ TEST(ReleaseSizeLimitTest, RefusesExactlyPastTheLimitItStates) {
     };
     const Case cases[] = {{kFirstEntryOffset, false},        {kOldProgressLimit + 1, false},
                           {209715200, false},                 {INT32_MAX, false},
-                          {int64_t(INT32_MAX) + 1, true},     {int64_t(UINT32_MAX) + 1, true}};
+                          {static_cast<int64_t>(INT32_MAX) + 1, true},     {static_cast<int64_t>(UINT32_MAX) + 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.releaseBytes);
         std::string fault = ReleaseSizeFault(c.releaseBytes - kFirstEntryOffset);
@@ -34,7 +34,7 @@ TEST(ReleaseSizeLimitTest, PackReleaseBuildsWhatTheLimitAllows) {
     std::string error;
     std::vector<uint8_t> file = PackRelease(stub, entries, &error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(file.size(), size_t(kFirstEntryOffset + kEntryCount * 100));
+    EXPECT_EQ(file.size(), static_cast<size_t>(kFirstEntryOffset + kEntryCount * 100));
 }
 
 }  // namespace
