@@ -399,7 +399,7 @@ TEST_F(DiskSpaceRunTest, FreeSpaceAndCreditEqualToTheNeedPassEveryCheck) {
 // A directory search reports sizes up to 4 GB - 1: an old file of 2 GB or more is all the
 // credit the check can count, not a negative one, at start-up and on F10 alike.
 TEST_F(DiskSpaceRunTest, AnOldFileOf2GbOrMoreIsAllTheCreditThereIs) {
-    MakeSized(s.Host("INSTALL/QV.EXE"), int64_t(3) << 30);
+    MakeSized(s.Host("INSTALL/QV.EXE"), static_cast<int64_t>(3) << 30);
     SimRun run = s.Run(ToPrompt() + TypeInField("C:\\INSTALL", "<F10>"));
     EXPECT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
     EXPECT_EQ("Upgrade to 1.54 is complete.  Type \"QV\" to run Q'Varlin.", run.Final().Row(21));

@@ -703,7 +703,7 @@ TEST(ReleaseToolTest, ListOfAFileThatIsNotAReleaseEscapesItsBytes) {
     EXPECT_EQ(status, 1);
     for (size_t i = 0; i < listing.size(); i++) {
         unsigned char c = static_cast<unsigned char>(listing[i]);
-        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " at " << i << "\n" << listing;
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << static_cast<int>(c) << " at " << i << "\n" << listing;
     }
     for (const std::string& line : Lines(listing))
         if (line.size() > 3 && isdigit(static_cast<unsigned char>(line[1])) && line[2] == ' ')

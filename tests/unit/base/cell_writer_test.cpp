@@ -56,7 +56,7 @@ TEST_P(CellWriterTest, MapsStylesForTheDisplay) {
         {211, 211, 211},     {213, 213, 213},
     };
     for (const StyleCase& c : cases)
-        EXPECT_EQ(StyleToAttribute(c.style), Mono() ? c.mono : c.colour) << "style " << int(c.style);
+        EXPECT_EQ(StyleToAttribute(c.style), Mono() ? c.mono : c.colour) << "style " << static_cast<int>(c.style);
 }
 
 TEST_P(CellWriterTest, WritesIntoTheSegmentTheDisplayShows) {

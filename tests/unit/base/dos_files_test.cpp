@@ -24,7 +24,7 @@ using DosFiles = DosWorldTest;
 std::string StoredDosAttribute(const std::string& host) {
     char value[32];
     ssize_t n = getxattr(host.c_str(), "user.DOSATTRIB", value, sizeof value);
-    return n < 0 ? "(none)" : std::string(value, size_t(n));
+    return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
 }
 
 TEST_F(DosFiles, ReadsWritesAndSeeksThroughAHandle) {
@@ -71,7 +71,7 @@ TEST_F(DosFiles, InvalidHandlesAreRefused) {
     char buffer[4];
     uint16_t closed = HandleOf(DosCreate("C:\\GONE.TXT", 0));
     DosClose(closed);
-    for (uint16_t h : {uint16_t(0), uint16_t(4), closed, uint16_t(200)}) {
+    for (uint16_t h : {static_cast<uint16_t>(0), static_cast<uint16_t>(4), closed, static_cast<uint16_t>(200)}) {
         EXPECT_EQ(kDosInvalidHandle, DosClose(h).value) << h;
         EXPECT_EQ(kDosInvalidHandle, DosRead(h, buffer, 4).value) << h;
         EXPECT_EQ(kDosInvalidHandle, DosWrite(h, buffer, 4).value) << h;
@@ -226,8 +226,8 @@ TEST_F(DosFiles, CreateGivesTheFileTheAttributesAskedForButAWritableHandle) {
     EXPECT_EQ(kAttrArchive | kAttrReadOnly | kAttrHidden, DosGetAttributes("C:\\NEW.TXT").value);
 }
 
-uint16_t DosTime(int hour, int minute, int second) { return uint16_t(hour * 2048 + minute * 32 + second / 2); }
-uint16_t DosDate(int year, int month, int day) { return uint16_t((year - 1980) * 512 + month * 32 + day); }
+uint16_t DosTime(int hour, int minute, int second) { return static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2); }
+uint16_t DosDate(int year, int month, int day) { return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day); }
 
 TEST_F(DosFiles, DateAndTimeRoundTripAsLocalTime) {
     struct Case {

@@ -336,7 +336,7 @@ TEST_F(DosPaths, APathOrANameTooLongForTheHostIsNotFound) {
 }
 
 uint32_t FreeBytes(const DosDiskFree& f) {
-    return uint32_t(f.sectorsPerCluster) * f.bytesPerSector * f.freeClusters;
+    return static_cast<uint32_t>(f.sectorsPerCluster) * f.bytesPerSector * f.freeClusters;
 }
 
 TEST_F(DosPaths, FreeSpaceSetForADriveIsReportedExactlyOrCapped) {

@@ -52,7 +52,7 @@ TEST_F(DosProcess, TheCommandTailJoinsTheWordsWithBlanks) {
     for (const Case& k : cases) {
         std::vector<char*> argv;
         for (const std::string& w : k.words) argv.push_back(const_cast<char*>(w.c_str()));
-        DosWorldSetCommandLine(int(argv.size()), argv.data());
+        DosWorldSetCommandLine(static_cast<int>(argv.size()), argv.data());
         const uint8_t* tail = DosCommandTail();
         std::string characters(reinterpret_cast<const char*>(tail + 1), tail[0]);
         EXPECT_EQ(k.characters, characters);
@@ -73,7 +73,7 @@ int execHookCalls = 0;
 void CountExecHook() { execHookCalls++; }
 
 uint8_t* TailOf(const std::string& characters, uint8_t* tail) {
-    tail[0] = uint8_t(characters.size());
+    tail[0] = static_cast<uint8_t>(characters.size());
     memcpy(tail + 1, characters.data(), characters.size());
     tail[1 + characters.size()] = 13;
     return tail;

@@ -34,7 +34,7 @@ TEST_F(DosSearch, WildcardsMatchTheDosWay) {
         for (const std::string& name : k.matches) {
             WriteFile(dir / name, "");
             std::string upper = name;
-            for (char& ch : upper) ch = char(toupper(ch));
+            for (char& ch : upper) ch = static_cast<char>(toupper(ch));
             expected.push_back(upper);
         }
         for (const std::string& name : k.others) WriteFile(dir / name, "");
@@ -145,13 +145,13 @@ TEST_F(DosSearch, ADtaReportsSizeDateAndTimeAndRelativePatternsUseTheCurrentDire
 
 TEST_F(DosSearch, EachFoundNameComesWithItsOwnSize) {
     for (const char* name : {"B.DAT", "D.DAT", "A.DAT", "C.DAT"})
-        MakeFile(name, std::string(size_t(name[0] - 'A' + 1), 'x'));
+        MakeFile(name, std::string(static_cast<size_t>(name[0] - 'A' + 1), 'x'));
     DosFindData dta;
     Names found;
     for (DosResult r = DosFindFirst("C:\\*.DAT", kAttrArchive, &dta); !r.failed; r = DosFindNext(&dta)) {
         found.push_back(dta.name);
         uint32_t size = dta.size;  // a packed field, copied before EXPECT_EQ takes a reference
-        EXPECT_EQ(uint32_t(dta.name[0] - 'A' + 1), size) << dta.name;
+        EXPECT_EQ(static_cast<uint32_t>(dta.name[0] - 'A' + 1), size) << dta.name;
     }
     EXPECT_EQ((Names{"A.DAT", "B.DAT", "C.DAT", "D.DAT"}), found);
 }
@@ -180,7 +180,7 @@ TEST_F(DosSearch, TheDtaHasTheDosLayout) {
     EXPECT_EQ(kAttrArchive, raw[0x15]);
     EXPECT_EQ(0x5C21, raw[0x16] | raw[0x17] << 8);
     EXPECT_EQ(0x1C6F, raw[0x18] | raw[0x19] << 8);
-    EXPECT_EQ(0x10203u, uint32_t(raw[0x1A] | raw[0x1B] << 8 | raw[0x1C] << 16 | raw[0x1D] << 24));
+    EXPECT_EQ(0x10203u, static_cast<uint32_t>(raw[0x1A] | raw[0x1B] << 8 | raw[0x1C] << 16 | raw[0x1D] << 24));
     EXPECT_EQ(std::string("ABCDEFGH.TXT", 13), std::string(reinterpret_cast<const char*>(raw + 0x1E), 13));
 }
 

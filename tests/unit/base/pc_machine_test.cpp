@@ -143,7 +143,7 @@ struct CursorCase {
     bool shown;
 };
 void PrintTo(const CursorCase& c, std::ostream* os) {
-    *os << (c.mono ? "mono_" : "colour_") << int(c.start) << "_" << int(c.end);
+    *os << (c.mono ? "mono_" : "colour_") << static_cast<int>(c.start) << "_" << static_cast<int>(c.end);
 }
 
 class CursorShapeTest : public ::testing::TestWithParam<CursorCase> {};
@@ -153,7 +153,7 @@ TEST_P(CursorShapeTest, ShapeDecidesWhetherTheCursorShows) {
     PcMachineInit(c.mono);
     PcSetCursorShape(c.start, c.end);
     EXPECT_EQ(PcMachineCursorShown(), c.shown)
-        << (c.mono ? "mono " : "colour ") << int(c.start) << "/" << int(c.end);
+        << (c.mono ? "mono " : "colour ") << static_cast<int>(c.start) << "/" << static_cast<int>(c.end);
     EXPECT_TRUE(PcMachineScreenDrawn());
 }
 

@@ -105,7 +105,7 @@ struct TerminalModel {
                 MoveBy(0, -1);
                 i++;
             } else {
-                ASSERT_GE(static_cast<unsigned char>(bytes[i]), 0x20) << "unexpected control " << int(bytes[i]);
+                ASSERT_GE(static_cast<unsigned char>(bytes[i]), 0x20) << "unexpected control " << static_cast<int>(bytes[i]);
                 size_t length = 1;
                 unsigned char lead = static_cast<unsigned char>(bytes[i]);
                 if (lead >= 0xF0) length = 4;
@@ -549,7 +549,7 @@ struct AttributeCase {
     uint8_t attribute;
     const char* sgr;
 };
-void PrintTo(const AttributeCase& c, std::ostream* os) { *os << std::hex << int(c.attribute); }
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << std::hex << static_cast<int>(c.attribute); }
 
 class ColourSgrTest : public ::testing::TestWithParam<AttributeCase> {};
 TEST_P(ColourSgrTest, MapsDosColoursToAnsi) {

@@ -68,7 +68,7 @@ struct ReplicateCase {
     std::string expected;
 };
 void PrintTo(const ReplicateCase& c, std::ostream* os) {
-    *os << "code" << int(c.character) << (c.count < 0 ? "_minus_" : "_times_") << (c.count < 0 ? -c.count : c.count);
+    *os << "code" << static_cast<int>(c.character) << (c.count < 0 ? "_minus_" : "_times_") << (c.count < 0 ? -c.count : c.count);
 }
 class ReplicateTest : public ::testing::TestWithParam<ReplicateCase> {};
 TEST_P(ReplicateTest, GivesCountCopies) {

@@ -116,16 +116,16 @@ TEST_F(ToolkitTest, SetWindowTakesOnlyAValidRegionAndClearWindowFillsIt) {
         SetWindow(before.left, before.top, before.right, before.bottom);
         SetWindow(c.left, c.top, c.right, c.bottom);
         const WindowCase& expected = c.valid ? c : before;
-        EXPECT_EQ(Cursor(), std::make_pair(int(expected.top), int(expected.left)));
+        EXPECT_EQ(Cursor(), std::make_pair(static_cast<int>(expected.top), static_cast<int>(expected.left)));
         TextAttribute = 0x1F;
         MoveCursorAbs(80, 25);
         ClearWindow();
-        EXPECT_EQ(Cursor(), std::make_pair(int(expected.top), int(expected.left))) << "after ClearWindow";
+        EXPECT_EQ(Cursor(), std::make_pair(static_cast<int>(expected.top), static_cast<int>(expected.left))) << "after ClearWindow";
         for (int r = 1; r <= 25; r++)
             for (int col = 1; col <= 80; col++) {
                 bool inside = r >= expected.top && r <= expected.bottom && col >= expected.left && col <= expected.right;
                 ASSERT_EQ(CharAt(r, col), inside ? ' ' : 'a' + r - 1)
-                    << int(c.left) << "," << int(c.top) << "," << int(c.right) << "," << int(c.bottom) << " at " << r << "," << col;
+                    << static_cast<int>(c.left) << "," << static_cast<int>(c.top) << "," << static_cast<int>(c.right) << "," << static_cast<int>(c.bottom) << " at " << r << "," << col;
                 ASSERT_EQ(AttributeAt(r, col), inside ? 0x1F : 0x07);
             }
     }
@@ -172,8 +172,8 @@ TEST_F(ToolkitTest, FrameRegionCentresTheHeaderAndCutsIt) {
         expected.replace(c.column - c.left, c.shown.size(), c.shown);
         EXPECT_EQ(RowText(3, c.left, c.right - c.left + 1), expected) << c.header;
         EXPECT_EQ(AttributeAt(3, c.column), 0x4E);
-        EXPECT_EQ(AttributeAt(3, c.column + int(c.shown.size()) - 1), 0x4E);
-        EXPECT_EQ(AttributeAt(3, c.column + int(c.shown.size())), 0x0B);
+        EXPECT_EQ(AttributeAt(3, c.column + static_cast<int>(c.shown.size()) - 1), 0x4E);
+        EXPECT_EQ(AttributeAt(3, c.column + static_cast<int>(c.shown.size())), 0x0B);
     }
 }
 
@@ -199,9 +199,9 @@ TEST_P(HighlightTest, SwitchCharactersTakeNoCell) {
     const uint8_t table[4] = {0x03, 0x0E, 0x1F, 0x4F};
     const HighlightCase& c = GetParam();
     PutHighlightedText(T(c.text), 2, 1, table);
-    EXPECT_EQ(RowText(2, 1, int(c.cells.size()) + 1), c.cells + " ");
-    for (size_t i = 0; i < c.attributes.size(); i++) EXPECT_EQ(AttributeAt(2, int(i) + 1), c.attributes[i]) << "cell " << i;
-    EXPECT_EQ(AttributeAt(2, int(c.cells.size()) + 1), 0x07);
+    EXPECT_EQ(RowText(2, 1, static_cast<int>(c.cells.size()) + 1), c.cells + " ");
+    for (size_t i = 0; i < c.attributes.size(); i++) EXPECT_EQ(AttributeAt(2, static_cast<int>(i) + 1), c.attributes[i]) << "cell " << i;
+    EXPECT_EQ(AttributeAt(2, static_cast<int>(c.cells.size()) + 1), 0x07);
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, HighlightTest,
@@ -225,7 +225,7 @@ TEST_F(ToolkitTest, MapAttributeOnMonochromeGivesWhatTheDisplayShows) {
         {0x09, 0x0F}, {0x00, 0x00}, {0x1E, 0x70}, {0x4F, 0x70}, {0x87, 0x87}, {0xF0, 0xF0},
     };
     Start(true);
-    for (const MapCase& c : cases) EXPECT_EQ(MapAttribute(c.attribute), c.mono) << "attribute " << int(c.attribute);
+    for (const MapCase& c : cases) EXPECT_EQ(MapAttribute(c.attribute), c.mono) << "attribute " << static_cast<int>(c.attribute);
     Start(false);
     for (const MapCase& c : cases) EXPECT_EQ(MapAttribute(c.attribute), c.attribute);
 }

@@ -233,7 +233,7 @@ TEST_F(DiskSpaceTest, CreditOnTheLargestFreeSpaceDoesNotWrapRound) {
 // check can hold: an old file that large is all the credit there can be, and a release
 // that large never fits.
 TEST_F(DiskSpaceTest, OldFilesOf2GbOrMoreAreCreditedAsTheMostThereIs) {
-    const off_t kGb = off_t(1) << 30;
+    const off_t kGb = static_cast<off_t>(1) << 30;
     for (off_t size : {2 * kGb, 3 * kGb, 4 * kGb - 1, 5 * kGb}) {
         SCOPED_TRACE(size);
         PutSized("QV/QV.EXE", size);
@@ -246,7 +246,7 @@ TEST_F(DiskSpaceTest, OldFilesOf2GbOrMoreAreCreditedAsTheMostThereIs) {
 }
 
 TEST_F(DiskSpaceTest, AReleaseOf2GbOrMoreNeverFits) {
-    PutSized("INSTALL/ZU-154.EXE", off_t(3) << 30);
+    PutSized("INSTALL/ZU-154.EXE", static_cast<off_t>(3) << 30);
     EXPECT_EQ(ReleaseFileSize(), INT32_MAX);
     TotalBytes = ReleaseFileSize();
     DosWorldSetFreeBytes('C', 2147450880u);  // the most DOS can report

@@ -108,7 +108,7 @@ TEST(UnscrambleTest, MatchesTheByteWiseXorAtEveryAlignmentAndLength) {
     for (uint8_t key : keys)
         for (size_t start = 0; start < 8; start++)
             for (uint16_t length : lengths) {
-                SCOPED_TRACE(testing::Message() << "key " << int(key) << " start " << start << " length " << length);
+                SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(key) << " start " << start << " length " << length);
                 for (size_t i = 0; i < sizeof buffer; i++) buffer[i] = expected[i] = static_cast<uint8_t>(i * 7 + 3);
                 for (size_t i = start; i < start + length; i++) expected[i] = static_cast<uint8_t>(expected[i] ^ key);
                 UnscrambleBytes(buffer + start, length, key);

@@ -153,8 +153,8 @@ TEST(CellShapesTest, BlocksFillTheirPartOfTheCellAndShadesDarkenInSteps) {
 }
 
 TEST(CellShapesTest, TextAndUnlistedSymbolsAreLeftToTheFont) {
-    for (uint32_t c : {uint32_t('A'), uint32_t(' '), uint32_t(0x2219), uint32_t(0x2504), uint32_t(0x2571),
-                       uint32_t(0x263A), uint32_t(0x25B2)}) {
+    for (uint32_t c : {static_cast<uint32_t>('A'), static_cast<uint32_t>(' '), static_cast<uint32_t>(0x2219), static_cast<uint32_t>(0x2504), static_cast<uint32_t>(0x2571),
+                       static_cast<uint32_t>(0x263A), static_cast<uint32_t>(0x25B2)}) {
         EXPECT_FALSE(HasCellShapes(c)) << Utf8(c);
         EXPECT_TRUE(CellShapes(c).empty()) << Utf8(c);
     }

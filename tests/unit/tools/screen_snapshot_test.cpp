@@ -57,8 +57,8 @@ TEST(ScreenSnapshotTest, AShortRowIsFilledWithBlanksAndAHiddenCursorStaysHidden)
     ScreenSnapshot snapshot;
     std::string error;
     ASSERT_TRUE(ParseSnapshot(lines.Text(), &snapshot, &error)) << error;
-    EXPECT_EQ(snapshot.At(0, 1).character, uint32_t('B'));
-    EXPECT_EQ(snapshot.At(0, 2).character, uint32_t(' '));
+    EXPECT_EQ(snapshot.At(0, 1).character, static_cast<uint32_t>('B'));
+    EXPECT_EQ(snapshot.At(0, 2).character, static_cast<uint32_t>(' '));
     EXPECT_FALSE(snapshot.cursorShown);
     EXPECT_EQ(snapshot.cursorRow, 3);
 }

@@ -95,7 +95,7 @@ TEST(SvgScreenTest, AttributesTakeTheVgaColours) {
         {0xF9, "#5555FF", "#AAAAAA"},
     };
     for (const ColourCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(c.attribute));
+        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << static_cast<int>(c.attribute));
         ScreenSnapshot snapshot = BlankScreen(0x00);
         Put(&snapshot, 3, 5, U"X\u2588", c.attribute);
         std::string svg = DrawScreenSvg(snapshot);
