@@ -817,23 +817,25 @@ bool LimitImageFreeSpace(const char* image, uint64_t bytes, std::string* error) 
 
 // ---- The command ----
 
+namespace {
 // Each line begins with the tool's name, as every line it writes on stderr does.
-static const char kImageUsage[] =
+const char kImageUsage[] =
     "zu154-release: usage: zu154-release image hd OUT DIR [--cylinders N]\n"
     "zu154-release:        zu154-release image floppy OUT DIR [--boot DISKETTE]\n"
     "zu154-release:        zu154-release image add IMG DIR\n"
     "zu154-release:        zu154-release image extract IMG DIR\n";
 
-static int ImageUsage() {
+int ImageUsage() {
     fputs(kImageUsage, stderr);
     return 2;
 }
 
-static int Finish(bool ok, const std::string& error) {
+int Finish(bool ok, const std::string& error) {
     if (ok) return 0;
     fprintf(stderr, "zu154-release image: %s\n", error.c_str());
     return 1;
 }
+}  // namespace
 
 int ImageCommand(int operands, char** operand) {
     if (operands < 3) return ImageUsage();

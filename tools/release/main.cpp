@@ -10,8 +10,9 @@
 #include "tools/build/tool_version.h"
 #include "zip_record.h"
 
+namespace {
 // One line per command: how to call it and what it does.
-static const char kCommands[] =
+const char kCommands[] =
     "usage: zu154-release COMMAND ARGUMENTS\n"
     "  sample DIR           write the 20 release files, with their names and sizes, into DIR\n"
     "  pack STUB DIR OUT    make the release file OUT from the installer STUB and the files in DIR\n"
@@ -29,6 +30,7 @@ static const char kCommands[] =
     "                       copy every file and folder of the FAT image IMG into the new or empty DIR\n"
     "  help                 show this text (also -h and --help)\n"
     "  --version            the release and the commit the tool was built from\n";
+}  // namespace
 
 struct Command {
     const char* name;
@@ -36,13 +38,14 @@ struct Command {
     int count;
 };
 
-static const Command kCommandTable[] = {
+namespace {
+const Command kCommandTable[] = {
     {"sample", "DIR", 1}, {"pack", "STUB DIR OUT", 3}, {"list", "FILE", 1}, {"stamp", "ZIP", 1}, {"verify", "ZIP", 1},
 };
 
 // A call the tool cannot run: what is wrong and the short form of every command, each line
 // beginning with the tool's name; exit code 2.
-static int Usage(const char* problem, const char* word) {
+int Usage(const char* problem, const char* word) {
     if (word != nullptr) fprintf(stderr, "zu154-release: %s '%s'\n", problem, word);
     else fprintf(stderr, "zu154-release: %s\n", problem);
     fputs("zu154-release: usage: zu154-release sample DIR | pack STUB DIR OUT | list FILE | stamp ZIP | verify ZIP"
@@ -51,17 +54,18 @@ static int Usage(const char* problem, const char* word) {
     return 2;
 }
 
-static bool AsksForHelp(const char* word) {
+bool AsksForHelp(const char* word) {
     return strcmp(word, "help") == 0 || strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
 }
 
-static int Run(const char* command, char** operands) {
+int Run(const char* command, char** operands) {
     if (strcmp(command, "sample") == 0) return SampleCommand(operands[0]);
     if (strcmp(command, "pack") == 0) return PackCommand(operands[0], operands[1], operands[2]);
     if (strcmp(command, "list") == 0) return ListCommand(operands[0]);
     if (strcmp(command, "stamp") == 0) return StampCommand(operands[0]);
     return VerifyCommand(operands[0]);
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     // A file-size limit then fails the write, which the command reports and undoes,

@@ -19,10 +19,12 @@ int32_t HighestSecretPosition() {
     return highest;
 }
 
-static void PutLong(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+namespace {
+void PutLong(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; i++) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
+}  // namespace
 
 std::vector<uint8_t> EncodeDirectory(const DirectoryBlock& block) {
     std::vector<uint8_t> bytes(kDirectoryBytes, 0);

@@ -8,8 +8,9 @@
 #include "release_layout.h"
 #include "tool_file.h"
 
+namespace {
 // The inconsistencies of a directory block against the file it came from.
-static std::vector<std::string> FindInconsistencies(const DirectoryBlock& block, int64_t fileSize) {
+std::vector<std::string> FindInconsistencies(const DirectoryBlock& block, int64_t fileSize) {
     std::vector<std::string> problems;
     if (block.total != fileSize)
         problems.push_back("the stored total " + std::to_string(static_cast<uint32_t>(block.total)) + " differs from the file size " +
@@ -32,7 +33,7 @@ static std::vector<std::string> FindInconsistencies(const DirectoryBlock& block,
 
 // A name slot's characters as they can stand in a listing: a control byte, or one past
 // ASCII, as \xNN, so a file that is not a release cannot send the terminal its bytes.
-static std::string PrintableName(const std::string& name) {
+std::string PrintableName(const std::string& name) {
     std::string shown;
     char escaped[8];
     for (char c : name) {
@@ -46,6 +47,7 @@ static std::string PrintableName(const std::string& name) {
     }
     return shown;
 }
+}  // namespace
 
 std::string DescribeRelease(const std::vector<uint8_t>& head, int64_t fileSize, bool* consistent) {
     std::ostringstream out;

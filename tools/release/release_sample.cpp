@@ -10,7 +10,8 @@
 #include "sample_programs.h"
 #include "tool_file.h"
 
-static const char* const kWords[] = {
+namespace {
+const char* const kWords[] = {
     "modem",  "baud",    "dial",    "carrier", "node",    "mail",   "echo",    "packet",
     "serial", "port",    "fossil",  "driver",  "script",  "host",   "remote",  "link",
     "session", "buffer", "transfer", "protocol", "zmodem", "ymodem", "xmodem", "kermit",
@@ -18,17 +19,19 @@ static const char* const kWords[] = {
     "config", "setup",   "phone",   "number",  "terminal", "screen", "colour", "keyboard",
     "help",   "index",   "topic",   "list",    "upload",  "download", "net",   "zone",
 };
+}  // namespace
 const int kWordCount = sizeof kWords / sizeof kWords[0];
 const size_t kLineWidth = 72;
 
+namespace {
 // A small linear congruential generator, seeded per entry so every file differs.
-static uint32_t NextRandom(uint32_t& state) {
+uint32_t NextRandom(uint32_t& state) {
     state = state * 1103515245u + 12345u;
     return state >> 16;
 }
 
 // Text of the entry's exact size, seeded by k.
-static std::string FillerContent(int k) {
+std::string FillerContent(int k) {
     size_t size = static_cast<size_t>(kEntryTableSizes[k - 1]);
     std::string text = "Q'Varlin 1.54 sample entry " + std::to_string(k) + ": " + EntryFileName(k) + "\r\n";
     uint32_t state = 0x5EED0000u + static_cast<uint32_t>(k);
@@ -48,11 +51,12 @@ static std::string FillerContent(int k) {
 // The entries that are small DOS programs of our own (built from tools/sample_programs and
 // embedded in this tool), or nullptr; their filler follows them as padding up to the
 // entry's size.
-static const SampleProgram* ProgramEntry(const std::string& name) {
+const SampleProgram* ProgramEntry(const std::string& name) {
     for (const SampleProgram& program : kSamplePrograms)
         if (name == program.name) return &program;
     return nullptr;
 }
+}  // namespace
 
 bool SampleContent(int k, std::string* content, std::string* reason) {
     *content = FillerContent(k);
@@ -67,13 +71,15 @@ bool SampleContent(int k, std::string* content, std::string* reason) {
     return true;
 }
 
+namespace {
 // The mode a new file gets, as the process's file mode mask leaves it.
-static const mode_t kFileMode = 0666;
-static mode_t Umask() {
+const mode_t kFileMode = 0666;
+mode_t Umask() {
     mode_t mask = umask(0);
     umask(mask);
     return mask;
 }
+}  // namespace
 
 int SampleCommand(const char* dir) {
     mkdir(dir, 0755);  // made when missing; an existing folder is used as it is

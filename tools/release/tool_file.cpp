@@ -9,8 +9,9 @@
 
 const char kReadFailed[] = "it could not be read to its end (it changed, or the device failed)";
 
+namespace {
 // Why a file of this type is refused.
-static std::string RefusalOf(mode_t mode) {
+std::string RefusalOf(mode_t mode) {
     const char* kind = "something other than a file";
     if (S_ISDIR(mode)) kind = "a directory";
     if (S_ISFIFO(mode)) kind = "a FIFO";
@@ -21,7 +22,7 @@ static std::string RefusalOf(mode_t mode) {
 
 // Opens path with these access flags when it is a regular file. Without O_NONBLOCK opening
 // a FIFO waits for the other end; the type is known only once it is open.
-static bool OpenRegularFile(const char* path, int access, ToolFile* file, std::string* reason) {
+bool OpenRegularFile(const char* path, int access, ToolFile* file, std::string* reason) {
     int descriptor = open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     struct stat info;
     if (descriptor < 0) {
@@ -46,17 +47,20 @@ static bool OpenRegularFile(const char* path, int access, ToolFile* file, std::s
     file->size = static_cast<int64_t>(info.st_size);
     return true;
 }
+}  // namespace
 
 bool OpenToolFile(const char* path, bool forWriting, ToolFile* file, std::string* reason) {
     return OpenRegularFile(path, forWriting ? O_RDWR : O_RDONLY, file, reason);
 }
 
+namespace {
 // The folder part of a path ("." for a bare name).
-static std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+}  // namespace
 
 bool BeginReplacement(const char* path, mode_t mode, ReplacementFile* replacement, std::string* reason) {
     // A link is kept and the file it leads to replaced, as a write through it would.

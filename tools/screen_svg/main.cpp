@@ -9,7 +9,8 @@
 #include "screen_svg/screen_pictures.h"
 #include "tools/build/tool_version.h"
 
-static const char kUsage[] =
+namespace {
+const char kUsage[] =
     "usage: zu154-screen-svg SNAPSHOT [SVG]   draw one snapshot (to standard output without SVG)\n"
     "       zu154-screen-svg --update [SOURCE_DIR]\n"
     "                                         redraw every docs/screens/NAME.svg from\n"
@@ -18,7 +19,7 @@ static const char kUsage[] =
 
 // A call the tool cannot run: what is wrong and where the usage is, each line beginning
 // with the tool's name; exit code 2.
-static int Usage(const std::string& problem) {
+int Usage(const std::string& problem) {
     fprintf(stderr, "zu154-screen-svg: %s\n", problem.c_str());
     fputs("zu154-screen-svg: usage: zu154-screen-svg SNAPSHOT [SVG] | --update [SOURCE_DIR]"
           " (zu154-screen-svg --help says more)\n",
@@ -26,7 +27,7 @@ static int Usage(const std::string& problem) {
     return 2;
 }
 
-static int DrawOne(const char* snapshotPath, const char* svgPath) {
+int DrawOne(const char* snapshotPath, const char* svgPath) {
     std::string svg, error;
     if (!DrawSnapshotFile(snapshotPath, &svg, &error)) {
         fprintf(stderr, "zu154-screen-svg: %s\n", error.c_str());
@@ -44,13 +45,14 @@ static int DrawOne(const char* snapshotPath, const char* svgPath) {
 }
 
 // Redraws the pictures that changed and names each one written.
-static int UpdatePictures(const std::string& sourceDir) {
+int UpdatePictures(const std::string& sourceDir) {
     std::vector<std::string> redrawn, problems;
     bool clean = RedrawPictures(sourceDir, &redrawn, &problems);
     for (const std::string& path : redrawn) printf("redrawn %s\n", path.c_str());
     for (const std::string& problem : problems) fprintf(stderr, "zu154-screen-svg: %s\n", problem.c_str());
     return clean ? 0 : 1;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
