@@ -97,8 +97,9 @@ std::string EnterReadOnlyMounts(const std::vector<std::string>& folders) {
 const char kMounted = '+';
 const char kRefused = '-';
 
+namespace {
 // Runs body in a child process that enter() has set up; see RunWithReadOnlyMounts.
-static bool RunInChild(const std::function<std::string()>& enter, const std::function<std::string()>& body,
+bool RunInChild(const std::function<std::string()>& enter, const std::function<std::string()>& body,
                 std::string* text) {
     int report[2];
     if (pipe(report) != 0) {
@@ -127,6 +128,7 @@ static bool RunInChild(const std::function<std::string()>& enter, const std::fun
     *text = found.substr(1);
     return found[0] == kMounted;
 }
+}  // namespace
 
 bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::function<std::string()>& body,
                            std::string* text) {

@@ -94,17 +94,19 @@ std::vector<std::string> ArchiveMembers(const std::string& zipPath) {
     return members;
 }
 
+namespace {
 // The exit status the sanitize preset gives a process that a sanitizer stopped
 // (ASAN_OPTIONS and UBSAN_OPTIONS in CMakePresets.json). A child stopped so fails the
 // test that ran it, also when that test expects some failure of the child.
-static const int kSanitizerExitCode = 86;
+const int kSanitizerExitCode = 86;
 // A harness that could not be started (the exit status of the shell's "cannot execute").
-static const int kNotStarted = 126;
+const int kNotStarted = 126;
 
-static void FailOnSanitizerReport(int status, const std::string& what, const std::string& report) {
+void FailOnSanitizerReport(int status, const std::string& what, const std::string& report) {
     if (status == kSanitizerExitCode)
         ADD_FAILURE() << "a sanitizer stopped " << what << ":\n" << report;
 }
+}  // namespace
 
 int RunShell(const std::string& command, std::string* output) {
     FILE* pipe = popen(command.c_str(), "r");
@@ -122,8 +124,9 @@ int RunShell(const std::string& command, std::string* output) {
 
 // ---- Snapshots ----------------------------------------------------------------------------
 
+namespace {
 // Splits a UTF-8 line into its characters.
-static std::vector<std::string> Utf8Characters(const std::string& line) {
+std::vector<std::string> Utf8Characters(const std::string& line) {
     std::vector<std::string> characters;
     for (size_t i = 0; i < line.size();) {
         unsigned char lead = static_cast<unsigned char>(line[i]);
@@ -133,6 +136,7 @@ static std::vector<std::string> Utf8Characters(const std::string& line) {
     }
     return characters;
 }
+}  // namespace
 
 Screen Screen::Parse(const std::string& snapshot) {
     Screen screen;
@@ -189,11 +193,13 @@ bool Screen::AllAttributes(int row, int column, int count, uint8_t attribute) co
 
 // ---- The sample release ----------------------------------------------------------------
 
+namespace {
 // Folder for what a test program builds once; removed when the program ends.
-static const TempDir& ProgramFolder() {
+const TempDir& ProgramFolder() {
     static TempDir folder;
     return folder;
 }
+}  // namespace
 
 const std::string& SampleDir() {
     static std::string dir = [] {
@@ -207,8 +213,9 @@ const std::string& SampleDir() {
     return dir;
 }
 
+namespace {
 // The sample packed with a stub into the test program's folder.
-static std::string PackSample(const std::string& stub, const std::string& name) {
+std::string PackSample(const std::string& stub, const std::string& name) {
     std::string path = ProgramFolder() / name;
     std::string output;
     if (RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' pack '" + stub + "' '" + SampleDir() + "' '" +
@@ -217,6 +224,7 @@ static std::string PackSample(const std::string& stub, const std::string& name) 
         ADD_FAILURE() << "pack failed: " << output;
     return path;
 }
+}  // namespace
 
 const std::string& PackedRelease() {
     static std::string file = PackSample(ZU_STUB_PATH, "ZU-154.EXE");
@@ -257,10 +265,11 @@ std::string SimRun::Keyboard() const {
     return text;
 }
 
+namespace {
 // The harness started with its input ended and its output in the two files, in the
 // read-only mounts and the small file system the options ask for; -1 when it cannot be
 // started.
-static pid_t StartHarness(const SimOptions& options, char** argv, char** envp, const std::string& outPath,
+pid_t StartHarness(const SimOptions& options, char** argv, char** envp, const std::string& outPath,
                           const std::string& errPath) {
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -281,6 +290,7 @@ static pid_t StartHarness(const SimOptions& options, char** argv, char** envp, c
     execve(options.harness.c_str(), argv, envp);
     _exit(kNotStarted);
 }
+}  // namespace
 
 SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     static int runs = 0;

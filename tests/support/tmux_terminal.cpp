@@ -17,7 +17,8 @@
 
 namespace zu {
 
-static std::string ShellQuote(const std::string& text) {
+namespace {
+std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'')
@@ -28,11 +29,12 @@ static std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-static bool HasVariable(const std::vector<std::string>& environment, const std::string& name) {
+bool HasVariable(const std::vector<std::string>& environment, const std::string& name) {
     for (const auto& entry : environment)
         if (entry.rfind(name + "=", 0) == 0) return true;
     return false;
 }
+}  // namespace
 
 TmuxTerminal::TmuxTerminal(const std::string& folder, const std::vector<std::string>& environment, int width,
                            int height) {
@@ -150,12 +152,14 @@ void TmuxTerminal::SignalProgram(int signal) {
     if (pid > 0) kill(pid, signal);
 }
 
+namespace {
 // The state letter of /proc/PID/stat (after the parenthesised command name); 0 when gone.
-static char ProcessState(int pid) {
+char ProcessState(int pid) {
     std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
 }
+}  // namespace
 
 bool TmuxTerminal::WaitForProgramAsleep(int timeoutMs) const {
     // A program that works is running or in disk sleep, one that waits for a key sleeps in
@@ -198,8 +202,9 @@ std::string TmuxTerminal::Text() const {
     return text;
 }
 
+namespace {
 // Reports the rows where two screens differ in text or attributes.
-static std::string Differences(const Screen& expected, const Screen& actual, bool monochrome, bool withCursor) {
+std::string Differences(const Screen& expected, const Screen& actual, bool monochrome, bool withCursor) {
     std::ostringstream report;
     for (int row = 0; row < 25; row++) {
         bool textDiffers = expected.Text(row) != actual.Text(row);
@@ -224,6 +229,7 @@ static std::string Differences(const Screen& expected, const Screen& actual, boo
     }
     return report.str();
 }
+}  // namespace
 
 std::string TmuxTerminal::WaitForScreen(const Screen& expected, bool monochrome, int rows, bool withCursor,
                                         int timeoutMs) const {
@@ -290,7 +296,8 @@ bool TmuxTerminal::WaitForPromptCount(int count, int timeoutMs) const {
 
 // ---- Key script tokens to tmux keys ---------------------------------------------------------
 
-static std::string TmuxNameOfScan(int scan) {
+namespace {
+std::string TmuxNameOfScan(int scan) {
     static const struct { int scan; const char* name; } names[] = {
         {59, "F1"}, {60, "F2"}, {61, "F3"}, {62, "F4"},   {63, "F5"},   {64, "F6"},   {65, "F7"},
         {66, "F8"}, {67, "F9"}, {68, "F10"}, {71, "Home"}, {72, "Up"},   {73, "PPage"}, {75, "Left"},
@@ -299,6 +306,7 @@ static std::string TmuxNameOfScan(int scan) {
         if (n.scan == scan) return n.name;
     return "";
 }
+}  // namespace
 
 std::vector<std::pair<bool, std::string>> TmuxKeysOf(const std::string& script) {
     static const struct { const char* token; const char* key; } named[] = {
@@ -357,7 +365,9 @@ uint8_t MonochromeClass(uint8_t attribute) {
     return 0x07;
 }
 
-static uint8_t DosColourOfAnsi(int ansi) { return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2)); }
+namespace {
+uint8_t DosColourOfAnsi(int ansi) { return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2)); }
+}  // namespace
 
 Screen ParseCapture(const std::string& capture, bool monochrome) {
     Screen screen;
