@@ -65,9 +65,10 @@ double Crc32OfFileSeconds(const char* dosPath, int32_t size, double* processorSe
 
 }  // namespace
 
+namespace {
 // The installer's run (the stub's code) and crc32, each over the whole file, in this
 // thread's processor time.
-static void BM_ChecksumRunAgainstCrc32(benchmark::State& state) {
+void BM_ChecksumRunAgainstCrc32(benchmark::State& state) {
     bench::Drive drive;
     WriteBigFile(drive);
     int16_t handle = HandleOpen(MakeText("C:\\BIG.ZIP"));
@@ -103,18 +104,20 @@ static void BM_ChecksumRunAgainstCrc32(benchmark::State& state) {
     state.counters["crc32_MB_per_s"] = crc.Median();
     state.counters["run_over_crc32"] = ratio.Median();
 }
+}  // namespace
 BENCHMARK(BM_ChecksumRunAgainstCrc32)
     ->Unit(benchmark::kMillisecond)
     ->MinWarmUpTime(0.2)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
+namespace {
 // The release tool's verify, start to end, over a file of 64 copies of the 1,048,000 bytes
 // that ends in a record, so that it checksums all of it: its rate, beside crc32 reading the
 // same file here; and the tool's start alone (its help text), which the rate includes. The
 // rates by the wall clock, and by the processor time each used (the tool's, this thread's),
 // which leaves out the waits for a processor that other work on the machine holds.
-static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
+void BM_ReleaseToolVerifyRate(benchmark::State& state) {
     const int copies = 64;
     bench::Drive drive;
     WriteBigFile(drive);
@@ -151,6 +154,7 @@ static void BM_ReleaseToolVerifyRate(benchmark::State& state) {
     state.counters["crc32_read_processor_MB_per_s"] = crcProcessorRate.Median();
     state.counters["tool_start_ms"] = startMs.Median();
 }
+}  // namespace
 BENCHMARK(BM_ReleaseToolVerifyRate)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -159,8 +163,9 @@ BENCHMARK(BM_ReleaseToolVerifyRate)
     ->Repetitions(kSpawnRepetitions)
     ->ReportAggregatesOnly(true);
 
+namespace {
 // verify and unzip -t of the same stamped ZIP of the 1,048,000-byte file.
-static void BM_VerifyAgainstUnzipTest(benchmark::State& state) {
+void BM_VerifyAgainstUnzipTest(benchmark::State& state) {
     bench::Drive drive;
     WriteBigFile(drive);
     bench::Run("cd " + bench::Quoted(drive / "") + " && zip -q -X -9 ONE-MB.ZIP BIG.ZIP");
@@ -187,6 +192,7 @@ static void BM_VerifyAgainstUnzipTest(benchmark::State& state) {
     state.counters["unzip_t_ms"] = unzipMs.Median();
     state.counters["verify_over_unzip_t"] = ratio.Median();
 }
+}  // namespace
 BENCHMARK(BM_VerifyAgainstUnzipTest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -194,8 +200,9 @@ BENCHMARK(BM_VerifyAgainstUnzipTest)
     ->Repetitions(kSpawnRepetitions)
     ->ReportAggregatesOnly(true);
 
+namespace {
 // The whole test of a stamped release ZIP of the sample as F10 runs it.
-static void BM_VerifyReleaseZip(benchmark::State& state) {
+void BM_VerifyReleaseZip(benchmark::State& state) {
     bench::Drive drive;
     bench::MakeSample(drive / "SAMPLE");
     bench::Run("cd " + bench::Quoted(drive / "SAMPLE") + " && zip -q -X -9 ../ZU-154.ZIP *");
@@ -212,4 +219,5 @@ static void BM_VerifyReleaseZip(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["zip_bytes"] = size;
 }
+}  // namespace
 BENCHMARK(BM_VerifyReleaseZip)->Unit(benchmark::kMillisecond);

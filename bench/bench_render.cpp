@@ -64,8 +64,9 @@ struct InstallScreen {
 
 }  // namespace
 
+namespace {
 // One iteration fills the bar cell by cell, sending the terminal each step.
-static void BM_ProgressBarStep(benchmark::State& state) {
+void BM_ProgressBarStep(benchmark::State& state) {
     InstallScreen screen;
     int64_t stepBytes = 0, steps = 0;
     for (auto _ : state) {
@@ -84,7 +85,7 @@ static void BM_ProgressBarStep(benchmark::State& state) {
 BENCHMARK(BM_ProgressBarStep);
 
 // A chunk that does not reach the next cell restyles the same cells again.
-static void BM_ProgressBarUnchangedStep(benchmark::State& state) {
+void BM_ProgressBarUnchangedStep(benchmark::State& state) {
     InstallScreen screen;
     RestyleCells(kProgressCells / 2, kProgressRow, kProgressColumn, StyleInverse);
     screen.Send();
@@ -99,7 +100,7 @@ static void BM_ProgressBarUnchangedStep(benchmark::State& state) {
 BENCHMARK(BM_ProgressBarUnchangedStep);
 
 // The terminal's content lost (resize, outside program): every cell sent again.
-static void BM_FullRedraw(benchmark::State& state) {
+void BM_FullRedraw(benchmark::State& state) {
     InstallScreen screen;
     RestyleCells(kProgressCells / 2, kProgressRow, kProgressColumn, StyleInverse);
     int64_t bytes = 0;
@@ -115,7 +116,7 @@ BENCHMARK(BM_FullRedraw);
 
 // The attract screen as the first screen on a cleared terminal, then the installation
 // screen over it: nearly every cell changes both times, as at most screens of a run.
-static void BM_FirstScreenAndScreenChange(benchmark::State& state) {
+void BM_FirstScreenAndScreenChange(benchmark::State& state) {
     bench::Drive drive;
     InstallMode = '0';
     RenderShadow shadow;
@@ -134,4 +135,5 @@ static void BM_FirstScreenAndScreenChange(benchmark::State& state) {
     state.counters["bytes_first_screen"] = static_cast<double>(firstBytes) / iterations;
     state.counters["bytes_screen_change"] = static_cast<double>(changeBytes) / iterations;
 }
+}  // namespace
 BENCHMARK(BM_FirstScreenAndScreenChange);

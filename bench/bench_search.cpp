@@ -7,7 +7,8 @@
 #include "bench_world.h"
 #include "platform/dos.h"
 
-static void BM_FindThroughMatchingFiles(benchmark::State& state) {
+namespace {
+void BM_FindThroughMatchingFiles(benchmark::State& state) {
     bench::Drive drive;
     bench::fs::create_directory(drive / "OLD");
     const int files = static_cast<int>(state.range(0));
@@ -32,4 +33,5 @@ static void BM_FindThroughMatchingFiles(benchmark::State& state) {
     if (found != files) state.SkipWithError("the search did not find every file");
     state.SetItemsProcessed(state.iterations() * files);
 }
+}  // namespace
 BENCHMARK(BM_FindThroughMatchingFiles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

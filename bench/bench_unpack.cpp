@@ -15,8 +15,9 @@
 #include "driver/run_state.h"
 #include "platform/dos.h"
 
+namespace {
 // The sample with every file's content repeated `repeats` times, into folder.
-static void MakeRepeatedSample(const std::string& folder, int repeats) {
+void MakeRepeatedSample(const std::string& folder, int repeats) {
     bench::MakeSample(folder);
     if (repeats == 1) return;
     std::string cat;
@@ -27,7 +28,7 @@ static void MakeRepeatedSample(const std::string& folder, int repeats) {
 
 // Seconds of the 20 entries unpacked into the current folder; false in whole when they
 // did not all come out.
-static double UnpackSeconds(int32_t fileSize, bool& whole) {
+double UnpackSeconds(int32_t fileSize, bool& whole) {
     bench::Clock::time_point start = bench::Clock::now();
     StartProgress(fileSize);
     for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
@@ -40,7 +41,7 @@ static double UnpackSeconds(int32_t fileSize, bool& whole) {
 // Each iteration unpacks into a folder that did not exist (the path of a new installation,
 // every file created) and copies the sample with `cp -r` into another; the time measured
 // is the unpacking's, cp's goes into the counters.
-static void BM_UnpackRelease(benchmark::State& state) {
+void BM_UnpackRelease(benchmark::State& state) {
     bench::Drive drive;
     MakeRepeatedSample(drive / "SAMPLE", static_cast<int>(state.range(0)));
     bench::PackRelease(drive / "SAMPLE", drive / "ZU-154.EXE");
@@ -93,6 +94,7 @@ static void BM_UnpackRelease(benchmark::State& state) {
     state.counters["ratio"] = ratio.Median();
     state.counters["ratio_net"] = netRatio.Median();
 }
+}  // namespace
 // Manual time: the unpacking alone; most of its cost is the host file system creating and
 // writing the files.
 BENCHMARK(BM_UnpackRelease)
