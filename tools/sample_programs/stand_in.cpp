@@ -32,7 +32,9 @@ void PrintText(const char* text) {
     DosWrite(kStandardOutput, text, TextLength(text));
 }
 
-static char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace {
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
 
 bool SameText(const char* a, const char* b) {
     for (; *a != '\0' && UpperLetter(*a) == UpperLetter(*b); a++, b++) {
