@@ -62,9 +62,6 @@ struct InstallScreen {
     }
 };
 
-}  // namespace
-
-namespace {
 // One iteration fills the bar cell by cell, sending the terminal each step.
 void BM_ProgressBarStep(benchmark::State& state) {
     InstallScreen screen;
@@ -94,8 +91,7 @@ void BM_ProgressBarUnchangedStep(benchmark::State& state) {
         RestyleCells(kProgressCells / 2, kProgressRow, kProgressColumn, StyleInverse);
         bytes += screen.Send();
     }
-    state.counters["bytes_per_step"] =
-        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_step"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProgressBarUnchangedStep);
 
@@ -109,8 +105,7 @@ void BM_FullRedraw(benchmark::State& state) {
         bytes += screen.Send();
     }
     state.SetBytesProcessed(bytes);
-    state.counters["bytes_per_redraw"] =
-        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_redraw"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullRedraw);
 

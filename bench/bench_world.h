@@ -98,7 +98,8 @@ inline void FlushToDisk(const std::string& path) { Run("sync -f " + Quoted(path)
 struct TimedPair {
     double first, second;
 };
-inline TimedPair TimedInTurn(int turn, const std::function<double()>& first, const std::function<double()>& second) {
+inline TimedPair TimedInTurn(int turn, const std::function<double()>& first,
+                             const std::function<double()>& second) {
     TimedPair times;
     if (turn % 2 == 0) {
         times.first = first();

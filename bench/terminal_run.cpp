@@ -22,12 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const int kLookMs = 50;         // one look at the program: output drained, its state read
+const int kLookMs = 50;  // one look at the program: output drained, its state read
 // Asleep with nothing sent for this many looks, longer than a lone Esc's gap: it waits.
 const int kQuietLooks = 6;
-const int kWaitLimitMs = 60000; // a program that never waits or ends has gone wrong
+const int kWaitLimitMs = 60000;  // a program that never waits or ends has gone wrong
 const int kIdleSeconds = 5;
-const int kDeletes = 56;        // clears the proposed folder in the folder field
+const int kDeletes = 56;  // clears the proposed folder in the folder field
 
 long long sentBytes;
 FILE* stream;  // a copy of the bytes sent, or null
@@ -135,8 +135,7 @@ int main(int argc, char** argv) {
         Type(master, keys);
     }
     int got = 0;
-    while (followed && (got = Drain(master, kWaitLimitMs)) > 0) {
-    }
+    while (followed && (got = Drain(master, kWaitLimitMs)) > 0) {}
     if (got == 0) followed = false;  // silent for a minute and still there
     if (!followed) kill(pid, SIGTERM);
     int status = 0;

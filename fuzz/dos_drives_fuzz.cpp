@@ -50,9 +50,11 @@ bool NamesAnEntryOf(const std::string& map, const std::string& rest) {
     size_t start = 0;
     for (;;) {
         size_t end = map.find(';', start);
-        std::string named = map.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\": ";
+        std::string named =
+            map.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\": ";
         if (rest.compare(0, named.size(), named) == 0) return true;
-        if (rest.size() < named.size() && named.compare(0, rest.size(), rest) == 0 && rest.size() > 1000) return true;
+        if (rest.size() < named.size() && named.compare(0, rest.size(), rest) == 0 && rest.size() > 1000)
+            return true;
         if (end == std::string::npos) return false;
         start = end + 1;
     }

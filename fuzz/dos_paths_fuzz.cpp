@@ -48,7 +48,6 @@ const std::string& OutsideFolder() {
     return folder;
 }
 
-
 // Everything about the folder a DOS operation could change: names, kinds, modes, sizes,
 // contents, the DOS attribute record and times, recursively.
 void Describe(const std::string& folder, const std::string& below, std::map<std::string, std::string>& out) {
@@ -123,28 +122,37 @@ void Apply(char operation, const std::string& first, const std::string& second, 
     const char* path = first.c_str();
     CheckResolves(path);
     switch (operation) {
-    case 'c': {
-        DosResult r = DosCreate(path, 0);
-        if (!r.failed) DosClose(r.value);
-        break;
-    }
-    case 'w': {
-        DosResult r = DosOpen(path, kOpenReadWrite);
-        if (!r.failed) {
-            DosWrite(r.value, "changed", 7);
-            DosClose(r.value);
+        case 'c': {
+            DosResult r = DosCreate(path, 0);
+            if (!r.failed) DosClose(r.value);
+            break;
         }
-        break;
-    }
-    case 'd': DosDelete(path); break;
-    case 'r':
-        CheckResolves(second.c_str());
-        DosRename(path, second.c_str());
-        break;
-    case 'a': DosSetAttributes(path, argument); break;
-    case 'm': DosMakeDirectory(path); break;
-    case 'h': DosChangeDirectory(path); break;
-    default: break;
+        case 'w': {
+            DosResult r = DosOpen(path, kOpenReadWrite);
+            if (!r.failed) {
+                DosWrite(r.value, "changed", 7);
+                DosClose(r.value);
+            }
+            break;
+        }
+        case 'd':
+            DosDelete(path);
+            break;
+        case 'r':
+            CheckResolves(second.c_str());
+            DosRename(path, second.c_str());
+            break;
+        case 'a':
+            DosSetAttributes(path, argument);
+            break;
+        case 'm':
+            DosMakeDirectory(path);
+            break;
+        case 'h':
+            DosChangeDirectory(path);
+            break;
+        default:
+            break;
     }
 }
 

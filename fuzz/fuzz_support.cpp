@@ -71,7 +71,7 @@ const std::string& FuzzDriveFolder() {
     static const std::string& folder = *[] {
         // In memory where the machine has it: each input creates and deletes files.
         auto* pattern = new std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm/zu154-fuzz-XXXXXX"
-                                                                       : "/tmp/zu154-fuzz-XXXXXX");
+                                                                      : "/tmp/zu154-fuzz-XXXXXX");
         if (mkdtemp(&(*pattern)[0]) == nullptr) abort();
         atexit(RemoveDriveAtExit);
         return pattern;

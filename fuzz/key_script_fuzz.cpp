@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> script(typed.size() * kNotationBytesPerKey + 2);
     int length = KeyScriptNotation(typed.data(), static_cast<int>(typed.size()), script.data(),
                                    static_cast<int>(script.size()));
-    if (length >= static_cast<int>(script.size()) - 1) abort();  // the notation did not fit: the bound is wrong
+    if (length >= static_cast<int>(script.size()) - 1)
+        abort();  // the notation did not fit: the bound is wrong
 
     std::vector<uint16_t> read;
     KeyScriptReader reader;

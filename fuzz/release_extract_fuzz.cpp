@@ -50,7 +50,8 @@ std::string ReleaseFile(const uint8_t* data, size_t size, int32_t* sizes, int32_
     const uint8_t* values = data + 1;
     file.append(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
     bool totalIntact = data[0] & 1;
-    PutLong(file, kStubBytes + kDirectoryTotal, totalIntact ? static_cast<int32_t>(file.size()) : LongAt(values));
+    PutLong(file, kStubBytes + kDirectoryTotal,
+            totalIntact ? static_cast<int32_t>(file.size()) : LongAt(values));
     for (int i = 0; i < kEntryCount; i++) {
         memcpy(&file[kStubBytes + kDirectoryNames + i * kNameSlotBytes], EntryNames[i], kNameSlotBytes);
         sizes[i] = LongAt(values + 4 * (1 + i));
@@ -65,8 +66,8 @@ std::string ReleaseFile(const uint8_t* data, size_t size, int32_t* sizes, int32_
 // The bar is watched cell by cell: each change of video memory is one cell the bar just
 // filled, which is noted and put back, so every later fill shows all its cells again.
 uint8_t barAttribute;
-int fillNow;   // cells of the fill being drawn
-int fillMax;   // the most cells any fill has had
+int fillNow;  // cells of the fill being drawn
+int fillMax;  // the most cells any fill has had
 bool barShrank, barOverran;
 
 uint16_t BarCellOffset(int column) { return static_cast<uint16_t>(kProgressRow * 160 + column * 2 + 1); }
@@ -128,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (load.outcome != kFuzzReturned) abort();
 
     StartProgress(fileSize);  // as start-up does
-    for (int column = 0; column < 80; column++) PcPokeVideo(VideoSegment, BarCellOffset(column), kBarBackdrop);
+    for (int column = 0; column < 80; column++)
+        PcPokeVideo(VideoSegment, BarCellOffset(column), kBarBackdrop);
     barAttribute = StyleToAttribute(StyleInverse);
     fillNow = fillMax = 0;
     barShrank = barOverran = false;
@@ -136,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (entry = 1; entry <= kEntryCount; entry++) {
         if (RunInstallerCode(ExtractOne).outcome != kFuzzReturned) abort();
         Text name = UnpackedName(entry);  // QV.EXE waits under another name until the end
-        std::string unpacked =
-            ReadHostFile(FuzzDriveFolder() + "/" + std::string(reinterpret_cast<const char*>(name.chars), name.length));
+        std::string unpacked = ReadHostFile(
+            FuzzDriveFolder() + "/" + std::string(reinterpret_cast<const char*>(name.chars), name.length));
         int i = entry - 1;
         if (static_cast<int64_t>(unpacked.size()) > Allowed(sizes[i], offsets[i])) abort();
         char key = file[kEntryKeyPositions[i]];

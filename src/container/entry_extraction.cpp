@@ -84,10 +84,8 @@ void UnscrambleBytes(uint8_t* bytes, uint16_t count, uint8_t key) {
 namespace {
 // Set on the handle the entry was written through: DOS keeps them at its close.
 void StampFile(int16_t handle) {
-    DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp),
-                       PackDosDate(InstallStamp));
+    DosSetFileDateTime(static_cast<uint16_t>(handle), PackDosTime(InstallStamp), PackDosDate(InstallStamp));
 }
-
 
 // An old file of the entry's name that is read-only (files copied from a CD keep the
 // attribute) is replaced like any other: DOS refuses to create over it, so the attribute

@@ -16,8 +16,7 @@ const int32_t kMaskDistance = 40000;
 // aligned; in the DOS program at 0290h of its segment (its 32-byte header at 00E0h). So
 // no key byte is zero in any stub we build, and no entry is stored as it is.
 constexpr uint16_t kEntryKeyPositions[20] = {
-    432, 433, 434, 435, 436, 437, 438, 439, 440, 441,
-    442, 443, 444, 445, 446, 447, 448, 449, 450, 451,
+    432, 433, 434, 435, 436, 437, 438, 439, 440, 441, 442, 443, 444, 445, 446, 447, 448, 449, 450, 451,
 };
 constexpr uint8_t kEntryKeyBytes[20] = {
     0xA7, 0x3C, 0x91, 0x5E, 0xD2, 0x68, 0x1B, 0xF4, 0x83, 0x2D,
@@ -26,9 +25,9 @@ constexpr uint8_t kEntryKeyBytes[20] = {
 
 // The four checksum accumulators of the integrity record.
 struct AccumulatorParameters {
-    uint16_t seed;          // the accumulator before the first block
-    uint8_t skipPosition;   // block positions (from 1) equal to it modulo 256 are left out
-    uint16_t blockMask;     // XOR-ed into the accumulator after each block
+    uint16_t seed;         // the accumulator before the first block
+    uint8_t skipPosition;  // block positions (from 1) equal to it modulo 256 are left out
+    uint16_t blockMask;    // XOR-ed into the accumulator after each block
 };
 constexpr AccumulatorParameters kAccumulators[4] = {
     {0x1D0F, 17, 0x5A3C},

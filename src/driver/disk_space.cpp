@@ -43,7 +43,8 @@ int32_t AsByteCount(uint64_t bytes) {
 int32_t FreeSpace() {
     DosDiskFree disk = DosGetDiskFree(kDefaultDrive);
     if (disk.sectorsPerCluster == kInvalidDrive) return INT32_MAX;
-    return AsByteCount(static_cast<uint64_t>(disk.freeClusters) * disk.sectorsPerCluster * disk.bytesPerSector);
+    return AsByteCount(static_cast<uint64_t>(disk.freeClusters) * disk.sectorsPerCluster *
+                       disk.bytesPerSector);
 }
 
 // Size of the first file DOS finds for the name, 0 when there is none.

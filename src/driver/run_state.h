@@ -2,8 +2,8 @@
 // unit below every phase, so that the phases depend on it and not on the spine that calls them.
 #pragma once
 #include <stdint.h>
-#include "platform/far.h"
 #include "container/release_container.h"
+#include "platform/far.h"
 #include "platform/runtime/text.h"
 
 const uint8_t kExitDone = 0;
@@ -15,10 +15,10 @@ const uint16_t kImageBytes = kFirstEntryOffset;  // the stub and the directory b
 const char kModeNew = '0';
 const char kModeUpgrade = '1';
 
-extern Text ReleaseDir;       // directory that holds the release ZIP
-extern Text InstallDir;       // installation directory
-extern char InstallMode;      // kModeNew or kModeUpgrade
-extern int16_t ReleaseHandle; // handle of the installer's own file, or the negated DOS error
+extern Text ReleaseDir;        // directory that holds the release ZIP
+extern Text InstallDir;        // installation directory
+extern char InstallMode;       // kModeNew or kModeUpgrade
+extern int16_t ReleaseHandle;  // handle of the installer's own file, or the negated DOS error
 extern uint8_t ZU_FAR ImageBuffer[kImageBytes];  // far on the real-mode build
 extern int32_t ReclaimableBytes;
 extern int32_t TotalBytes;

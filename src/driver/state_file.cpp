@@ -46,7 +46,8 @@ void ReadStateFile() {
     Text install = InstallDir;
     if (!TextFileAtEnd(file)) release = ReadTextLine(file);
     if (!TextFileAtEnd(file)) install = ReadTextLine(file);
-    bool whole = TextFileAtEnd(file) && file.consumed == static_cast<uint32_t>(release.length + install.length + 4);
+    bool whole =
+        TextFileAtEnd(file) && file.consumed == static_cast<uint32_t>(release.length + install.length + 4);
     CloseTextFile(file);
     if (temporary && !whole) return;
     ReleaseDir = release;
@@ -57,7 +58,8 @@ namespace {
 // One line of the state file, the text and CR LF: true when all of it was written.
 bool WriteStateLine(int16_t handle, const Text& line) {
     static const uint8_t lineEnd[2] = {kCarriageReturn, kLineFeed};
-    bool text = line.length == 0 || HandleWriteAll(handle, line.length, line.chars);  // a DOS write of 0 truncates
+    bool text =
+        line.length == 0 || HandleWriteAll(handle, line.length, line.chars);  // a DOS write of 0 truncates
     return text && HandleWriteAll(handle, sizeof lineEnd, lineEnd);
 }
 

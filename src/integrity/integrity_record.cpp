@@ -96,7 +96,9 @@ uint16_t SwappedPairHigh[256];
 uint16_t SwappedCrc[256];
 }  // namespace
 
-[[gnu::always_inline]] inline uint16_t SwapBytes(uint16_t v) { return static_cast<uint16_t>(v >> 8 | v << 8); }
+[[gnu::always_inline]] inline uint16_t SwapBytes(uint16_t v) {
+    return static_cast<uint16_t>(v >> 8 | v << 8);
+}
 
 namespace {
 void BuildPairTables() {
@@ -109,7 +111,9 @@ void BuildPairTables() {
 }  // namespace
 
 // Two bytes as one word, the first in its lowest byte (one load on a little-endian machine).
-[[gnu::always_inline]] inline uint16_t TwoBytes(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+[[gnu::always_inline]] inline uint16_t TwoBytes(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // A swapped register over the next two bytes.
 [[gnu::always_inline]] inline uint16_t StepPair(uint16_t swapped, const uint8_t* p) {
@@ -157,7 +161,8 @@ bool tablesBuilt;
 uint16_t AdvanceByNibbles(int which, uint16_t reg) {
     const uint16_t* images = NibbleAdvances[which];
     return static_cast<uint16_t>(images[reg & 0xF] ^ images[kNibbleValues + (reg >> 4 & 0xF)] ^
-                                 images[2 * kNibbleValues + (reg >> 8 & 0xF)] ^ images[3 * kNibbleValues + (reg >> 12)]);
+                                 images[2 * kNibbleValues + (reg >> 8 & 0xF)] ^
+                                 images[3 * kNibbleValues + (reg >> 12)]);
 }
 
 // The values of the group's four rows, each taken over the rows after its own (Horner's
@@ -173,7 +178,8 @@ uint16_t FoldRows(const uint16_t perRow[kGroupRows]) {
 // one step and commute, so accumulator k goes to the group advance of its value, xor the
 // rows' CRCs folded, xor its own advance of its skipped bytes' shares folded: 23 advances
 // a group instead of 32.
-void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
+void JoinByNibbles(uint16_t value[4], const uint16_t rowCrc[kGroupRows],
+                   const uint16_t skipped[4][kGroupRows]) {
     uint16_t crcs = FoldRows(rowCrc);
     for (int k = 0; k < 4; k++)
         value[k] = static_cast<uint16_t>(AdvanceByNibbles(kGroupAdvance, value[k]) ^ crcs ^
@@ -289,7 +295,8 @@ bool VerifyReleaseZipReport(const Text& path, int32_t size, IntegrityReport& rep
     HandleClose(handle);
 
     for (int k = 0; k < 4; k++)
-        report.stored[k] = HexToWord(Copy(record, kCheckFieldStart + k * kCheckFieldDigits, kCheckFieldDigits));
+        report.stored[k] =
+            HexToWord(Copy(record, kCheckFieldStart + k * kCheckFieldDigits, kCheckFieldDigits));
     if (!report.computed.complete) return false;
     for (int k = 0; k < 4; k++)
         if (report.stored[k] != report.computed.value[k]) return false;

@@ -21,7 +21,8 @@ void CrcStep(uint8_t b);
 // The table-driven step of a register by byte b; always inlined, so that steps of
 // independent registers overlap instead of each waiting on a call.
 [[gnu::always_inline]] inline uint16_t CrcNext(uint16_t reg, uint8_t b) {
-    return static_cast<uint16_t>(CrcTable[static_cast<uint8_t>((reg >> 8) ^ b)] ^ static_cast<uint16_t>(reg << 8));
+    return static_cast<uint16_t>(CrcTable[static_cast<uint8_t>((reg >> 8) ^ b)] ^
+                                 static_cast<uint16_t>(reg << 8));
 }
 int16_t HexDigitValue16(uint8_t c);
 int32_t HexDigitValue32(uint8_t c);
@@ -51,9 +52,9 @@ Checksums ComputeChecksums(int16_t handle, int32_t coveredLength, BlockRun run =
 
 // What one test found and computed, for the release tool's report.
 struct IntegrityReport {
-    bool recordRead;          // the file opened and the 67 bytes were read
-    int32_t coveredLength;    // after the window rule
-    uint16_t stored[4];       // the check values of the record
+    bool recordRead;        // the file opened and the 67 bytes were read
+    int32_t coveredLength;  // after the window rule
+    uint16_t stored[4];     // the check values of the record
     Checksums computed;
 };
 // The test of the release ZIP at path (a DOS path) of the given size; passed or failed.

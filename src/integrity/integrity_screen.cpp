@@ -13,7 +13,11 @@ const uint8_t kTextColumn = 5;
 
 const char kTestLine3Start[] = "to discourage modifications or additions to ";
 const uint8_t kTestLine3Row = 7;
-const char kTestLegend[] = "\x01" "INTEGRITY TEST: " "\x01" "Please wait!";
+const char kTestLegend[] =
+    "\x01"
+    "INTEGRITY TEST: "
+    "\x01"
+    "Please wait!";
 
 // The test screen's explanation before the line that names the archive.
 const ScreenLine kTestLines[] = {
@@ -37,12 +41,20 @@ const ScreenLine kFailureLines[] = {
 const char kQuestion[] = "Do you wish to continue with the installation anyway?";
 const uint8_t kQuestionRow = 16;
 const uint8_t kQuestionColumn = 10;
-const char kFailureLegend[] = "\x01" "RELEASE FILE CORRUPT: F10" "\x01" "-Install anyway, "
-                                     "\x01" "ESC" "\x01" "-Cancel";
+const char kFailureLegend[] =
+    "\x01"
+    "RELEASE FILE CORRUPT: F10"
+    "\x01"
+    "-Install anyway, "
+    "\x01"
+    "ESC"
+    "\x01"
+    "-Cancel";
 }  // namespace
 
 void WriteScreenLines(const ScreenLine* lines, int count) {
-    for (int i = 0; i < count; i++) WriteStyledString(lines[i].text, lines[i].row, lines[i].column, lines[i].style);
+    for (int i = 0; i < count; i++)
+        WriteStyledString(lines[i].text, lines[i].row, lines[i].column, lines[i].style);
 }
 
 void DrawIntegrityTestScreen() {

@@ -15,7 +15,8 @@
 #include "container/release_keys.h"
 #include "integrity/integrity_record.h"
 
-static_assert(kAccumulators[0].skipPosition >= 1 && kAccumulators[0].skipPosition < kAccumulators[1].skipPosition &&
+static_assert(kAccumulators[0].skipPosition >= 1 &&
+                  kAccumulators[0].skipPosition < kAccumulators[1].skipPosition &&
                   kAccumulators[1].skipPosition < kAccumulators[2].skipPosition &&
                   kAccumulators[2].skipPosition < kAccumulators[3].skipPosition,
               "the row rule takes the skip positions in ascending order, within a row");
@@ -41,7 +42,8 @@ typedef void (*GroupJoin)(uint16_t value[4], const uint16_t rowCrc[kGroupRows],
                           const uint16_t skipped[4][kGroupRows]);
 
 // Four full rows: their CRCs, and per accumulator and row what the skipped byte added.
-[[gnu::always_inline]] inline void FoldRowGroup(uint16_t value[4], const uint8_t* rows, RowStep step, GroupJoin join) {
+[[gnu::always_inline]] inline void FoldRowGroup(uint16_t value[4], const uint8_t* rows, RowStep step,
+                                                GroupJoin join) {
     uint16_t reg[kGroupRows] = {0, 0, 0, 0};
     uint16_t skipped[4][kGroupRows];  // r(s - 1) ^ r(s)
     uint16_t done = 0;                // row bytes the registers have taken
@@ -61,8 +63,8 @@ typedef void (*GroupJoin)(uint16_t value[4], const uint16_t rowCrc[kGroupRows],
 
 // A block by the row rule: its whole groups of rows, then the rest by BlockChecksum, masks
 // included.
-[[gnu::always_inline]] inline void FoldBlockByRows(uint16_t value[4], const uint8_t* block, uint16_t n, RowStep step,
-                                                   GroupJoin join) {
+[[gnu::always_inline]] inline void FoldBlockByRows(uint16_t value[4], const uint8_t* block, uint16_t n,
+                                                   RowStep step, GroupJoin join) {
     uint16_t grouped = static_cast<uint16_t>(n - n % kGroupBytes);
     for (uint16_t at = 0; at != grouped; at = static_cast<uint16_t>(at + kGroupBytes))
         FoldRowGroup(value, block + at, step, join);

@@ -19,7 +19,11 @@ const uint8_t kQuote = '"';
 // ---- The terms screen ------------------------------------------------------------------
 
 const char kTermsHeading[] = "SOFTWARE LICENSE AGREEMENT";
-const char kTermsLegend[] = "\x01" "AGREEMENT: ESC" "\x01" "-Cancel";
+const char kTermsLegend[] =
+    "\x01"
+    "AGREEMENT: ESC"
+    "\x01"
+    "-Cancel";
 const uint8_t kTermsColumn = 25;
 
 // The title, then the terms: none longer than 53 characters, so they end by column 77.
@@ -55,16 +59,27 @@ const uint8_t kExplanationColumn = 5;
 const char kInputBoxCaption[] = "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE";
 // The explanation before the line that names the archive.
 const ScreenLine kReleaseLines[] = {
-    {6, kExplanationColumn, StyleText, "The integrity test verifies that the release file that you are about"},
-    {7, kExplanationColumn, StyleText, "to install is unmodified and in its original form.  This ensures that"},
-    {8, kExplanationColumn, StyleText, "the software is distributed exactly as the author intended.  If this"},
+    {6, kExplanationColumn, StyleText,
+     "The integrity test verifies that the release file that you are about"},
+    {7, kExplanationColumn, StyleText,
+     "to install is unmodified and in its original form.  This ensures that"},
+    {8, kExplanationColumn, StyleText,
+     "the software is distributed exactly as the author intended.  If this"},
     {9, kExplanationColumn, StyleText, "test fails, you may continue with the installation, but it will not"},
-    {10, kExplanationColumn, StyleText, "certified as an official release and we ask that you not distribute"},
+    {10, kExplanationColumn, StyleText,
+     "certified as an official release and we ask that you not distribute"},
 };
 const uint8_t kExplanationLastRow = 11;
 const char kExplanationEnd[] = " further.";  // after the name of the release ZIP
-const char kReleaseLegend[] = "\x01" "INTEGRITY TEST: F10" "\x01" "-Perform test, "
-                                     "\x01" "ESC" "\x01" "-Skip test";
+const char kReleaseLegend[] =
+    "\x01"
+    "INTEGRITY TEST: F10"
+    "\x01"
+    "-Perform test, "
+    "\x01"
+    "ESC"
+    "\x01"
+    "-Skip test";
 const char kMissingEnd[] = " not found!";  // after the closing quote
 // Ordinary files only: no hidden or system files, no directories.
 const uint16_t kReleaseZipSearch = kAttrArchive;
@@ -87,9 +102,7 @@ void AskAgreement() {
     if (key == KeyEsc) CancelInstallation();
 }
 
-void ShowReleaseDir() {
-    ShowInputField(ReleaseDir);
-}
+void ShowReleaseDir() { ShowInputField(ReleaseDir); }
 
 void DrawReleaseDirScreen() {
     DrawInstallationTitle();

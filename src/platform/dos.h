@@ -37,19 +37,19 @@ const uint8_t kSeekFromStart = 0;
 const uint8_t kSeekFromCurrent = 1;
 const uint8_t kSeekFromEnd = 2;
 
-DosResult DosCreate(const char* path, uint16_t attributes);          // 3Ch: AX handle
-DosResult DosOpen(const char* path, uint8_t access);                 // 3Dh: AX handle
-DosResult DosClose(uint16_t handle);                                 // 3Eh
-DosResult DosRead(uint16_t handle, void* buffer, uint16_t count);    // 3Fh: AX bytes read
+DosResult DosCreate(const char* path, uint16_t attributes);        // 3Ch: AX handle
+DosResult DosOpen(const char* path, uint8_t access);               // 3Dh: AX handle
+DosResult DosClose(uint16_t handle);                               // 3Eh
+DosResult DosRead(uint16_t handle, void* buffer, uint16_t count);  // 3Fh: AX bytes read
 // 3Fh into far memory (the release image buffer): AX bytes read.
 DosResult DosReadFar(uint16_t handle, uint8_t ZU_FAR* buffer, uint16_t count);
 DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count);  // 40h: AX bytes written
 // 42h: CX:DX is the distance; on success DX:AX the new position (value is AX).
 DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low);
-DosResult DosDelete(const char* path);                               // 41h
-DosResult DosRename(const char* from, const char* to);               // 56h
-DosResult DosGetAttributes(const char* path);                        // 4300h: AX = CX attributes
-DosResult DosSetAttributes(const char* path, uint16_t attributes);   // 4301h
+DosResult DosDelete(const char* path);                                          // 41h
+DosResult DosRename(const char* from, const char* to);                          // 56h
+DosResult DosGetAttributes(const char* path);                                   // 4300h: AX = CX attributes
+DosResult DosSetAttributes(const char* path, uint16_t attributes);              // 4301h
 DosResult DosGetFileDateTime(uint16_t handle, uint16_t* time, uint16_t* date);  // 5700h
 DosResult DosSetFileDateTime(uint16_t handle, uint16_t time, uint16_t date);    // 5701h
 
@@ -85,8 +85,8 @@ DosDiskFree DosGetDiskFree(uint8_t drive);
 // read-only file system.
 bool DosIsReadOnlyMedium(uint8_t drive);
 
-uint8_t DosGetCurrentDrive();               // 19h: 0 = A:
-uint8_t DosSelectDrive(uint8_t drive);      // 0Eh: returns the number of drives
+uint8_t DosGetCurrentDrive();           // 19h: 0 = A:
+uint8_t DosSelectDrive(uint8_t drive);  // 0Eh: returns the number of drives
 // 47h: drive 0 = default; 64-byte buffer, upper case, no drive, no leading backslash.
 DosResult DosGetCurrentDirectory(uint8_t drive, char* buffer);
 DosResult DosMakeDirectory(const char* path);    // 39h

@@ -22,10 +22,14 @@ void PokeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
 
 uint8_t StyleToAttribute(uint8_t style) {
     switch (style) {
-        case StyleText: return MonoDisplay ? kMonoText : kColourText;
-        case StyleEmphasis: return MonoDisplay ? kMonoEmphasis : kColourEmphasis;
-        case StyleInverse: return kInverse;
-        default: return style;
+        case StyleText:
+            return MonoDisplay ? kMonoText : kColourText;
+        case StyleEmphasis:
+            return MonoDisplay ? kMonoEmphasis : kColourEmphasis;
+        case StyleInverse:
+            return kInverse;
+        default:
+            return style;
     }
 }
 

@@ -37,8 +37,14 @@ void PlaceCursor(const Field& f) {
 
 bool IsExitKey(KeyCode key) {
     switch (key) {
-        case KeyEnter: case KeyEsc: case KeyCtrlN: case KeyCtrlY:
-        case KeyUp: case KeyPgUp: case KeyDown: case KeyPgDn:
+        case KeyEnter:
+        case KeyEsc:
+        case KeyCtrlN:
+        case KeyCtrlY:
+        case KeyUp:
+        case KeyPgUp:
+        case KeyDown:
+        case KeyPgDn:
             return true;
         default:
             return key >= KeyF1 && key <= KeyF10;
@@ -97,11 +103,21 @@ void ActOnKey(Field& f, KeyCode key) {
             f.insert = false;
             if (f.position < f.width - 1) f.position++;
             break;
-        case KeyHome: f.position = 0; break;
-        case KeyEnd: MoveToEnd(f); break;
-        case KeyIns: f.insert = true; break;
-        case KeyDel: DeleteAtCursor(f); break;
-        case KeyBackspace: DeleteLeftOfCursor(f); break;
+        case KeyHome:
+            f.position = 0;
+            break;
+        case KeyEnd:
+            MoveToEnd(f);
+            break;
+        case KeyIns:
+            f.insert = true;
+            break;
+        case KeyDel:
+            DeleteAtCursor(f);
+            break;
+        case KeyBackspace:
+            DeleteLeftOfCursor(f);
+            break;
         default:
             if (key >= kFirstPrintable && key <= kLastPrintable) TypeCharacter(f, key);
             break;
@@ -109,8 +125,7 @@ void ActOnKey(Field& f, KeyCode key) {
 }
 }  // namespace
 
-void EditField(Text& text, uint8_t width, uint8_t row, uint8_t column, uint8_t finalStyle,
-               KeyCode& exitKey) {
+void EditField(Text& text, uint8_t width, uint8_t row, uint8_t column, uint8_t finalStyle, KeyCode& exitKey) {
     static Field f;  // one field is edited at a time; static, the helpers address it directly
     f = {row, column, width, 0, false};
     RestyleCells(width, row, column, StyleInverse);

@@ -29,14 +29,18 @@ bool cursorHidden = false;
 
 void ShowCursor() {
     cursorHidden = false;
-    if (MonoDisplay) PcSetCursorShape(kMonoCursorStart, kMonoCursorEnd);
-    else PcSetCursorShape(kColourCursorStart, kColourCursorEnd);
+    if (MonoDisplay)
+        PcSetCursorShape(kMonoCursorStart, kMonoCursorEnd);
+    else
+        PcSetCursorShape(kColourCursorStart, kColourCursorEnd);
 }
 
 void HideCursor() {
     cursorHidden = true;
-    if (MonoDisplay) PcSetCursorShape(kMonoHiddenStart, kMonoHiddenEnd);
-    else PcSetCursorShape(kColourHiddenStart, kColourHiddenEnd);
+    if (MonoDisplay)
+        PcSetCursorShape(kMonoHiddenStart, kMonoHiddenEnd);
+    else
+        PcSetCursorShape(kColourHiddenStart, kColourHiddenEnd);
 }
 
 bool CursorIsHidden() { return cursorHidden; }
@@ -53,7 +57,6 @@ void DiscardTypeAhead() {
 }
 
 void WaitForAnyKey() {
-    while (!KeyWaiting()) {
-    }
+    while (!KeyWaiting()) {}
     DiscardTypeAhead();
 }

@@ -53,8 +53,11 @@ constexpr StoredText kBannerName =
     Masked(SHADES_OUT "   Q ' V A R L I N    C O M M U N I C A T I O N S   " SHADES_IN, kMaskA);
 constexpr StoredText kBannerPurpose =
     Masked(SHADES_OUT "     Terminal, mailer and file transfer for DOS     " SHADES_IN, kMaskA);
-constexpr StoredText kBannerRule =
-    Masked(SHADES_OUT RULE_13 "\xC4\xC4\xC4 " "                     " " " RULE_13 SHADES_IN, kMaskA);
+constexpr StoredText kBannerRule = Masked(SHADES_OUT RULE_13
+                                          "\xC4\xC4\xC4 "
+                                          "                     "
+                                          " " RULE_13 SHADES_IN,
+                                          kMaskA);
 constexpr StoredText kBannerBottom =
     Masked(UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 UPPER_HALF_12 "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
            kMaskA);
@@ -155,12 +158,18 @@ Text UnmaskText(Text stored, uint8_t mask) {
 namespace {
 const StoredText& StoredBannerRow(int k) {
     switch (k) {
-        case 1: return kBannerTop;
-        case 3: return kBannerName;
-        case 5: return kBannerPurpose;
-        case 6: return kBannerRule;
-        case 7: return kBannerBottom;
-        default: return kBannerSpacer;  // rows 2 and 4
+        case 1:
+            return kBannerTop;
+        case 3:
+            return kBannerName;
+        case 5:
+            return kBannerPurpose;
+        case 6:
+            return kBannerRule;
+        case 7:
+            return kBannerBottom;
+        default:
+            return kBannerSpacer;  // rows 2 and 4
     }
 }
 }  // namespace

@@ -60,9 +60,7 @@ void BackupFiles(const Text& archive, const Text& fileList) {
 }
 
 namespace {
-void WriteModeLine(const char* text) {
-    WriteStyledString(text, kModeLineRow, kModeLineColumn, StyleText);
-}
+void WriteModeLine(const char* text) { WriteStyledString(text, kModeLineRow, kModeLineColumn, StyleText); }
 
 // A name that something other than a file holds (a FIFO or a device, which no DOS disk
 // has; a link out of the drive): DOS refuses to look at it. The outside programs are not
@@ -79,7 +77,8 @@ void ExportAndBackUpConfiguration() {
     bool exportHeld = HeldByNoFile("QVARLIN.AUT");
     if (!exportHeld) RunCommandInterpreter(MakeText("/c QV EXPORT QVARLIN.AUT >NUL"));
     HideCursor();
-    if (!exportHeld && !HeldByNoFile("OLD-CFG.ZIP")) BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
+    if (!exportHeld && !HeldByNoFile("OLD-CFG.ZIP"))
+        BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
     HideCursor();
     WriteModeLine("The software is being upgraded to version 1.54.");
 }

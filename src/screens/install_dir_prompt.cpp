@@ -46,9 +46,7 @@ void DrawPromptScreen() {
     WriteStyledString(kExplanation, kExplanationRow, kExplanationColumn, StyleText);
 }
 
-void ShowInstallDir() {
-    ShowInputField(InstallDir);
-}
+void ShowInstallDir() { ShowInputField(InstallDir); }
 
 // "\" or a drive letter, a colon and a backslash: the root of the current or that drive.
 bool NamesRoot(const Text& directory) {

@@ -38,8 +38,10 @@ const Division kCases[] = {
 
 TEST(DivisionHelpers, SignedAsTheHostDivides) {
     for (const Division& c : kCases) {
-        EXPECT_EQ(c.dividend / c.divisor, __divdi3(c.dividend, c.divisor)) << c.dividend << " / " << c.divisor;
-        EXPECT_EQ(c.dividend % c.divisor, __moddi3(c.dividend, c.divisor)) << c.dividend << " % " << c.divisor;
+        EXPECT_EQ(c.dividend / c.divisor, __divdi3(c.dividend, c.divisor))
+            << c.dividend << " / " << c.divisor;
+        EXPECT_EQ(c.dividend % c.divisor, __moddi3(c.dividend, c.divisor))
+            << c.dividend << " % " << c.divisor;
     }
 }
 

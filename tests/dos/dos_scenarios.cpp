@@ -38,7 +38,8 @@ void ExpectHandlersTakenAndGivenBack(const SimRun& dos) {
         size_t equals = line.find('=');
         if (equals != std::string::npos) found[line.substr(0, equals)] = line.substr(equals + 1);
     }
-    EXPECT_EQ(found["left_in_program"], "0") << "vectors lead into the ended program, from INT " << found["first_left"];
+    EXPECT_EQ(found["left_in_program"], "0")
+        << "vectors lead into the ended program, from INT " << found["first_left"];
     if (found.count("handlers_in_program") == 0) return;
     EXPECT_EQ(found["handlers_in_program"], "1");
     EXPECT_EQ(found["break_returned"], "1");
@@ -51,7 +52,8 @@ std::string MemberStamp(const std::string& zip, const std::string& name) {
     std::string listing;
     RunShell("unzip -Z -T '" + zip + "' '" + name + "'", &listing);
     for (size_t at = 0; at + 15 <= listing.size(); at++)
-        if (listing[at + 8] == '.' && std::all_of(listing.begin() + at, listing.begin() + at + 8, ::isdigit) &&
+        if (listing[at + 8] == '.' &&
+            std::all_of(listing.begin() + at, listing.begin() + at + 8, ::isdigit) &&
             std::all_of(listing.begin() + at + 9, listing.begin() + at + 15, ::isdigit))
             return listing.substr(at, 15);
     return "no date in: " + listing;
@@ -129,7 +131,9 @@ void DosScenarioRun::ExpectRunAsTheScriptedConsole(const std::string& harness, b
             EXPECT_EQ(kReleaseStamp, FileStamp(dosDrive / ("QV/" + name))) << name;
 }
 
-std::string Snapped(const std::string& keys, const std::string& name) { return keys + "wait snap " + name + "\n"; }
+std::string Snapped(const std::string& keys, const std::string& name) {
+    return keys + "wait snap " + name + "\n";
+}
 
 const std::string& NewInstallationKeys() {
     static const std::string keys = Snapped(kPassAttract, "terms") + Snapped(kAgreeTerms, "release_dir") +
@@ -143,50 +147,71 @@ const std::vector<DosCase>& DosScenarios() {
         DosCase{"new_installation", "wait snap attract\n" + NewInstallationKeys(), {}, false, nullptr},
         DosCase{"monochrome", "wait snap attract\n" + NewInstallationKeys(), {}, true, nullptr},
         DosCase{"integrity_test_passed",
-                   ToReleaseDir() + "wait <F10> wait snap tested\n" + InstallInto("C:\\QV"), {}, false,
-                   [](const TempDir& d) { PutStampedZip(d, false); }},
-        DosCase{"integrity_test_failed", ToReleaseDir() + "wait <F10> wait snap failed <Esc> wait\n", {}, false,
-                   [](const TempDir& d) { PutStampedZip(d, true); }},
+                ToReleaseDir() + "wait <F10> wait snap tested\n" + InstallInto("C:\\QV"),
+                {},
+                false,
+                [](const TempDir& d) { PutStampedZip(d, false); }},
+        DosCase{"integrity_test_failed",
+                ToReleaseDir() + "wait <F10> wait snap failed <Esc> wait\n",
+                {},
+                false,
+                [](const TempDir& d) { PutStampedZip(d, true); }},
         DosCase{"release_dir_not_found",
-                   ToReleaseDir() + Snapped(InstallInto("C:\\NOPE"), "missing") + kSkipIntegrityTest +
-                       Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
-                   {}, false, nullptr},
+                ToReleaseDir() + Snapped(InstallInto("C:\\NOPE"), "missing") + kSkipIntegrityTest +
+                    Snapped(InstallInto("C:\\NOPE\\DEEP"), "refused") + "wait <Esc>\n",
+                {},
+                false,
+                nullptr},
         // Names as DOS files them: a second dot refused, a long name cut to 8.3, '..' by
         // the text of the path.
         DosCase{"install_dir_dos_names",
-                   ToReleaseDir() + kSkipIntegrityTest + Snapped(InstallInto("C:\\Q.V.2"), "refused") +
-                       InstallInto("C:\\MISSING\\..\\LONGDIRNAME.TOOLONG"),
-                   {}, false, nullptr, 0},
+                ToReleaseDir() + kSkipIntegrityTest + Snapped(InstallInto("C:\\Q.V.2"), "refused") +
+                    InstallInto("C:\\MISSING\\..\\LONGDIRNAME.TOOLONG"),
+                {},
+                false,
+                nullptr,
+                0},
         // DOS renames a read-only NODELIST.AUT as any other.
-        DosCase{"read_only_nodelist", NewInstallationKeys(), {}, false,
-                   [](const TempDir& d) {
-                       MakeDirs(d / "QV");
-                       WriteFile(d / "QV/NODELIST.AUT", "nodelist\r\n");
-                       chmod((d / "QV/NODELIST.AUT").c_str(), 0444);
-                   },
-                   0},
+        DosCase{"read_only_nodelist",
+                NewInstallationKeys(),
+                {},
+                false,
+                [](const TempDir& d) {
+                    MakeDirs(d / "QV");
+                    WriteFile(d / "QV/NODELIST.AUT", "nodelist\r\n");
+                    chmod((d / "QV/NODELIST.AUT").c_str(), 0444);
+                },
+                0},
         // An upgrade over a read-only old X00.EXE (copied from a CD): the removal before the
         // unpacking leaves it, and the unpacking replaces it once it has read the attributes
         // (which DOS returns in CX) and cleared read-only. The old QV.EXE is a program that
         // writes no export, so that the backup finds nothing and the drive holds what the
         // scripted console, which runs no command interpreter, leaves.
-        DosCase{"upgrade_over_read_only_x00", NewInstallationKeys(), {}, false,
-                   [](const TempDir& d) {
-                       MakeDirs(d / "QV");
-                       CopyFile(SampleDir() + "/ROROVE.EXE", d / "QV/QV.EXE");
-                       WriteFile(d / "QV/X00.EXE", "the old serial driver");
-                       chmod((d / "QV/X00.EXE").c_str(), 0444);
-                   },
-                   0},
+        DosCase{"upgrade_over_read_only_x00",
+                NewInstallationKeys(),
+                {},
+                false,
+                [](const TempDir& d) {
+                    MakeDirs(d / "QV");
+                    CopyFile(SampleDir() + "/ROROVE.EXE", d / "QV/QV.EXE");
+                    WriteFile(d / "QV/X00.EXE", "the old serial driver");
+                    chmod((d / "QV/X00.EXE").c_str(), 0444);
+                },
+                0},
         DosCase{"parameter_refused", "", {"X"}, false, nullptr, kExitFatal},
         DosCase{"release_file_invalid", "", {}, false, LengthenRelease, kExitFatal},
         DosCase{"release_file_empty", "", {}, false, ShortenRelease, kExitFatal},
         DosCase{"disk_space_at_start", "", {}, false, nullptr, kExitFatal, {{'C', kOneMegabyteFree}}},
         // The check on F10 is made on the directory's drive (under DOSBox a floppy mount),
         // once D:\QV is made, which on FreeDOS's disk takes a cluster of one sector.
-        DosCase{"disk_space_on_second_drive", ToReleaseDir() + kSkipIntegrityTest + InstallInto("D:\\QV"), {},
-                   false, nullptr, kExitFatal, {{'C', kPlentyFree}, {'D', kThousandKilobytesFree}},
-                   {{'C', kPlentyFree}, {'D', kThousandKilobytesFree + kOneSectorCluster}}}};
+        DosCase{"disk_space_on_second_drive",
+                ToReleaseDir() + kSkipIntegrityTest + InstallInto("D:\\QV"),
+                {},
+                false,
+                nullptr,
+                kExitFatal,
+                {{'C', kPlentyFree}, {'D', kThousandKilobytesFree}},
+                {{'C', kPlentyFree}, {'D', kThousandKilobytesFree + kOneSectorCluster}}}};
     return cases;
 }
 
@@ -205,7 +230,8 @@ SimOptions InstallationOptions(const TempDir& drive, const std::string& release,
 void PutConfiguration(const TempDir& drive) {
     WriteFile(drive / "QV/MODEM.DSI", "modem\r\n");
     WriteFile(drive / "QV/EARLIER.AUT", "earlier\r\n");
-    ASSERT_EQ(0, RunShell("cd '" + (drive / "QV") + "' && zip -q -X OLD-CFG.ZIP EARLIER.AUT && rm EARLIER.AUT"));
+    ASSERT_EQ(0,
+              RunShell("cd '" + (drive / "QV") + "' && zip -q -X OLD-CFG.ZIP EARLIER.AUT && rm EARLIER.AUT"));
 }
 
 std::string ExportInSampleQv() {
@@ -240,7 +266,8 @@ void ExpectUpgradeAsTheScriptedConsole(const std::string& harness) {
         SCOPED_TRACE("upgrade");
         ASSERT_NO_FATAL_FAILURE(ExpectSameRun(simUpgrade, RunSim(dos, out.path())));
     }
-    ASSERT_EQ(0u, simUpgrade.Final().Row(21).rfind("Upgrade to 1.54 is complete.", 0)) << simUpgrade.Final().raw;
+    ASSERT_EQ(0u, simUpgrade.Final().Row(21).rfind("Upgrade to 1.54 is complete.", 0))
+        << simUpgrade.Final().raw;
 
     std::string exported = ReadFile(dosDrive / "QV/QVARLIN.AUT");
     EXPECT_EQ(ExportInSampleQv(), exported);
@@ -252,7 +279,8 @@ void ExpectUpgradeAsTheScriptedConsole(const std::string& harness) {
     EXPECT_EQ(exported, ArchiveMember(zip, "QVARLIN.AUT"));
     EXPECT_EQ("modem\r\n", ArchiveMember(zip, "MODEM.DSI"));
     for (const std::string& member : {"MODEM.DSI", "QVARLIN.AUT"})
-        EXPECT_EQ(DosStampOf(dosDrive / ("QV/" + member)), MemberStamp(zip, member)) << member << " dated as its file";
+        EXPECT_EQ(DosStampOf(dosDrive / ("QV/" + member)), MemberStamp(zip, member))
+            << member << " dated as its file";
     // The fixture exports and archives in its own way: the same members, each as its drive holds it.
     std::string simZip = simDrive / "QV/OLD-CFG.ZIP";
     EXPECT_EQ(ArchiveMembers(zip), ArchiveMembers(simZip));
@@ -280,7 +308,8 @@ void ExpectShellRunsTheStartCommand(const std::string& harness) {
     EXPECT_EQ(command + 3, after.cursorRow);
     EXPECT_EQ(6, after.cursorColumn);
     EXPECT_TRUE(after.cursorShown) << "the prompt after the installed program has no cursor";
-    EXPECT_NE(std::string::npos, after.raw.find("SOFTWARE INSTALLATION")) << "the installer's screen stays above";
+    EXPECT_NE(std::string::npos, after.raw.find("SOFTWARE INSTALLATION"))
+        << "the installer's screen stays above";
 }
 
 }  // namespace zu

@@ -43,7 +43,6 @@ struct DosCase {
 };
 void PrintTo(const DosCase& c, std::ostream* os);
 
-
 // The table of cases, for INSTANTIATE_TEST_SUITE_P with ValuesIn.
 const std::vector<DosCase>& DosScenarios();
 
@@ -83,9 +82,10 @@ protected:
         options.mono = GetParam().mono;
         options.harness = harness;
         options.freeBytes = realDisk && !GetParam().realDiskFreeBytes.empty() ? GetParam().realDiskFreeBytes
-                                                                               : GetParam().freeBytes;
+                                                                              : GetParam().freeBytes;
         for (const auto& free : options.freeBytes)
-            if (free.first != 'C') options.drives.push_back({free.first, OtherDrives(harness).emplace_back().path()});
+            if (free.first != 'C')
+                options.drives.push_back({free.first, OtherDrives(harness).emplace_back().path()});
         return options;
     }
     // The drives besides C: that a run through the harness mounts, in the order of --free.
@@ -100,7 +100,6 @@ protected:
 private:
     std::map<std::string, std::deque<TempDir>> otherDrives_;
 };
-
 
 // A drive with the release packed from this stub as C:\INSTALL\ZU-154.EXE, started there,
 // and the key script of a new installation into C:\QV with its snapshots.

@@ -16,8 +16,8 @@
 #include "dos/dos_scenarios.h"
 #include "support/param_names.h"
 #include "support/read_only_mount.h"
-#include "tools/dosbox/key_plan.h"
 #include "support/scenario.h"
+#include "tools/dosbox/key_plan.h"
 
 namespace zu {
 namespace {
@@ -64,10 +64,12 @@ TEST_P(SampleProgramRun, SaysWhatItIsAndExits) {
 INSTANTIATE_TEST_SUITE_P(
     Dos, SampleProgramRun,
     ::testing::Values(
-        ProgramCase{"qv", "QV.EXE", {}, 0, "QV.EXE: the sample release's stand-in for Q'Varlin 1.54.", nullptr},
+        ProgramCase{
+            "qv", "QV.EXE", {}, 0, "QV.EXE: the sample release's stand-in for Q'Varlin 1.54.", nullptr},
         ProgramCase{"qv_export", "QV.EXE", {"EXPORT", "X.AUT"}, 0, "", "X.AUT"},
         ProgramCase{"qv_usage", "QV.EXE", {"HELP"}, 1, "Usage: QV [EXPORT FILE]", nullptr},
-        ProgramCase{"rorove", "ROROVE.EXE", {}, 0, "ROROVE.EXE: the sample release's stand-in for ROROVE", nullptr},
+        ProgramCase{
+            "rorove", "ROROVE.EXE", {}, 0, "ROROVE.EXE: the sample release's stand-in for ROROVE", nullptr},
         ProgramCase{"x00", "X00.EXE", {}, 0, "X00.EXE: the sample release's stand-in for the X00", nullptr}),
     PrintedName());
 
@@ -102,7 +104,9 @@ TEST(DosboxCdrom, InstallsFromACdRomDriveAsTheScriptedConsoleDoes) {
 // After a new installation DOSBox's shell reads the start command the installer left in
 // the keyboard buffer and runs the installed QV.EXE from C:\QV, below the installer's
 // screen, then waits at its prompt.
-TEST(DosboxShellAfter, RunsTheStartCommandANewInstallationLeaves) { ExpectShellRunsTheStartCommand(ZU_DOSBOX_PATH); }
+TEST(DosboxShellAfter, RunsTheStartCommandANewInstallationLeaves) {
+    ExpectShellRunsTheStartCommand(ZU_DOSBOX_PATH);
+}
 
 // ---- PKZIP.EXE, the archiver DOSBox's shell finds for an upgrade's backup --------------
 
@@ -163,17 +167,22 @@ TEST_P(PkzipRun, StoresTheMatchingFilesInANewArchive) {
     EXPECT_EQ(names, ArchiveMembers(zip));
     std::string stamps;
     RunShell("unzip -Z -T '" + zip + "' A.AUT", &stamps);
-    EXPECT_NE(std::string::npos, stamps.find("20010203.040506")) << "the DOS date and time of the file\n" << stamps;
+    EXPECT_NE(std::string::npos, stamps.find("20010203.040506")) << "the DOS date and time of the file\n"
+                                                                 << stamps;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dos, PkzipRun,
-    ::testing::Values(
-        PkzipCase{"patterns", {"OUT.ZIP", "*.AUT", "*.DSI", "a.aut", "sub\\*.dsi"}, false, 0,
-                  {{"A.AUT", "A.AUT"}, {"B.AUT", "B.AUT"}, {"EMPTY.DSI", "EMPTY.DSI"}, {"S.DSI", "SUB/S.DSI"}}},
-        PkzipCase{"nothing_matches", {"OUT.ZIP", "*.XYZ"}, false, 12, {}},
-        PkzipCase{"archive_there", {"OUT.ZIP", "*.AUT"}, true, 14, {}}),
-    PrintedName());
+INSTANTIATE_TEST_SUITE_P(Dos, PkzipRun,
+                         ::testing::Values(PkzipCase{"patterns",
+                                                     {"OUT.ZIP", "*.AUT", "*.DSI", "a.aut", "sub\\*.dsi"},
+                                                     false,
+                                                     0,
+                                                     {{"A.AUT", "A.AUT"},
+                                                      {"B.AUT", "B.AUT"},
+                                                      {"EMPTY.DSI", "EMPTY.DSI"},
+                                                      {"S.DSI", "SUB/S.DSI"}}},
+                                           PkzipCase{"nothing_matches", {"OUT.ZIP", "*.XYZ"}, false, 12, {}},
+                                           PkzipCase{"archive_there", {"OUT.ZIP", "*.AUT"}, true, 14, {}}),
+                         PrintedName());
 
 // What zu154-dosbox refuses before DOSBox starts: a free space DOSBox cannot report (the
 // message names the possible ones) or on a drive it does not mount, the write fault that
@@ -197,7 +206,8 @@ TEST_P(DosboxRefusal, EndsWithCode2AndAMessage) {
     WriteFile(keys, GetParam().keys);
     std::string release = GetParam().release != nullptr ? GetParam().release() : PackedDosRelease();
     std::string command = "TMPDIR='" + temporary.path() + "' '" + ZU_DOSBOX_PATH + "' --release '" + release +
-                          "' --drive C='" + drive.path() + "' --out '" + out.path() + "' --keys '" + keys + "'";
+                          "' --drive C='" + drive.path() + "' --out '" + out.path() + "' --keys '" + keys +
+                          "'";
     for (const std::string& option : GetParam().options) command += " " + option;
     std::string output;
     EXPECT_EQ(2, RunShell(command + " 2>&1", &output));
@@ -216,26 +226,30 @@ TEST(DosboxUnfinished, EndsWithCode4AndLeavesNoWorkFolder) {
     CopyFile(PackedDosRelease(), drive / "INSTALL/ZU-154.EXE");
     std::string output;
     int status = RunShell("TMPDIR='" + temporary.path() + "' ZU_DOSBOX_TIMEOUT=1 '" + ZU_DOSBOX_PATH +
-                              "' --release '" + (drive / "INSTALL/ZU-154.EXE") + "' --drive C='" + drive.path() +
-                              "' --out '" + out.path() + "' --keys /dev/null 2>&1",
+                              "' --release '" + (drive / "INSTALL/ZU-154.EXE") + "' --drive C='" +
+                              drive.path() + "' --out '" + out.path() + "' --keys /dev/null 2>&1",
                           &output);
     EXPECT_EQ(4, status) << output;
-    EXPECT_NE(std::string::npos, output.find("zu154-dosbox: DOSBox was stopped without the program's end")) << output;
+    EXPECT_NE(std::string::npos, output.find("zu154-dosbox: DOSBox was stopped without the program's end"))
+        << output;
     EXPECT_EQ(ListDir(temporary.path()), std::vector<std::string>{}) << "a work folder was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dos, DosboxRefusal,
-    ::testing::Values(RefusedCase{"free_space_unreportable", "", {"--free", "C=1000"},
-                                  "--free C=1000: DOSBox reports a drive's free space only as N MB in whole "
-                                  "clusters of 65024 bytes, N from 0 to 4063 (0, 1040384, 2080768, ..., "
-                                  "4260307456), or as N KB up to 32767 KB (a floppy); the nearest: 0 and 1024"},
-                      RefusedCase{"free_space_beyond_reach", "", {"--free", "C=4294967295"}, "the nearest: 4260307456"},
-                      RefusedCase{"free_space_unmounted", "", {"--free", "D=0"}, "--free D=0: no --drive D=DIR"},
-                      RefusedCase{"write_fault", "", {"--fail-write", "1,EIO,0"}, "--fail-write"},
-                      RefusedCase{"bad_token", "wait <Nope>", {}, "key script line 1"},
-                      RefusedCase{"unknown_option", "", {"--colour"}, "unknown option --colour"},
-                      RefusedCase{"linux_release", "", {}, "is not a DOS program (no MZ header)", PackedRelease}),
+    ::testing::Values(
+        RefusedCase{"free_space_unreportable",
+                    "",
+                    {"--free", "C=1000"},
+                    "--free C=1000: DOSBox reports a drive's free space only as N MB in whole "
+                    "clusters of 65024 bytes, N from 0 to 4063 (0, 1040384, 2080768, ..., "
+                    "4260307456), or as N KB up to 32767 KB (a floppy); the nearest: 0 and 1024"},
+        RefusedCase{"free_space_beyond_reach", "", {"--free", "C=4294967295"}, "the nearest: 4260307456"},
+        RefusedCase{"free_space_unmounted", "", {"--free", "D=0"}, "--free D=0: no --drive D=DIR"},
+        RefusedCase{"write_fault", "", {"--fail-write", "1,EIO,0"}, "--fail-write"},
+        RefusedCase{"bad_token", "wait <Nope>", {}, "key script line 1"},
+        RefusedCase{"unknown_option", "", {"--colour"}, "unknown option --colour"},
+        RefusedCase{"linux_release", "", {}, "is not a DOS program (no MZ header)", PackedRelease}),
     PrintedName());
 
 }  // namespace

@@ -89,10 +89,12 @@ TEST_P(FreeDosFloppy, ShowsTheInstallersMessageAsTheScriptedConsoleDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     FreeDos, FreeDosFloppy,
-    ::testing::Values(
-        FloppyCase{"no_diskette", "none", 0, 3, "\xE2\x94\x82    ERROR: \"B:\\QV cannot be created", 21},
-        FloppyCase{"write_protected", "DIR,readonly", 0, 3, "\xE2\x94\x82    ERROR: \"B:\\QV cannot be created", 21},
-        FloppyCase{"nearly_full", "DIR", 1400000, 200, "Insufficient disk space, an additional 2023k is required.", 0}),
+    ::testing::Values(FloppyCase{"no_diskette", "none", 0, 3,
+                                 "\xE2\x94\x82    ERROR: \"B:\\QV cannot be created", 21},
+                      FloppyCase{"write_protected", "DIR,readonly", 0, 3,
+                                 "\xE2\x94\x82    ERROR: \"B:\\QV cannot be created", 21},
+                      FloppyCase{"nearly_full", "DIR", 1400000, 200,
+                                 "Insufficient disk space, an additional 2023k is required.", 0}),
     PrintedName());
 
 // ---- The keyboard ----------------------------------------------------------------------
@@ -136,7 +138,8 @@ TEST_P(FreeDosRefusal, EndsWithCode2AndOneLine) {
     TempDir drive, out;
     std::string release = drive / "ZU-154.EXE";
     CopyFile(c.linuxRelease ? PackedRelease() : PackedDosRelease(), release);
-    std::string command = std::string("'") + ZU_QEMU_PATH + "' --release '" + release + "' --out '" + out.path() + "'";
+    std::string command =
+        std::string("'") + ZU_QEMU_PATH + "' --release '" + release + "' --out '" + out.path() + "'";
     for (const std::string& option : c.options) command += " " + option;
     std::string output;
     EXPECT_EQ(2, RunShell("cd '" + drive.path() + "' && " + command + " 2>&1", &output));
@@ -147,11 +150,11 @@ TEST_P(FreeDosRefusal, EndsWithCode2AndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     FreeDos, FreeDosRefusal,
-    ::testing::Values(QemuRefusal{"not_a_dos_program", true, {"--drive", "C=."}, "is not a DOS program"},
-                      QemuRefusal{"write_fault", false, {"--drive", "C=.", "--fail-write", "1,EIO,0"}, "--fail-write"},
-                      QemuRefusal{"drive_letters_out_of_order", false, {"--drive", "D=."}, "--drive D"},
-                      QemuRefusal{"free_space_without_its_drive", false, {"--drive", "C=.", "--free", "D=0"},
-                                  "--free D"}),
+    ::testing::Values(
+        QemuRefusal{"not_a_dos_program", true, {"--drive", "C=."}, "is not a DOS program"},
+        QemuRefusal{"write_fault", false, {"--drive", "C=.", "--fail-write", "1,EIO,0"}, "--fail-write"},
+        QemuRefusal{"drive_letters_out_of_order", false, {"--drive", "D=."}, "--drive D"},
+        QemuRefusal{"free_space_without_its_drive", false, {"--drive", "C=.", "--free", "D=0"}, "--free D"}),
     PrintedName());
 
 }  // namespace

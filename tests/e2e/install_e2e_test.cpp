@@ -31,7 +31,8 @@ void ExpectFinalRows(const E2eResult& result, int rows, bool mono = false) {
         for (int column = 0; column < 80; column++) {
             uint8_t attribute = want.Attribute(row, column) & 0x7F;
             if (mono) attribute = MonochromeClass(attribute);
-            ASSERT_EQ(attribute, result.terminalFinal.Attribute(row, column)) << "row " << row << " column " << column;
+            ASSERT_EQ(attribute, result.terminalFinal.Attribute(row, column))
+                << "row " << row << " column " << column;
         }
     }
 }
@@ -55,7 +56,8 @@ TEST_F(InstallE2e, NewInstallationEndsWithTheStartCommandShownNotTypedIntoTheShe
     // on the next line with nothing typed for it.
     Screen last = result.sim.Final();
     ASSERT_FALSE(last.cursorShown);
-    EXPECT_EQ("QV", result.terminalFinal.Row(last.cursorRow).substr(last.cursorColumn)) << result.terminalText;
+    EXPECT_EQ("QV", result.terminalFinal.Row(last.cursorRow).substr(last.cursorColumn))
+        << result.terminalText;
     EXPECT_EQ("$", result.terminalFinal.Row(last.cursorRow + 1)) << result.terminalText;
     // A shell would run the QV on its PATH (a DOS QV it cannot run in general).
     EXPECT_EQ(std::string::npos, result.terminalText.find("Q'Varlin started in ")) << result.terminalText;

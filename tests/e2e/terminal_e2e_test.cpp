@@ -19,7 +19,8 @@ namespace {
 
 const char* const kToTerms = "wait snap attract <Enter> wait snap terms";
 const char* const kToInstallDir =
-    "wait snap attract <Enter> wait snap terms \"AGREE\" <Enter> wait snap releasedir <Esc> wait snap installdir";
+    "wait snap attract <Enter> wait snap terms \"AGREE\" <Enter> wait snap releasedir <Esc> wait snap "
+    "installdir";
 
 class TerminalE2e : public ::testing::Test {
 protected:
@@ -48,7 +49,8 @@ protected:
     }
 
     // Starts the program in the terminal with a command line and brings it to the terms prompt.
-    void StartAtTerms(TmuxTerminal& terminal, const SimRun& sim, const std::string& command = "./ZU-154.EXE") {
+    void StartAtTerms(TmuxTerminal& terminal, const SimRun& sim,
+                      const std::string& command = "./ZU-154.EXE") {
         terminal.TypeLine(command);
         ASSERT_EQ("", terminal.WaitForScreen(sim.Snap("attract"), false));
         StartAtTermsFromAttract(terminal, sim);
@@ -61,7 +63,8 @@ protected:
     // The shell works as usual again: canonical mode with echo, cursor shown, plain colours.
     void ExpectTerminalRestored(TmuxTerminal& terminal) {
         ASSERT_TRUE(terminal.WaitForShell());
-        terminal.TypeLine("clear; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo end");
+        terminal.TypeLine(
+            "clear; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo end");
         ASSERT_TRUE(terminal.WaitForText("icanon echo end"));
         Screen screen = terminal.Capture(false);
         EXPECT_TRUE(screen.cursorShown);
@@ -116,7 +119,8 @@ TEST_F(TerminalE2e, AtTheRequestToGrowEscAndCtrlCLeave) {
         SCOPED_TRACE(c.key);
         TmuxTerminal terminal(terminalDrive.Install(), Environment(), 80, 24);
         terminal.TypeLine("./ZU-154.EXE; echo status=$?");
-        ASSERT_TRUE(terminal.WaitForText("Please enlarge the terminal to 80x25 (now 80x24) or press Esc to leave."))
+        ASSERT_TRUE(
+            terminal.WaitForText("Please enlarge the terminal to 80x25 (now 80x24) or press Esc to leave."))
             << terminal.Text();
         ASSERT_TRUE(terminal.WaitForProgramAsleep());
         terminal.SendTmuxKey(c.key);
@@ -156,7 +160,8 @@ TEST_F(TerminalE2e, WithoutAUtf8LocaleTheFramesUseTheLineDrawingSetAndNothingPas
     ASSERT_TRUE(terminal.WaitForShell());
     std::string bytes = ReadFile(received);
     for (size_t i = 0; i < bytes.size(); i++)
-        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << "byte " << i << " of what the terminal was sent";
+        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80)
+            << "byte " << i << " of what the terminal was sent";
     EXPECT_NE(std::string::npos, bytes.find('\x0e')) << "tmux-256color's smacs";
     EXPECT_NE(std::string::npos, bytes.find('\x0f')) << "tmux-256color's rmacs";
 }
@@ -455,11 +460,12 @@ TEST_P(UnusableTermE2e, IsRefusedWithALineAndExitCode2) {
     EXPECT_FALSE(FileExists(terminalDrive.Host("QV")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WithoutCursorAddressing, UnusableTermE2e,
-    ::testing::Values(UnusableTermCase{"dumb", "TERM=dumb ./ZU-154.EXE"},
-                      UnusableTermCase{"unset", "env -u TERM ./ZU-154.EXE"}),
-    [](const ::testing::TestParamInfo<UnusableTermCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WithoutCursorAddressing, UnusableTermE2e,
+                         ::testing::Values(UnusableTermCase{"dumb", "TERM=dumb ./ZU-154.EXE"},
+                                           UnusableTermCase{"unset", "env -u TERM ./ZU-154.EXE"}),
+                         [](const ::testing::TestParamInfo<UnusableTermCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TerminalE2e, InputAndOutputThatAreNotATerminal) {
     TmuxTerminal terminal(terminalDrive.Install(), Environment());

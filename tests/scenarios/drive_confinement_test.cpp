@@ -100,12 +100,13 @@ TEST_P(HardLinkRun, LeavesTheFileOutsideAsItWas) {
     if (c.exitCode == 0) EXPECT_TRUE(ReadFile(place) == ReadFile(SampleDir() + "/" + c.entry));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HardLinkRun,
-    ::testing::Values(HardLinkCase{"WritableInTheProgramsPlace", "QV.EXE", 0644, 0},
-                      HardLinkCase{"WritableInADataFilesPlace", "QV01.154", 0644, 0},
-                      HardLinkCase{"ReadOnlyInADataFilesPlace", "QV01.154", 0444, 200}),
-    [](const ::testing::TestParamInfo<HardLinkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HardLinkRun,
+                         ::testing::Values(HardLinkCase{"WritableInTheProgramsPlace", "QV.EXE", 0644, 0},
+                                           HardLinkCase{"WritableInADataFilesPlace", "QV01.154", 0644, 0},
+                                           HardLinkCase{"ReadOnlyInADataFilesPlace", "QV01.154", 0444, 200}),
+                         [](const ::testing::TestParamInfo<HardLinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A FIFO where the upgrade's export would write QVARLIN.AUT, or where its backup would read
 // the earlier OLD-CFG.ZIP: the program that would wait on it for good is not run, and the
@@ -120,9 +121,11 @@ TEST_P(HeldNameRun, TheOutsideProgramIsNotRunAndTheUpgradeCompletes) {
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
     CopyFile(std::string(ZU_FIXTURES_DIR) + "/command-interpreter", scenario.Host("COMMAND.COM"));
     chmod(scenario.Host("COMMAND.COM").c_str(), 0755);
-    scenario.options.environment = {"COMSPEC=C:\\COMMAND.COM", "ZU_COMMAND_LOG=" + scenario.Host("COMMAND.LOG")};
+    scenario.options.environment = {"COMSPEC=C:\\COMMAND.COM",
+                                    "ZU_COMMAND_LOG=" + scenario.Host("COMMAND.LOG")};
     // A run that waits on the FIFO is ended after a while, as the test's failure.
-    WriteFile(scenario.Host("BOUNDED.SH"), std::string("#!/bin/sh\nexec timeout 30 '") + ZU_SIM_PATH + "' \"$@\"\n");
+    WriteFile(scenario.Host("BOUNDED.SH"),
+              std::string("#!/bin/sh\nexec timeout 30 '") + ZU_SIM_PATH + "' \"$@\"\n");
     chmod(scenario.Host("BOUNDED.SH").c_str(), 0755);
     scenario.options.harness = scenario.Host("BOUNDED.SH");
     SimRun run = scenario.Run();
@@ -139,7 +142,8 @@ TEST_P(HeldNameRun, TheOutsideProgramIsNotRunAndTheUpgradeCompletes) {
 INSTANTIATE_TEST_SUITE_P(Names, HeldNameRun, ::testing::Values("QVARLIN.AUT", "OLD-CFG.ZIP"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
-                             return name.substr(0, name.find('.')) == "QVARLIN" ? std::string("Export") : std::string("Backup");
+                             return name.substr(0, name.find('.')) == "QVARLIN" ? std::string("Export")
+                                                                                : std::string("Backup");
                          });
 
 }  // namespace

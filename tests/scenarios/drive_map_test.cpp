@@ -33,9 +33,9 @@ ProgramRun RunProgram(const std::string& program, const char* driveMap, const st
     TempDir capture;
     std::string map = driveMap != nullptr ? "DOS_DRIVES='" + std::string(driveMap) + "'" : "-u DOS_DRIVES";
     ProgramRun run;
-    run.exitCode = RunShell("cd '" + cwd + "' && env " + map + " '" + program + "' </dev/null 2>&1 >'" +
-                                capture / "stdout" + "'",
-                            &run.errors);
+    run.exitCode = RunShell(
+        "cd '" + cwd + "' && env " + map + " '" + program + "' </dev/null 2>&1 >'" + capture / "stdout" + "'",
+        &run.errors);
     run.output = ReadFile(capture / "stdout");
     return run;
 }

@@ -90,7 +90,8 @@ TEST_F(InstallDirTest, PromptAsDrawn) {
 
 TEST_F(InstallDirTest, KeysTypedOnEarlierScreensAreDiscarded) {
     // The Esc that skips the integrity test brings "JUNK" with it, typed at the same moment.
-    std::string keys = std::string(kPassAttract) + kAgreeTerms + "wait <Esc> \"JUNK\" <Enter>\nwait snap prompt";
+    std::string keys =
+        std::string(kPassAttract) + kAgreeTerms + "wait <Esc> \"JUNK\" <Enter>\nwait snap prompt";
     SimRun run = s.Run(keys);
     EXPECT_EQ(kExitScriptEnded, run.exitCode);
     EXPECT_EQ(Padded("", kFieldWidth), FieldText(run.Snap("prompt")));
@@ -112,7 +113,8 @@ class TypedDirectoryTest : public InstallDirTest, public ::testing::WithParamInt
 // prompts clean up a typed directory the same way.
 TEST_P(TypedDirectoryTest, EnterOnlyNormalisesTheFieldInBothPrompts) {
     std::string keys = std::string(kPassAttract) + kAgreeTerms + TypeInField(GetParam().typed, "<Enter>") +
-                       "wait snap release <Esc>\n" + TypeInField(GetParam().typed, "<Enter>") + "wait snap install";
+                       "wait snap release <Esc>\n" + TypeInField(GetParam().typed, "<Enter>") +
+                       "wait snap install";
     SimRun run = s.Run(keys);
     EXPECT_EQ(kExitScriptEnded, run.exitCode) << "Enter must not accept the directory";
     EXPECT_EQ(Padded(GetParam().shown, kFieldWidth), FieldText(run.Snap("release")));

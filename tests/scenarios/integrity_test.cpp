@@ -44,7 +44,9 @@ void FlipByte(const std::string& path, size_t offset) {
     WriteFile(path, bytes);
 }
 
-bool UnzipAccepts(const std::string& zip) { return RunShell("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0; }
+bool UnzipAccepts(const std::string& zip) {
+    return RunShell("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0;
+}
 
 // ---- The release tool -------------------------------------------------------------------
 
@@ -100,12 +102,12 @@ TEST_P(ChangedByte, AnyChangeInTheCoveredBytesFailsTheTest) {
     EXPECT_NE(std::string::npos, output.find("FAILED")) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Covered, ChangedByte, ::testing::Values(
-    0L,       // the first byte of the archive
-    20000L,   // inside the compressed data
-    -30L,     // the end-of-central-directory record
-    -3L),
-    zu::PrintedName());    // the last covered byte, just before the comment length
+INSTANTIATE_TEST_SUITE_P(Covered, ChangedByte,
+                         ::testing::Values(0L,      // the first byte of the archive
+                                           20000L,  // inside the compressed data
+                                           -30L,    // the end-of-central-directory record
+                                           -3L),
+                         zu::PrintedName());  // the last covered byte, just before the comment length
 
 TEST(StampTool, TheNoteAfterTheCheckValuesIsNotCovered) {
     TempDir folder;
@@ -169,11 +171,12 @@ TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
     const StampLimitCase& c = GetParam();
     TempDir folder;
     std::string zip = ZipSample(folder);
-    if (c.comment[0] != 0) ASSERT_EQ(0, RunShell(std::string("echo '") + c.comment + "' | zip -q -z " + Quote(zip)));
+    if (c.comment[0] != 0)
+        ASSERT_EQ(0, RunShell(std::string("echo '") + c.comment + "' | zip -q -z " + Quote(zip)));
     std::string before = ReadFile(zip);
     std::string output;
-    int status = RunShell("prlimit --fsize=" + std::to_string(before.size() + c.pastTheSize) + " " + Quote(kTool) +
-                              " stamp " + Quote(zip) + " 2>&1",
+    int status = RunShell("prlimit --fsize=" + std::to_string(before.size() + c.pastTheSize) + " " +
+                              Quote(kTool) + " stamp " + Quote(zip) + " 2>&1",
                           &output);
     EXPECT_EQ(1, status) << output;
     EXPECT_NE(std::string::npos, output.find("cannot write")) << output;
@@ -185,15 +188,16 @@ TEST_P(FailedStampWrite, LeavesTheArchiveAsItWas) {
 // Killed at any of its writes (strace delivers SIGKILL as the write starts), stamp leaves
 // the archive byte for byte as it was: the writes go to the copy that would replace it.
 TEST(StampTool, KilledAtAnyWriteLeavesTheArchiveAsItWas) {
-    if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    if (RunShell("command -v strace >/dev/null") != 0)
+        GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
     TempDir folder;
     std::string zip = ZipSample(folder);
     const std::string before = ReadFile(zip);
     for (int nth = 1; nth <= 9; nth++) {
         SCOPED_TRACE(nth);
-        int status = RunShell("strace -qq -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=KILL:when=" +
-                              std::to_string(nth) + " " + Quote(kTool) + " stamp " + Quote(zip) +
-                              " >/dev/null 2>&1");
+        int status =
+            RunShell("strace -qq -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=KILL:when=" +
+                     std::to_string(nth) + " " + Quote(kTool) + " stamp " + Quote(zip) + " >/dev/null 2>&1");
         EXPECT_NE(0, status);
         EXPECT_TRUE(ReadFile(zip) == before);
         RunShell("rm -f " + Quote(zip) + ".*");
@@ -202,7 +206,8 @@ TEST(StampTool, KilledAtAnyWriteLeavesTheArchiveAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(StampTool, FailedStampWrite,
                          ::testing::Values(StampLimitCase{"at the size", "", 0},
-                                           StampLimitCase{"at the size, an older comment", "an older comment", 0},
+                                           StampLimitCase{"at the size, an older comment", "an older comment",
+                                                          0},
                                            StampLimitCase{"5 bytes past the size", "", 5}),
                          zu::PrintedName());
 
@@ -257,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoRecordCase{"Unstamped", [](const std::string&) {}},
         NoRecordCase{"AnotherComment",
                      [](const std::string& zip) {
-                         ASSERT_EQ(0, RunShell("echo 'the distributor says hello' | zip -q -z " + Quote(zip)));
+                         ASSERT_EQ(0,
+                                   RunShell("echo 'the distributor says hello' | zip -q -z " + Quote(zip)));
                      }},
         NoRecordCase{"RecordReplacedByAComment",
                      [](const std::string& zip) {
@@ -299,7 +305,8 @@ TEST_P(SplicedArchive, FailsVerifyOnTheCoveredPart) {
     std::string output;
     EXPECT_EQ(1, Tool("verify", zip, &output)) << output;
     EXPECT_NE(std::string::npos, output.find(GetParam().fault)) << output;
-    EXPECT_EQ(std::string::npos, output.find("check values differ")) << "the installer's test passes:\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("check values differ")) << "the installer's test passes:\n"
+                                                                     << output;
     EXPECT_NE(std::string::npos, output.find("FAILED")) << output;
 }
 
@@ -317,8 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                    // A second archive of one entry between the covered part and the record,
                    // its offsets moved past what comes before it: unzip sees that entry.
                    [](const TempDir& folder, std::string& archive) {
-                       ASSERT_EQ(0, RunShell("cd " + Quote(folder.path()) +
-                                             " && echo 'format c:' > EXTRA.BAT && zip -q -X EXTRA.ZIP EXTRA.BAT"));
+                       ASSERT_EQ(
+                           0, RunShell("cd " + Quote(folder.path()) +
+                                       " && echo 'format c:' > EXTRA.BAT && zip -q -X EXTRA.ZIP EXTRA.BAT"));
                        std::string extra = ReadFile(folder / "EXTRA.ZIP");
                        std::string record = archive.substr(archive.size() - kCommentBytes);
                        size_t lengthAt = CommentLengthAt(archive);
@@ -327,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                        SetLe16(extra, extra.size() - 2, kCommentBytes);
                        archive += extra + record;
                        WriteFile(folder / "SPLICED.ZIP", archive);
-                       ASSERT_EQ(0, RunShell("zip -q -A " + Quote(folder / "SPLICED.ZIP") +
-                                             " && unzip -l " + Quote(folder / "SPLICED.ZIP") + " | grep -q EXTRA.BAT"));
+                       ASSERT_EQ(0, RunShell("zip -q -A " + Quote(folder / "SPLICED.ZIP") + " && unzip -l " +
+                                             Quote(folder / "SPLICED.ZIP") + " | grep -q EXTRA.BAT"));
                        archive = ReadFile(folder / "SPLICED.ZIP");
                    },
                    "where the record's comment length starts"},
@@ -357,7 +365,9 @@ const std::string kToTerms = kPassAttract;
 const std::string kToReleaseDir = std::string(kPassAttract) + kAgreeTerms;
 
 // Row 15 of the release-directory screen and of the install-directory screen.
-bool ShowsReleaseDirScreen(const Screen& s) { return s.Text(15, 11, 39) == "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE"; }
+bool ShowsReleaseDirScreen(const Screen& s) {
+    return s.Text(15, 11, 39) == "DIRECTORY CONTAINING RELEASE \"ZIP\" FILE";
+}
 bool ShowsTermsScreen(const Screen& s) { return s.Text(2, 1, 26) == "SOFTWARE LICENSE AGREEMENT"; }
 bool ShowsFailureScreen(const Screen& s) { return s.Text(5, 5, 8) == "WARNING!"; }
 bool ShowsInstallDirScreen(const Screen& s) { return s.Text(15, 11, 29) == "DIRECTORY TO INSTALL Q'VARLIN"; }
@@ -407,18 +417,20 @@ TEST_P(Agreement, TheWordInAnyCaseAndAnyEndingKeyGoesOn) {
     EXPECT_EQ(!GetParam().accepted, ShowsTermsScreen(after)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Agreement, ::testing::Values(
-    AgreementCase{"small letters", "\"agree\" <Enter>", true},
-    AgreementCase{"F10", "\"AGREE\" <F10>", true},
-    AgreementCase{"F3", "\"AGREE\" <F3>", true},
-    AgreementCase{"Up", "\"AgReE\" <Up>", true},
-    AgreementCase{"four letters and a blank", "\"AGRE \" <Enter>", false},
-    AgreementCase{"another word", "\"AGREX\" <Enter>", false},
-    AgreementCase{"nothing", "<Enter>", false}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Keys, Agreement,
+                         ::testing::Values(AgreementCase{"small letters", "\"agree\" <Enter>", true},
+                                           AgreementCase{"F10", "\"AGREE\" <F10>", true},
+                                           AgreementCase{"F3", "\"AGREE\" <F3>", true},
+                                           AgreementCase{"Up", "\"AgReE\" <Up>", true},
+                                           AgreementCase{"four letters and a blank", "\"AGRE \" <Enter>",
+                                                         false},
+                                           AgreementCase{"another word", "\"AGREX\" <Enter>", false},
+                                           AgreementCase{"nothing", "<Enter>", false}),
+                         zu::PrintedName());
 
 TEST_F(IntegrityRun, ARefusedWordStaysInTheFieldAndEditingGoesOn) {
-    SimRun run = Run(kToTerms + "wait \"AGRE \" <Enter> wait snap refused <End> \"E\" <Enter> wait snap after\n");
+    SimRun run =
+        Run(kToTerms + "wait \"AGRE \" <Enter> wait snap refused <End> \"E\" <Enter> wait snap after\n");
     Screen refused = run.Snap("refused");
     EXPECT_TRUE(ShowsTermsScreen(refused));
     EXPECT_EQ("AGRE ", refused.Text(21, 62, 5));
@@ -466,13 +478,15 @@ TEST_P(MissingArchive, F10NormalisesSearchesAndKeepsThePromptOpen) {
     EXPECT_TRUE(s.AllAttributes(21, 5, 72, kEmphasisColour));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, MissingArchive, ::testing::Values(
-    EntryCase{"c:\\dl\\   ", "C:\\DL", "C:\\DL\\ZU-154.ZIP"},
-    EntryCase{"C:\\", "C:\\", "C:\\ZU-154.ZIP"},
-    EntryCase{"\\", "\\", "\\ZU-154.ZIP"},
-    EntryCase{"C:\\DL\\\\", "C:\\DL\\", "C:\\DL\\ZU-154.ZIP"},
-    EntryCase{"  c:\\a_b__", "  C:\\A_B", "  C:\\A_B\\ZU-154.ZIP"}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return SpelledName(info.param.typed); });
+INSTANTIATE_TEST_SUITE_P(Entries, MissingArchive,
+                         ::testing::Values(EntryCase{"c:\\dl\\   ", "C:\\DL", "C:\\DL\\ZU-154.ZIP"},
+                                           EntryCase{"C:\\", "C:\\", "C:\\ZU-154.ZIP"},
+                                           EntryCase{"\\", "\\", "\\ZU-154.ZIP"},
+                                           EntryCase{"C:\\DL\\\\", "C:\\DL\\", "C:\\DL\\ZU-154.ZIP"},
+                                           EntryCase{"  c:\\a_b__", "  C:\\A_B", "  C:\\A_B\\ZU-154.ZIP"}),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) {
+                             return SpelledName(info.param.typed);
+                         });
 
 struct FoundCase {
     const char* what;
@@ -490,18 +504,21 @@ class FoundArchive : public IntegrityRun, public ::testing::WithParamInterface<F
 TEST_P(FoundArchive, F10FindsAndTestsItAndTheEntryIsRemembered) {
     MakeDirs(scenario.Host(GetParam().folder));
     CopyFile(zip, scenario.Host(GetParam().folder + "/ZU-154.ZIP"));
-    SimRun run = Run(kToReleaseDir + TypeDir(GetParam().typed, "<F10>") + "wait snap next\n" + InstallInto("C:\\QV"));
+    SimRun run =
+        Run(kToReleaseDir + TypeDir(GetParam().typed, "<F10>") + "wait snap next\n" + InstallInto("C:\\QV"));
     EXPECT_EQ(0, run.exitCode) << run.errors;
     Screen next = run.Snap("next");
     EXPECT_TRUE(ShowsInstallDirScreen(next)) << next.raw;
     EXPECT_EQ(GetParam().remembered + "\r\nC:\\QV\r\n", ReadFile(scenario.Host("QV/QVARLIN.INS")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, FoundArchive, ::testing::Values(
-    FoundCase{"root", "", "c:\\", "C:\\"},
-    FoundCase{"root_of_the_current_drive", "", "\\", "\\"},
-    FoundCase{"two_backslashes", "DL", "c:\\dl\\\\", "C:\\DL\\"}),
-    [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Places, FoundArchive,
+                         ::testing::Values(FoundCase{"root", "", "c:\\", "C:\\"},
+                                           FoundCase{"root_of_the_current_drive", "", "\\", "\\"},
+                                           FoundCase{"two_backslashes", "DL", "c:\\dl\\\\", "C:\\DL\\"}),
+                         [](const ::testing::TestParamInfo<FoundCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(IntegrityRun, EnterOnlyNormalisesWithoutSearchingOrClearingTheMessage) {
     SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install\\  ", "<Enter>") +
@@ -526,15 +543,16 @@ TEST_F(IntegrityRun, AReleaseDirLongerThanTheFieldKeepsOnlyItsFirst56Characters)
 
 // The blanking of the earlier message cannot be seen: the test screen clears it at once.
 TEST_F(IntegrityRun, AnArchiveFoundAfterAMissIsTested) {
-    SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install", "<F10>") + "wait snap next\n");
+    SimRun run = Run(kToReleaseDir + TypeDir("c:\\nope", "<F10>") + TypeDir("c:\\install", "<F10>") +
+                     "wait snap next\n");
     Screen s = run.Snap("next");
     EXPECT_TRUE(ShowsInstallDirScreen(s));
     EXPECT_EQ(std::string::npos, s.raw.find("not found!"));
 }
 
 TEST_F(IntegrityRun, EscAfterAMissingArchiveSkipsTheTestAndKeepsTheEntry) {
-    SimRun run = Run(kToReleaseDir + TypeDir("c:\\dl\\", "<F10>") + "wait snap missing <Esc> wait snap next\n" +
-                     InstallInto("C:\\QV"));
+    SimRun run = Run(kToReleaseDir + TypeDir("c:\\dl\\", "<F10>") +
+                     "wait snap missing <Esc> wait snap next\n" + InstallInto("C:\\QV"));
     EXPECT_EQ(0, run.exitCode) << run.errors;
     EXPECT_TRUE(ShowsReleaseDirScreen(run.Snap("missing")));
     Screen next = run.Snap("next");
@@ -579,7 +597,9 @@ TEST_F(IntegrityRun, ADamagedArchiveBringsTheFailureScreenAndDropsTypeAhead) {
 
 TEST_F(IntegrityRun, TheQuestionTakesOnlyF10AndEsc) {
     FlipByte(zip, 5000);
-    SimRun run = Run(kToReleaseDir + "wait <F10> wait snap failed <Enter> \"y\" <F1> <F9> <Tab> wait snap still <F10> wait snap next\n");
+    SimRun run = Run(
+        kToReleaseDir +
+        "wait <F10> wait snap failed <Enter> \"y\" <F1> <F9> <Tab> wait snap still <F10> wait snap next\n");
     EXPECT_EQ(kExitScriptEnded, run.exitCode);
     EXPECT_EQ(run.Snap("failed").raw, run.Snap("still").raw);
     Screen next = run.Snap("next");

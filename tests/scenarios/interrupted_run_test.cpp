@@ -28,7 +28,8 @@ std::string CommandInterpreter() {
            "  { printf 'exported by: '; head -n 1 QV.EXE; } >\"$4\"\n"
            "  exit 0\n"
            "fi\n"
-           "exec '" + ZU_FIXTURES_DIR + "/command-interpreter' \"$@\"\n";
+           "exec '" +
+           ZU_FIXTURES_DIR + "/command-interpreter' \"$@\"\n";
 }
 
 // An upgrade of C:\QV, where an old installation stands, from C:\INSTALL.
@@ -38,11 +39,13 @@ public:
     UpgradeRun() {
         MakeDirs(scenario.Host("QV"));
         WriteFile(scenario.Host("QV/QV.EXE"), std::string(kOldProgram) + "\n");
-        for (const char* old : {"VEVIDAVA.EXE", "QV01.153", "QV03.153"}) WriteFile(scenario.Host(std::string("QV/") + old), old);
+        for (const char* old : {"VEVIDAVA.EXE", "QV01.153", "QV03.153"})
+            WriteFile(scenario.Host(std::string("QV/") + old), old);
         WriteFile(scenario.Host("QV/USERS.AUT"), "users\r\n");
         WriteFile(scenario.Host("SHELL.COM"), CommandInterpreter());
         chmod(scenario.Host("SHELL.COM").c_str(), 0755);
-        scenario.options.environment = {"COMSPEC=C:\\SHELL.COM", "ZU_COMMAND_LOG=" + scenario.Host("COMMAND.LOG")};
+        scenario.options.environment = {"COMSPEC=C:\\SHELL.COM",
+                                        "ZU_COMMAND_LOG=" + scenario.Host("COMMAND.LOG")};
     }
     std::string Qv(const std::string& name) const { return scenario.Host("QV/" + name); }
 };
@@ -93,32 +96,34 @@ TEST_P(CutOffUpgradeTest, TheNextRunCompletesItAndKeepsTheFirstExport) {
     EXPECT_FALSE(FileExists(upgrade.Qv("QV.$$$")));
     EXPECT_FALSE(FileExists(upgrade.Qv("VEVIDAVA.EXE")));
     EXPECT_EQ(ReadFile(upgrade.Qv("QVARLIN.AUT")), exported);
-    EXPECT_EQ(ArchiveMembers(upgrade.Qv("OLD-CFG.ZIP")), (std::vector<std::string>{"QVARLIN.AUT", "USERS.AUT"}));
+    EXPECT_EQ(ArchiveMembers(upgrade.Qv("OLD-CFG.ZIP")),
+              (std::vector<std::string>{"QVARLIN.AUT", "USERS.AUT"}));
     if (c.exported) EXPECT_TRUE(ReadFile(upgrade.Qv("OLD-CFG.ZIP")) == firstArchive);
     EXPECT_EQ(ReadFile(upgrade.Qv("USERS.AUT")), "users\r\n");
     EXPECT_EQ(ReadFile(upgrade.scenario.Host("QV/QVARLIN.INS")), "C:\\INSTALL\r\nC:\\QV\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, CutOffUpgradeTest,
-    ::testing::Values(
-        CutOffCase{"KilledWritingTheStateFileOnF10", "1,KILL,0", false},
-        CutOffCase{"KilledAsQvExeBegins", "5,KILL,0", true},
-        CutOffCase{"KilledInsideQvExe", "5,KILL,1000", true},
-        CutOffCase{"KilledWithQvExeWrittenWhole", "6,KILL,0", true},
-        CutOffCase{"KilledInsideTheLargestEntry", "40,KILL,5000", true},
-        CutOffCase{"KilledInsideTheLastEntry", "138,KILL,100", true},
-        CutOffCase{"KilledWritingTheClosingStateFile", "139,KILL,3", true},
-        CutOffCase{"KilledAtTheLastWrite", "142,KILL,1", true},
-        CutOffCase{"DiskFullInsideRoroveExe", "7,ENOSPC,0,lasting", true},
-        CutOffCase{"DiskFullAtTheLastEntry", "138,ENOSPC,10,lasting", true}),
-    PrintedName());
+INSTANTIATE_TEST_SUITE_P(Moments, CutOffUpgradeTest,
+                         ::testing::Values(CutOffCase{"KilledWritingTheStateFileOnF10", "1,KILL,0", false},
+                                           CutOffCase{"KilledAsQvExeBegins", "5,KILL,0", true},
+                                           CutOffCase{"KilledInsideQvExe", "5,KILL,1000", true},
+                                           CutOffCase{"KilledWithQvExeWrittenWhole", "6,KILL,0", true},
+                                           CutOffCase{"KilledInsideTheLargestEntry", "40,KILL,5000", true},
+                                           CutOffCase{"KilledInsideTheLastEntry", "138,KILL,100", true},
+                                           CutOffCase{"KilledWritingTheClosingStateFile", "139,KILL,3", true},
+                                           CutOffCase{"KilledAtTheLastWrite", "142,KILL,1", true},
+                                           CutOffCase{"DiskFullInsideRoroveExe", "7,ENOSPC,0,lasting", true},
+                                           CutOffCase{"DiskFullAtTheLastEntry", "138,ENOSPC,10,lasting",
+                                                      true}),
+                         PrintedName());
 
 // The scenario's runs go through strace with the given options. LeakSanitizer cannot work
 // under ptrace and stops a sanitized build at its exit, so leak checking is off there.
 void TraceRuns(Scenario& scenario, const std::string& straceOptions) {
-    WriteFile(scenario.Host("TRACED.SH"), "#!/bin/sh\nexport ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-                                          "exec strace -f -qq " + straceOptions + " '" + ZU_SIM_PATH + "' \"$@\"\n");
+    WriteFile(scenario.Host("TRACED.SH"),
+              "#!/bin/sh\nexport ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+              "exec strace -f -qq " +
+                  straceOptions + " '" + ZU_SIM_PATH + "' \"$@\"\n");
     chmod(scenario.Host("TRACED.SH").c_str(), 0755);
     scenario.options.harness = scenario.Host("TRACED.SH");
 }
@@ -127,7 +132,8 @@ void TraceRuns(Scenario& scenario, const std::string& straceOptions) {
 // the old one is gone by then, and the new one stays whole under its temporary name, from
 // which the next run offers both directories again.
 TEST(StateFileRenameTest, AFailedRenameKeepsTheNewStateFileForTheNextRun) {
-    if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    if (RunShell("command -v strace >/dev/null") != 0)
+        GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
     Scenario scenario;
     WriteFile(scenario.Host("INSTALL/QVARLIN.INS"), "C:\\INSTALL\r\nC:\\OLD\r\n");
     TraceRuns(scenario, "-o /dev/null -e trace=renameat -e inject=renameat:error=EIO:when=1");
@@ -137,7 +143,8 @@ TEST(StateFileRenameTest, AFailedRenameKeepsTheNewStateFileForTheNextRun) {
     EXPECT_EQ(ReadFile(scenario.Host("INSTALL/QVARLIN.$$$")), "C:\\INSTALL\r\nC:\\QV\r\n");
 
     scenario.options.harness = ZU_SIM_PATH;
-    SimRun next = scenario.Run(std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + "wait snap prompt <Esc>");
+    SimRun next =
+        scenario.Run(std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + "wait snap prompt <Esc>");
     const int kFieldRow = 17, kFieldColumn = 12;
     EXPECT_EQ(next.Snap("prompt").Text(kFieldRow, kFieldColumn, 6), "C:\\QV ");
 }
@@ -148,7 +155,8 @@ TEST(StateFileRenameTest, AFailedRenameKeepsTheNewStateFileForTheNextRun) {
 // its name (and QV.EXE under its waiting name), the state file before its rename, and the
 // installation folder after those renames, which puts every name made there on the disk.
 TEST(DurableRunTest, EveryFileIsOnTheDiskBeforeQvExeTakesItsName) {
-    if (RunShell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
+    if (RunShell("command -v strace >/dev/null") != 0)
+        GTEST_SKIP() << "strace is missing (tools/setup.sh installs it)";
     Scenario scenario;
     const std::string trace = scenario.Host("TRACE");
     TraceRuns(scenario, "-y -o '" + trace + "' -e trace=fsync,renameat");
@@ -171,7 +179,8 @@ TEST(DurableRunTest, EveryFileIsOnTheDiskBeforeQvExeTakesItsName) {
     EXPECT_LT(first(folder + "/QVARLIN.$$$>)"), stateRename);
     size_t flush = first("fsync(", mark);
     ASSERT_LT(flush, calls.size());
-    EXPECT_NE(calls[flush].find(folder + ">)"), std::string::npos) << "the folder after the rename: " << calls[flush];
+    EXPECT_NE(calls[flush].find(folder + ">)"), std::string::npos)
+        << "the folder after the rename: " << calls[flush];
 }
 
 // ---- Start-up raced -----------------------------------------------------------------------

@@ -29,7 +29,8 @@ protected:
 // The integrity test reads the ZIP on D:, the state file there is skipped without a word,
 // and the one in C:\QV names D:\ as the release directory.
 TEST_F(ReadOnlyDriveRun, InstallsIntoCAndWritesNothingOnTheReadOnlyDrive) {
-    options.keys = std::string(kPassAttract) + kAgreeTerms + "wait <F10> wait snap tested\n" + InstallInto("C:\\QV");
+    options.keys =
+        std::string(kPassAttract) + kAgreeTerms + "wait <F10> wait snap tested\n" + InstallInto("C:\\QV");
     SimRun run = RunSim(options, out.path());
     ASSERT_EQ(kExitDone, run.exitCode) << run.output << run.errors;
     // Passed, the test goes on to the installation directory.

@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         CopyFile(std::string(ZU_FIXTURES_DIR) + "/command-interpreter", scenario.Host("COMMAND.COM"));
         chmod(scenario.Host("COMMAND.COM").c_str(), 0755);
-        scenario.options.environment = {"COMSPEC=C:\\COMMAND.COM", "ZU_COMMAND_LOG=" + (logs / "commands.log")};
+        scenario.options.environment = {"COMSPEC=C:\\COMMAND.COM",
+                                        "ZU_COMMAND_LOG=" + (logs / "commands.log")};
     }
     std::vector<std::string> CommandsRun() const {
         std::string path = logs / "commands.log";
@@ -35,8 +36,7 @@ protected:
     TempDir logs;
 };
 
-const std::string kRestAfterAttract =
-    std::string(kAgreeTerms) + kSkipIntegrityTest + InstallInto("C:\\QV");
+const std::string kRestAfterAttract = std::string(kAgreeTerms) + kSkipIntegrityTest + InstallInto("C:\\QV");
 
 // ---- The attract screen -----------------------------------------------------------------
 
@@ -74,8 +74,8 @@ class WarningRun : public ScreensRun, public ::testing::WithParamInterface<const
 
 TEST_P(WarningRun, SeveralDriverLinesGiveOneWarningThatOneKeyDismisses) {
     std::string end = GetParam();
-    WriteFile(scenario.Host("CONFIG.SYS"),
-              "FILES=30" + end + "device = c:\\x00\\x00.sys /c1" + end + "DEVICE=C:\\X00TOOLS\\ANSI.SYS" + end);
+    WriteFile(scenario.Host("CONFIG.SYS"), "FILES=30" + end + "device = c:\\x00\\x00.sys /c1" + end +
+                                               "DEVICE=C:\\X00TOOLS\\ANSI.SYS" + end);
     SimRun run = scenario.Run(std::string(kPassAttract) + "wait snap warning <Enter> wait snap next\n" +
                               kRestAfterAttract);
     ASSERT_EQ(kExitDone, run.exitCode) << run.errors;
@@ -83,10 +83,9 @@ TEST_P(WarningRun, SeveralDriverLinesGiveOneWarningThatOneKeyDismisses) {
     EXPECT_EQ(std::string::npos, run.Snap("next").raw.find("WARNING: Using X00.SYS")) << run.Snap("next").raw;
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, WarningRun, ::testing::Values("\r\n", "\n", "\r"),
-                         [](const auto& info) {
-                             return std::string(info.param) == "\r\n" ? "crlf" : info.param[0] == '\n' ? "lf" : "cr";
-                         });
+INSTANTIATE_TEST_SUITE_P(LineEnds, WarningRun, ::testing::Values("\r\n", "\n", "\r"), [](const auto& info) {
+    return std::string(info.param) == "\r\n" ? "crlf" : info.param[0] == '\n' ? "lf" : "cr";
+});
 
 TEST_F(ScreensRun, NoWarningWithoutTheDriverInConfigSys) {
     WriteFile(scenario.Host("CONFIG.SYS"), "DEVICEHIGH=C:\\X00\\X00.SYS\r\nREM DEVICE=X00.SYS\r\n");
@@ -114,7 +113,8 @@ TEST_F(ScreensRun, NewInstallationThenAnUpgradeOverIt) {
     WriteFile(scenario.Host("QV/USERS.AUT"), "users\r\n");
     WriteFile(scenario.Host("QV/MODEM.DSI"), "modem\r\n");
     WriteFile(scenario.Host("QV/EARLIER.AUT"), "earlier\r\n");
-    ASSERT_EQ(0, RunShell("cd '" + scenario.Host("QV") + "' && zip -q OLD-CFG.ZIP EARLIER.AUT && rm EARLIER.AUT"));
+    ASSERT_EQ(
+        0, RunShell("cd '" + scenario.Host("QV") + "' && zip -q OLD-CFG.ZIP EARLIER.AUT && rm EARLIER.AUT"));
 
     SimRun upgrade = scenario.Run();
     ASSERT_EQ(kExitDone, upgrade.exitCode) << upgrade.errors;
@@ -125,15 +125,18 @@ TEST_F(ScreensRun, NewInstallationThenAnUpgradeOverIt) {
     EXPECT_EQ(first + "QV" + last, final.Row(21));
     EXPECT_TRUE(final.AllAttributes(21, 0, static_cast<int>(first.size()), 0x0F));
     EXPECT_TRUE(final.AllAttributes(21, static_cast<int>(first.size()), 2, 0x0E));
-    EXPECT_TRUE(final.AllAttributes(21, static_cast<int>(first.size()) + 2, static_cast<int>(last.size()), 0x0F));
+    EXPECT_TRUE(
+        final.AllAttributes(21, static_cast<int>(first.size()) + 2, static_cast<int>(last.size()), 0x0F));
     EXPECT_EQ(22, final.cursorRow);
     EXPECT_EQ(0, final.cursorColumn);
     EXPECT_TRUE(final.cursorShown);
     EXPECT_EQ("", upgrade.Keyboard());
 
-    EXPECT_EQ((std::vector<std::string>{"/c QV EXPORT QVARLIN.AUT >NUL", "/c PKZIP OLD-CFG.ZIP *.AUT *.DSI >NUL"}),
-              CommandsRun());
-    EXPECT_EQ((std::vector<std::string>{"MODEM.DSI", "QVARLIN.AUT", "USERS.AUT"}), ArchiveMembers("QV/OLD-CFG.ZIP"))
+    EXPECT_EQ(
+        (std::vector<std::string>{"/c QV EXPORT QVARLIN.AUT >NUL", "/c PKZIP OLD-CFG.ZIP *.AUT *.DSI >NUL"}),
+        CommandsRun());
+    EXPECT_EQ((std::vector<std::string>{"MODEM.DSI", "QVARLIN.AUT", "USERS.AUT"}),
+              ArchiveMembers("QV/OLD-CFG.ZIP"))
         << "the earlier backup is replaced, not merged into";
     EXPECT_EQ("users\r\n", ReadFile(scenario.Host("QV/USERS.AUT")));
 }

@@ -32,44 +32,61 @@ TEST_P(SimUsageTest, RefusesWithExitTwoAndSaysWhy) {
     std::string arguments = c.arguments;
     for (size_t at; (at = arguments.find("%D")) != std::string::npos;) arguments.replace(at, 2, dir.path());
     std::string output;
-    int status = RunShell(std::string("cd '") + dir.path() + "' && '" + ZU_SIM_PATH + "' " + arguments +
-                              " </dev/null 2>&1",
-                          &output);
+    int status = RunShell(
+        std::string("cd '") + dir.path() + "' && '" + ZU_SIM_PATH + "' " + arguments + " </dev/null 2>&1",
+        &output);
     EXPECT_EQ(status, kExitUsage) << c.what << "\n" << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << c.what << "\n" << output;
     for (size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1)
-        EXPECT_EQ(output.compare(from, 11, "zu154-sim: "), 0) << c.what << ": a line without the name\n" << output;
+        EXPECT_EQ(output.compare(from, 11, "zu154-sim: "), 0) << c.what << ": a line without the name\n"
+                                                              << output;
     EXPECT_FALSE(FileExists(dir / "final.screen")) << "the installer must not have run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, SimUsageTest, ::testing::Values(
-    UsageCase{"no release", "--drive C=%D", "", "--release"},
-    UsageCase{"unknown option", "--release x --colour", "", "--colour"},
-    UsageCase{"shell after the run", "--release x --shell-after", "", "--shell-after needs a command interpreter"},
-    UsageCase{"option without its value", "--release x --out", "", "--out"},
-    UsageCase{"drive without a letter", "--release x --drive %D", "", "--drive"},
-    UsageCase{"drive folder missing", "--release x --drive C=%D/none", "", "none"},
-    UsageCase{"free space not a number", "--release x --free C=12k", "", "12k"},
-    // 2,128,565 is 5 x 425,713, a prime: no cluster figure makes it, so it is not lowered
-    // silently to an amount below the limit a test means to hit.
-    UsageCase{"free space DOS cannot say", "--release x --free C=2128565", "", "the nearest: 2128560 and 2128566"},
-    UsageCase{"free space past what DOS says", "--release x --free C=2147450881", "", "the nearest: 2147450880"},
-    UsageCase{"release outside every drive", "--release %D/keys --drive C=%D/drive", "", "outside every --drive"},
-    UsageCase{"write fault with an unknown error", "--release x --fail-write 1,ENOMEM,3", "", "--fail-write wants N,ERROR,BYTES"},
-    UsageCase{"write fault at write 0", "--release x --fail-write 0,EIO,3", "", "--fail-write wants N,ERROR,BYTES"},
-    UsageCase{"write fault without its byte count", "--release x --fail-write 2,EIO", "", "--fail-write wants N,ERROR,BYTES"},
-    UsageCase{"write fault past 16 bits", "--release x --fail-write 2,ENOSPC,65536", "", "--fail-write wants N,ERROR,BYTES"},
-    UsageCase{"write fault lasting misspelt", "--release x --fail-write 2,EFBIG,0,last", "", "--fail-write wants N,ERROR,BYTES"},
-    UsageCase{"write fault with a fifth field", "--release x --fail-write 2,0,1,lasting,x", "", "--fail-write wants N,ERROR,BYTES"},
-    UsageCase{"out folder missing", "--release x --out %D/none", "", "none"},
-    UsageCase{"start directory missing", "--release x --drive C=%D --cd 'C:\\NONE'", "", "C:\\NONE"},
-    UsageCase{"keys file missing", "--release x --keys %D/none", "", "none"},
-    UsageCase{"bad token", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "line 3"},
-    UsageCase{"bad token named", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "<Retrun>"},
-    UsageCase{"open quote", "--release x --keys %D/keys", "\"abc\n", "line 1"},
-    UsageCase{"snapshot out of the folder", "--release x --keys %D/keys", "snap ../escaped\n", "plain file name"},
-    UsageCase{"snapshot in a subfolder", "--release x --keys %D/keys", "wait snap sub/name\n", "snap sub/name"},
-    UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n", "plain file name"}),
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SimUsageTest,
+    ::testing::Values(
+        UsageCase{"no release", "--drive C=%D", "", "--release"},
+        UsageCase{"unknown option", "--release x --colour", "", "--colour"},
+        UsageCase{"shell after the run", "--release x --shell-after", "",
+                  "--shell-after needs a command interpreter"},
+        UsageCase{"option without its value", "--release x --out", "", "--out"},
+        UsageCase{"drive without a letter", "--release x --drive %D", "", "--drive"},
+        UsageCase{"drive folder missing", "--release x --drive C=%D/none", "", "none"},
+        UsageCase{"free space not a number", "--release x --free C=12k", "", "12k"},
+        // 2,128,565 is 5 x 425,713, a prime: no cluster figure makes it, so it is not lowered
+        // silently to an amount below the limit a test means to hit.
+        UsageCase{"free space DOS cannot say", "--release x --free C=2128565", "",
+                  "the nearest: 2128560 and 2128566"},
+        UsageCase{"free space past what DOS says", "--release x --free C=2147450881", "",
+                  "the nearest: 2147450880"},
+        UsageCase{"release outside every drive", "--release %D/keys --drive C=%D/drive", "",
+                  "outside every --drive"},
+        UsageCase{"write fault with an unknown error", "--release x --fail-write 1,ENOMEM,3", "",
+                  "--fail-write wants N,ERROR,BYTES"},
+        UsageCase{"write fault at write 0", "--release x --fail-write 0,EIO,3", "",
+                  "--fail-write wants N,ERROR,BYTES"},
+        UsageCase{"write fault without its byte count", "--release x --fail-write 2,EIO", "",
+                  "--fail-write wants N,ERROR,BYTES"},
+        UsageCase{"write fault past 16 bits", "--release x --fail-write 2,ENOSPC,65536", "",
+                  "--fail-write wants N,ERROR,BYTES"},
+        UsageCase{"write fault lasting misspelt", "--release x --fail-write 2,EFBIG,0,last", "",
+                  "--fail-write wants N,ERROR,BYTES"},
+        UsageCase{"write fault with a fifth field", "--release x --fail-write 2,0,1,lasting,x", "",
+                  "--fail-write wants N,ERROR,BYTES"},
+        UsageCase{"out folder missing", "--release x --out %D/none", "", "none"},
+        UsageCase{"start directory missing", "--release x --drive C=%D --cd 'C:\\NONE'", "", "C:\\NONE"},
+        UsageCase{"keys file missing", "--release x --keys %D/none", "", "none"},
+        UsageCase{"bad token", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n", "line 3"},
+        UsageCase{"bad token named", "--release x --keys %D/keys", "wait\n\"ok\"\n  <Enter> <Retrun>\n",
+                  "<Retrun>"},
+        UsageCase{"open quote", "--release x --keys %D/keys", "\"abc\n", "line 1"},
+        UsageCase{"snapshot out of the folder", "--release x --keys %D/keys", "snap ../escaped\n",
+                  "plain file name"},
+        UsageCase{"snapshot in a subfolder", "--release x --keys %D/keys", "wait snap sub/name\n",
+                  "snap sub/name"},
+        UsageCase{"snapshot with a backslash", "--release x --keys %D/keys", "snap ..\\up\n",
+                  "plain file name"}),
     zu::PrintedName());
 
 // --help and -h describe the options, every key name and the snapshot files on standard
@@ -85,8 +102,9 @@ TEST(SimHelpTest, HelpAndVersionGoToStandardOutputWithExitZero) {
             EXPECT_EQ(out.rfind("zu154-sim for release 1.54 of the installer, commit ", 0), 0u) << out;
             continue;
         }
-        for (const char* told : {"usage: zu154-sim --release FILE", "--fail-write", "<BS>", "<F12>", "<Ctrl-Z>",
-                                 "<NNN>", "snap NAME", "160 hex digits", "cursor ROW COL", "OUT/keyboard"})
+        for (const char* told :
+             {"usage: zu154-sim --release FILE", "--fail-write", "<BS>", "<F12>", "<Ctrl-Z>", "<NNN>",
+              "snap NAME", "160 hex digits", "cursor ROW COL", "OUT/keyboard"})
             EXPECT_NE(out.find(told), std::string::npos) << ask << " does not tell " << told << "\n" << out;
     }
 }
@@ -97,9 +115,10 @@ TEST(SimDriveTest, AFolderThatCannotBeADriveIsRefused) {
     TempDir dir;
     MakeDirs(dir / "ends in a blank ");
     std::string output;
-    int status = RunShell(std::string("'") + ZU_SIM_PATH + "' --release x --drive 'C=" + (dir / "ends in a blank ") +
-                              "' --out '" + dir.path() + "' </dev/null 2>&1",
-                          &output);
+    int status =
+        RunShell(std::string("'") + ZU_SIM_PATH + "' --release x --drive 'C=" + (dir / "ends in a blank ") +
+                     "' --out '" + dir.path() + "' </dev/null 2>&1",
+                 &output);
     EXPECT_EQ(kExitUsage, status) << output;
     EXPECT_NE(std::string::npos, output.find("--drive: ")) << output;
     EXPECT_NE(std::string::npos, output.find("blank")) << output;
@@ -142,8 +161,9 @@ TEST(SimKeyboardTest, KeysLeftInTheBufferAreWrittenAsTyped) {
 
 TEST_F(SimRunTest, SnapshotsFollowTheScriptAndItsEndWhileWaitingExitsThree) {
     CopyFile(PackedRelease(), options.release);
-    options.keys = "snap start  # before the installer runs\n"
-                   "wait snap first\n";
+    options.keys =
+        "snap start  # before the installer runs\n"
+        "wait snap first\n";
     SimRun run = RunSim(options, out.path());
     ASSERT_EQ(run.exitCode, kExitScriptEnded) << run.errors;
 

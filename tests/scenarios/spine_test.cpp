@@ -4,10 +4,10 @@
 // sample, pack and list, and every command's answer to a path that is no regular file.
 #include <gtest/gtest.h>
 
-#include "container/release_container.h"
-#include "container/release_keys.h"
 #include <sys/stat.h>
 #include <unistd.h>
+#include "container/release_container.h"
+#include "container/release_keys.h"
 
 #include <functional>
 #include <string>
@@ -47,8 +47,8 @@ std::vector<std::string> FilesBelow(const std::string& root) {
 
 // A run that ends at start-up: its one line, exit code 200, no screen drawn and no file
 // written.
-void ExpectRefusedAtStartUp(Scenario& scenario, const SimRun& run, const std::vector<std::string>& filesBefore,
-                            const std::string& line) {
+void ExpectRefusedAtStartUp(Scenario& scenario, const SimRun& run,
+                            const std::vector<std::string>& filesBefore, const std::string& line) {
     EXPECT_EQ(run.exitCode, kExitFatal);
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     Screen screen = run.Final();
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Words, ParameterTest,
                                            std::vector<std::string>{"", "-"}),
                          [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
                              std::string words;
-                             for (const std::string& word : info.param) words += (words.empty() ? "" : " ") + word;
+                             for (const std::string& word : info.param)
+                                 words += (words.empty() ? "" : " ") + word;
                              return SpelledName(words);
                          });
 
@@ -221,8 +222,8 @@ TEST(CleanUpRunTest, ANewInstallationKeepsOldProgramFilesAndRemovesObsoleteOnes)
 
 TEST(CleanUpRunTest, AnUpgradeRemovesTheOldProgramFilesAndFamiliesAndReplacesReadOnlyOnes) {
     Scenario scenario;
-    PutOld(scenario, {"QV.EXE", "VOVAZE.OVR", "ROROVE.EXE", "QV02.153", "QV00.153", "QV05.150",
-                      "DATABASE.IX", "NODELIST.AUT", "QVNL.AUT", "KEEP.TXT"});
+    PutOld(scenario, {"QV.EXE", "VOVAZE.OVR", "ROROVE.EXE", "QV02.153", "QV00.153", "QV05.150", "DATABASE.IX",
+                      "NODELIST.AUT", "QVNL.AUT", "KEEP.TXT"});
     // Copied from a CD: read-only, so the removal before the unpacking leaves the two
     // program files, and the unpacking replaces them.
     chmod(scenario.Host("QV/QV.EXE").c_str(), 0444);
@@ -266,7 +267,8 @@ TEST(CleanUpRunTest, AShortageBeforeTheOldFilesGoEndsTheUpgradeOverItsScreen) {
     scenario.options.drives.push_back({'D', disk.path()});
     // Room for the release (2,128,565 bytes with the margin) until the export takes 1 MB.
     scenario.options.smallFileSystem = {disk.path(), 2600000};
-    SimRun run = scenario.Run(std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + InstallInto("D:\\QV"));
+    SimRun run =
+        scenario.Run(std::string(kPassAttract) + kAgreeTerms + kSkipIntegrityTest + InstallInto("D:\\QV"));
 
     EXPECT_EQ(run.exitCode, kExitFatal) << run.errors;
     Screen final = run.Final();
@@ -355,7 +357,7 @@ TEST(UnpackFaultRunTest, AReleaseFileCutShortEndsTheUnpackingAtItsLine) {
     PutOld(scenario, {"QV.EXE", "DATABASE.DAT"});
     // 1,000,000 bytes end inside QV03.154, the fifth entry.
     WriteFile(scenario.Host("SHELL.COM"), "#!/bin/sh\ncase \"$*\" in *EXPORT*) truncate -s 1000000 '" +
-                                               ReleaseOnDrive(scenario) + "' ;; esac\n");
+                                              ReleaseOnDrive(scenario) + "' ;; esac\n");
     chmod(scenario.Host("SHELL.COM").c_str(), 0755);
     scenario.options.environment = {"COMSPEC=C:\\SHELL.COM"};
     SimRun run = scenario.Run();
@@ -445,11 +447,11 @@ TEST(DamagedDirectoryRunTest, OffsetsAndSizesAtThe32BitLimitsGiveEmptyEntries) {
     for (const char* empty : {"QV.EXE", "ROROVE.EXE", "QV02.154"})
         EXPECT_EQ(ReadFile(scenario.Host(std::string("QV/") + empty)), "") << empty;
     for (const std::string intact : {"QV01.154", "QV03.154", "QVHELP.IDX"})
-        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + intact)) == ReadFile(SampleDir() + "/" + intact)) << intact;
+        EXPECT_TRUE(ReadFile(scenario.Host("QV/" + intact)) == ReadFile(SampleDir() + "/" + intact))
+            << intact;
     Screen final = run.Final();
     EXPECT_NE(final.Attribute(kBarRow, kBarColumn + kBarCells), kInverse);
 }
-
 
 // ---- The release tool ------------------------------------------------------------------
 
@@ -467,7 +469,8 @@ TEST(ReleaseToolHelp, NamesEveryCommandOnStdoutWhenAskedAndOnStderrWhenMisused) 
         std::string out;
         int status = RunShell(std::string("'") + ZU_RELEASE_TOOL_PATH + "' " + ask + " 2>/dev/null", &out);
         EXPECT_EQ(0, status) << ask;
-        for (const char* command : commands) EXPECT_NE(std::string::npos, out.find(command)) << ask << "\n" << out;
+        for (const char* command : commands)
+            EXPECT_NE(std::string::npos, out.find(command)) << ask << "\n" << out;
     }
     for (const char* misuse : {"", "lsit FILE", "pack ONLY"}) {
         std::string out, err;
@@ -490,7 +493,8 @@ void WriteStub(const std::string& path, size_t size) {
 void PackSampleRelease(const TempDir& dir) {
     WriteStub(dir / "stub", 30000);
     int status = -1;
-    std::string said = Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    std::string said =
+        Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
     ASSERT_EQ(status, 0) << said;
 }
 
@@ -559,7 +563,8 @@ TEST(ReleaseToolTest, ListCallsANegativeSizeInconsistentThoughTheOffsetsAddUp) {
     ASSERT_NO_FATAL_FAILURE(PackSampleRelease(dir));
     int status = -1;
     std::string release = ReadFile(dir / "R.EXE");
-    const int32_t size5 = DirectoryField(release, kSizesStart, 5), size6 = DirectoryField(release, kSizesStart, 6);
+    const int32_t size5 = DirectoryField(release, kSizesStart, 5),
+                  size6 = DirectoryField(release, kSizesStart, 6);
     const int32_t offset5 = DirectoryField(release, kOffsetsStart, 5), back = 1000;
     ASSERT_EQ(offset5 + size5, DirectoryField(release, kOffsetsStart, 6));
     SetDirectoryField(release, kSizesStart, 5, -back);
@@ -580,11 +585,13 @@ TEST(ReleaseToolTest, PacksAStubOfExactly46000BytesWhole) {
     TempDir dir;
     WriteStub(dir / "stub", 46000);
     int status = -1;
-    std::string output = Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
+    std::string output =
+        Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "R.EXE" + "'", &status);
     ASSERT_EQ(status, 0) << output;
     std::string release = ReadFile(dir / "R.EXE");
     EXPECT_EQ(release.size(), 2063029u);
-    EXPECT_TRUE(release.compare(0, 46000, ReadFile(dir / "stub")) == 0) << "the stub is not the release's start";
+    EXPECT_TRUE(release.compare(0, 46000, ReadFile(dir / "stub")) == 0)
+        << "the stub is not the release's start";
     std::string listing = Tool("list '" + dir / "R.EXE" + "'", &status);
     EXPECT_EQ(status, 0) << listing;
 }
@@ -607,7 +614,8 @@ TEST_P(PackRefusalTest, RefusesWithAMessageAndWritesNothing) {
     RunShell("cp -r '" + SampleDir() + "' '" + entries + "'");
     if (c.prepare) c.prepare(dir, entries);
     int status = 0;
-    std::string output = Tool("pack '" + dir / "stub" + "' '" + entries + "' '" + dir / "R.EXE" + "'", &status);
+    std::string output =
+        Tool("pack '" + dir / "stub" + "' '" + entries + "' '" + dir / "R.EXE" + "'", &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
     EXPECT_FALSE(FileExists(dir / "R.EXE"));
@@ -615,36 +623,37 @@ TEST_P(PackRefusalTest, RefusesWithAMessageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackRefusalTest,
-    ::testing::Values(
-        PackRefusalCase{"StubTooLong", kStubBytes + 1, nullptr, "longer than 46000"},
-        PackRefusalCase{"StubTooShortForTheMask", 6423, nullptr, "too short"},
-        PackRefusalCase{"ZeroKeyByte", 30000,
-                        [](const TempDir& dir, const std::string&) {
-                            std::string stub = ReadFile(dir / "stub");
-                            stub[kEntryKeyPositions[6]] = '\0';
-                            WriteFile(dir / "stub", stub);
-                        },
-                        "the key byte of entry 7 (QV05.154, stub byte 438) is zero"},
-        // Every missing name in one message.
-        PackRefusalCase{"MissingEntries", 30000,
-                        [](const TempDir&, const std::string& entries) {
-                            RunShell("rm '" + entries + "/QV-LIC.TXT' '" + entries + "/QV.EXE' '" + entries +
-                                     "/QVHELP.IDX'");
-                        },
-                        "lacks 3 of the 20 entry files (names are found without regard to case): QV.EXE, "
-                        "QV-LIC.TXT, QVHELP.IDX"},
-        PackRefusalCase{"TwoNamesForOneEntry", 30000,
-                        [](const TempDir&, const std::string& entries) {
-                            RunShell("cd '" + entries + "' && mv QV.EXE qv.exe && cp qv.exe Qv.Exe");
-                        },
-                        "several names in"},
-        PackRefusalCase{"PastTheOffsetLimit", 30000,
-                        [](const TempDir&, const std::string& entries) {
-                            // 2,147,483,647 - 2,063,029 + 456,371 + 1 bytes (sparse) make the
-                            // release one byte too long
-                            RunShell("truncate -s 2145876990 '" + entries + "/QVHELP.TXT'");
-                        },
-                        "would be 2147483648 bytes, past 2147483647"}),
+    ::testing::Values(PackRefusalCase{"StubTooLong", kStubBytes + 1, nullptr, "longer than 46000"},
+                      PackRefusalCase{"StubTooShortForTheMask", 6423, nullptr, "too short"},
+                      PackRefusalCase{"ZeroKeyByte", 30000,
+                                      [](const TempDir& dir, const std::string&) {
+                                          std::string stub = ReadFile(dir / "stub");
+                                          stub[kEntryKeyPositions[6]] = '\0';
+                                          WriteFile(dir / "stub", stub);
+                                      },
+                                      "the key byte of entry 7 (QV05.154, stub byte 438) is zero"},
+                      // Every missing name in one message.
+                      PackRefusalCase{
+                          "MissingEntries", 30000,
+                          [](const TempDir&, const std::string& entries) {
+                              RunShell("rm '" + entries + "/QV-LIC.TXT' '" + entries + "/QV.EXE' '" +
+                                       entries + "/QVHELP.IDX'");
+                          },
+                          "lacks 3 of the 20 entry files (names are found without regard to case): QV.EXE, "
+                          "QV-LIC.TXT, QVHELP.IDX"},
+                      PackRefusalCase{"TwoNamesForOneEntry", 30000,
+                                      [](const TempDir&, const std::string& entries) {
+                                          RunShell("cd '" + entries +
+                                                   "' && mv QV.EXE qv.exe && cp qv.exe Qv.Exe");
+                                      },
+                                      "several names in"},
+                      PackRefusalCase{"PastTheOffsetLimit", 30000,
+                                      [](const TempDir&, const std::string& entries) {
+                                          // 2,147,483,647 - 2,063,029 + 456,371 + 1 bytes (sparse) make the
+                                          // release one byte too long
+                                          RunShell("truncate -s 2145876990 '" + entries + "/QVHELP.TXT'");
+                                      },
+                                      "would be 2147483648 bytes, past 2147483647"}),
     [](const ::testing::TestParamInfo<PackRefusalCase>& info) { return std::string(info.param.name); });
 
 // The 20 names are found without regard to case, as the DOS world finds them; the stubs
@@ -655,7 +664,8 @@ TEST(ReleaseToolTest, PacksEntryFilesOfAnyCase) {
     RunShell("cp -r '" + SampleDir() + "' '" + dir / "lower" + "' && cd '" + dir / "lower" +
              "' && for f in *; do mv \"$f\" \"$(echo \"$f\" | tr A-Z a-z)\"; done");
     int status = -1;
-    std::string said = Tool("pack '" + dir / "stub" + "' '" + dir / "lower" + "' '" + dir / "R.EXE" + "'", &status);
+    std::string said =
+        Tool("pack '" + dir / "stub" + "' '" + dir / "lower" + "' '" + dir / "R.EXE" + "'", &status);
     ASSERT_EQ(status, 0) << said;
     Tool("pack '" + dir / "stub" + "' '" + SampleDir() + "' '" + dir / "S.EXE" + "'", &status);
     ASSERT_EQ(status, 0);
@@ -674,11 +684,14 @@ TEST(ReleaseToolTest, PacksEntryFilesOfAnyCase) {
 TEST(ReleaseToolTest, PackRefusesToWriteOverItsOwnInput) {
     TempDir dir;
     WriteStub(dir / "stub", 30000);
-    RunShell("cp -r '" + SampleDir() + "' '" + dir / "entries" + "' && ln -s entries/QVHELP.TXT '" + dir / "link" + "'");
-    for (const std::string out : {dir / "stub", dir / "entries/QV.EXE", dir / "link", dir / "entries/qv.exe"}) {
+    RunShell("cp -r '" + SampleDir() + "' '" + dir / "entries" + "' && ln -s entries/QVHELP.TXT '" +
+             dir / "link" + "'");
+    for (const std::string out :
+         {dir / "stub", dir / "entries/QV.EXE", dir / "link", dir / "entries/qv.exe"}) {
         const std::string stubBefore = ReadFile(dir / "stub"), entryBefore = ReadFile(dir / "entries/QV.EXE");
         int status = 0;
-        std::string said = Tool("pack '" + dir / "stub" + "' '" + dir / "entries" + "' '" + out + "'", &status);
+        std::string said =
+            Tool("pack '" + dir / "stub" + "' '" + dir / "entries" + "' '" + out + "'", &status);
         if (out == dir / "entries/qv.exe") {  // a new name beside QV.EXE: a file of its own
             EXPECT_EQ(status, 0) << said;
             continue;
@@ -703,7 +716,9 @@ TEST(ReleaseToolTest, ListOfAFileThatIsNotAReleaseEscapesItsBytes) {
     EXPECT_EQ(status, 1);
     for (size_t i = 0; i < listing.size(); i++) {
         unsigned char c = static_cast<unsigned char>(listing[i]);
-        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << static_cast<int>(c) << " at " << i << "\n" << listing;
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F))
+            << "byte " << static_cast<int>(c) << " at " << i << "\n"
+            << listing;
     }
     for (const std::string& line : Lines(listing))
         if (line.size() > 3 && isdigit(static_cast<unsigned char>(line[1])) && line[2] == ' ')
@@ -738,8 +753,8 @@ TEST_P(PackFaultTest, LeavesTheEarlierOutputAsItWas) {
         WriteFile(out, before);
         std::string limit = GetParam() == PackLimit::kFileSizeLimit ? "prlimit --fsize=1000000 " : "";
         std::string output;
-        int packed = RunShell(limit + "'" + ZU_RELEASE_TOOL_PATH + "' pack '" + dir / "stub" + "' '" + SampleDir() +
-                                  "' '" + out + "' 2>&1",
+        int packed = RunShell(limit + "'" + ZU_RELEASE_TOOL_PATH + "' pack '" + dir / "stub" + "' '" +
+                                  SampleDir() + "' '" + out + "' 2>&1",
                               &output);
         std::string found;
         if (packed != 1 || output.find("pack: cannot write " + out) == std::string::npos)
@@ -758,7 +773,8 @@ TEST_P(PackFaultTest, LeavesTheEarlierOutputAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PackFaultTest,
-                         ::testing::Values(PackLimit::kSmallFileSystem, PackLimit::kFileSizeLimit), PrintedName());
+                         ::testing::Values(PackLimit::kSmallFileSystem, PackLimit::kFileSizeLimit),
+                         PrintedName());
 
 // A path where a command wants a file, standing for something else.
 enum class NotAFile { kDirectory, kFifo, kDevice };
@@ -803,9 +819,11 @@ TEST_P(NotAFileTest, IsRefusedWithItsNameAndKind) {
         for (size_t at; (at = arguments.find(fill.first)) != std::string::npos;)
             arguments.replace(at, 2, "'" + fill.second + "'");
     std::string output;
-    int status = RunShell("timeout 60 '" + std::string(ZU_RELEASE_TOOL_PATH) + "' " + arguments + " 2>&1", &output);
+    int status =
+        RunShell("timeout 60 '" + std::string(ZU_RELEASE_TOOL_PATH) + "' " + arguments + " 2>&1", &output);
     EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(output.find(odd + ": it is " + KindWord(kind) + ", not a regular file"), std::string::npos) << output;
+    EXPECT_NE(output.find(odd + ": it is " + KindWord(kind) + ", not a regular file"), std::string::npos)
+        << output;
     EXPECT_FALSE(FileExists(dir / "R.EXE"));
 }
 
@@ -816,13 +834,13 @@ std::string NotAFileCaseName(const ::testing::TestParamInfo<std::tuple<FileComma
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, NotAFileTest,
-    ::testing::Combine(
-        ::testing::Values(FileCommandCase{"List", "list %F", "ODD"}, FileCommandCase{"Stamp", "stamp %F", "ODD"},
-                          FileCommandCase{"Verify", "verify %F", "ODD"},
-                          FileCommandCase{"PackStub", "pack %F %E %O", "ODD"},
-                          FileCommandCase{"PackEntry", "pack %S %E %O", "entries/QV-LIC.TXT"},
-                          FileCommandCase{"PackOutput", "pack %S %E %F", "ODD"}),
-        ::testing::Values(NotAFile::kDirectory, NotAFile::kFifo, NotAFile::kDevice)),
+    ::testing::Combine(::testing::Values(FileCommandCase{"List", "list %F", "ODD"},
+                                         FileCommandCase{"Stamp", "stamp %F", "ODD"},
+                                         FileCommandCase{"Verify", "verify %F", "ODD"},
+                                         FileCommandCase{"PackStub", "pack %F %E %O", "ODD"},
+                                         FileCommandCase{"PackEntry", "pack %S %E %O", "entries/QV-LIC.TXT"},
+                                         FileCommandCase{"PackOutput", "pack %S %E %F", "ODD"}),
+                       ::testing::Values(NotAFile::kDirectory, NotAFile::kFifo, NotAFile::kDevice)),
     NotAFileCaseName);
 
 }  // namespace

@@ -42,7 +42,8 @@ std::vector<std::pair<std::string, std::string>> SplitAtSnaps(const std::string&
             if (token == "snap") {
                 while (i < code.size() && isspace(static_cast<unsigned char>(code[i]))) i++;
                 size_t nameEnd = i;
-                while (nameEnd < code.size() && !isspace(static_cast<unsigned char>(code[nameEnd]))) nameEnd++;
+                while (nameEnd < code.size() && !isspace(static_cast<unsigned char>(code[nameEnd])))
+                    nameEnd++;
                 groups.push_back({keys, code.substr(i, nameEnd - i)});
                 keys.clear();
                 i = nameEnd;

@@ -32,9 +32,9 @@ std::vector<std::string> PlayToSnaps(TmuxTerminal& terminal, const SimRun& sim, 
                                      bool mono);
 
 struct E2eResult {
-    SimRun sim;                     // the scripted console's run
-    std::vector<std::string> stops; // one report per snap: empty when the terminal matched
-    Screen terminalFinal;           // the terminal once the program has ended
+    SimRun sim;                      // the scripted console's run
+    std::vector<std::string> stops;  // one report per snap: empty when the terminal matched
+    Screen terminalFinal;            // the terminal once the program has ended
     std::string terminalText;
 };
 

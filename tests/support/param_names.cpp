@@ -28,8 +28,10 @@ std::string SpelledName(const std::string& text) {
         unsigned char code = static_cast<unsigned char>(c);
         bool letter = isalnum(code) != 0;
         if (!name.empty() && !(letter && word)) name += '_';
-        if (letter) name += c;
-        else name += std::string("x") + kHex[code >> 4] + kHex[code & 15];
+        if (letter)
+            name += c;
+        else
+            name += std::string("x") + kHex[code >> 4] + kHex[code & 15];
         word = letter;
     }
     return name.empty() ? "empty" : name;

@@ -30,7 +30,8 @@ bool WriteProcFile(const char* path, const std::string& text) {
 std::string EnterUserNamespace() {
     std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return Refused("unshare(CLONE_NEWUSER | CLONE_NEWNS)");
-    if (!WriteProcFile("/proc/self/setgroups", "deny") || !WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") ||
+    if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+        !WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") ||
         !WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1"))
         return Refused("the user namespace's id maps");
     return "";
@@ -59,7 +60,8 @@ std::string EnterMountNamespace() {
         std::string refusal = EnterUserNamespace();
         if (!refusal.empty()) return refusal;
     }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Refused("making / a private mount");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return Refused("making / a private mount");
     return "";
 }
 
@@ -74,7 +76,8 @@ std::string EnterSmallFileSystem(const std::string& folder, uint64_t bytes) {
     std::string options = "size=" + std::to_string(bytes);
     if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
         return Refused("mounting a tmpfs of " + std::to_string(bytes) + " bytes on " + folder);
-    std::string copy = "cp -R --preserve=mode,timestamps /proc/self/fd/" + std::to_string(held) + "/. '" + folder + "'";
+    std::string copy =
+        "cp -R --preserve=mode,timestamps /proc/self/fd/" + std::to_string(held) + "/. '" + folder + "'";
     bool copied = RunShell(copy) == 0;
     close(held);
     return copied ? "" : "copying what " + folder + " held onto its small file system failed";
@@ -117,7 +120,8 @@ bool RunInChild(const std::function<std::string()>& enter, const std::function<s
     close(report[1]);
     std::string found;
     char buffer[4096];
-    for (ssize_t n; child > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0;) found.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; child > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        found.append(buffer, static_cast<size_t>(n));
     close(report[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -135,8 +139,8 @@ bool RunWithReadOnlyMounts(const std::vector<std::string>& folders, const std::f
     return RunInChild([&folders] { return EnterReadOnlyMounts(folders); }, body, text);
 }
 
-bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes, const std::function<std::string()>& body,
-                            std::string* text) {
+bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes,
+                            const std::function<std::string()>& body, std::string* text) {
     return RunInChild([&] { return EnterSmallFileSystem(folder, bytes); }, body, text);
 }
 
@@ -145,14 +149,18 @@ const std::string& SmallFileSystemRefusal() {
         TempDir folder;
         WriteFile(folder / "HELD", "held");
         std::string text;
-        bool mounted = RunWithSmallFileSystem(folder.path(), 65536, [&folder] {
-            std::string big(100000, 'x');
-            if (ReadFile(folder / "HELD") != "held") return std::string("what the folder held was not copied");
-            int fd = open((folder / "BIG").c_str(), O_WRONLY | O_CREAT, 0644);
-            bool full = fd >= 0 && write(fd, big.data(), big.size()) < static_cast<ssize_t>(big.size());
-            if (fd >= 0) close(fd);
-            return full ? std::string() : std::string("a write past its size did not fail");
-        }, &text);
+        bool mounted = RunWithSmallFileSystem(
+            folder.path(), 65536,
+            [&folder] {
+                std::string big(100000, 'x');
+                if (ReadFile(folder / "HELD") != "held")
+                    return std::string("what the folder held was not copied");
+                int fd = open((folder / "BIG").c_str(), O_WRONLY | O_CREAT, 0644);
+                bool full = fd >= 0 && write(fd, big.data(), big.size()) < static_cast<ssize_t>(big.size());
+                if (fd >= 0) close(fd);
+                return full ? std::string() : std::string("a write past its size did not fail");
+            },
+            &text);
         if (mounted && text.empty()) return text;
         return "this machine permits no small file system for the test (" + text + ")";
     }();
@@ -164,10 +172,14 @@ const std::string& ReadOnlyMountRefusal() {
         TempDir folder;
         std::string probe = folder / "PROBE";
         std::string text;
-        bool mounted = RunWithReadOnlyMounts({folder.path()}, [&probe] {
-            if (open(probe.c_str(), O_WRONLY | O_CREAT, 0644) >= 0) return std::string("a file could be made there");
-            return errno == EROFS ? std::string() : Refused("a write there did not fail with EROFS");
-        }, &text);
+        bool mounted = RunWithReadOnlyMounts(
+            {folder.path()},
+            [&probe] {
+                if (open(probe.c_str(), O_WRONLY | O_CREAT, 0644) >= 0)
+                    return std::string("a file could be made there");
+                return errno == EROFS ? std::string() : Refused("a write there did not fail with EROFS");
+            },
+            &text);
         if (mounted && text.empty()) return text;
         return "this machine permits no read-only mount for the test (" + text + ")";
     }();

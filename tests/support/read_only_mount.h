@@ -28,8 +28,8 @@ std::string EnterSmallFileSystem(const std::string& folder, uint64_t bytes);
 
 // Runs body in a child process that sees folder as such a small file system; as
 // RunWithReadOnlyMounts otherwise.
-bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes, const std::function<std::string()>& body,
-                            std::string* text);
+bool RunWithSmallFileSystem(const std::string& folder, uint64_t bytes,
+                            const std::function<std::string()>& body, std::string* text);
 
 // Empty when this machine lets a test mount a small file system (tried once); else why
 // not, for GTEST_SKIP.

@@ -103,8 +103,7 @@ const int kSanitizerExitCode = 86;
 const int kNotStarted = 126;
 
 void FailOnSanitizerReport(int status, const std::string& what, const std::string& report) {
-    if (status == kSanitizerExitCode)
-        ADD_FAILURE() << "a sanitizer stopped " << what << ":\n" << report;
+    if (status == kSanitizerExitCode) ADD_FAILURE() << "a sanitizer stopped " << what << ":\n" << report;
 }
 }  // namespace
 
@@ -238,16 +237,17 @@ const std::string& PackedDosRelease() {
 
 const std::vector<std::string>& EntryNames() {
     static const std::vector<std::string> names = {
-        "QV.EXE",       "ROROVE.EXE",  "QV01.154",    "QV02.154",   "QV03.154",
-        "QV04.154",     "QV05.154",    "X00.EXE",     "MCFILES.ZIP", "MCFILES.LST",
-        "PCFILES.ZIP",  "PCFILES.LST", "USA-EAST.COS", "QV-USA.TXT", "QV-EUR.TXT",
-        "QV-AUS.TXT",   "QV-LIC.TXT",  "QVNET.239",   "QVHELP.TXT", "QVHELP.IDX"};
+        "QV.EXE",      "ROROVE.EXE",  "QV01.154",     "QV02.154",    "QV03.154",
+        "QV04.154",    "QV05.154",    "X00.EXE",      "MCFILES.ZIP", "MCFILES.LST",
+        "PCFILES.ZIP", "PCFILES.LST", "USA-EAST.COS", "QV-USA.TXT",  "QV-EUR.TXT",
+        "QV-AUS.TXT",  "QV-LIC.TXT",  "QVNET.239",    "QVHELP.TXT",  "QVHELP.IDX"};
     return names;
 }
 
 void ExpectSampleFilesIn(const std::string& folder) {
     for (const std::string& name : EntryNames())
-        EXPECT_TRUE(ReadFile(folder + "/" + name) == ReadFile(SampleDir() + "/" + name)) << name << " in " << folder;
+        EXPECT_TRUE(ReadFile(folder + "/" + name) == ReadFile(SampleDir() + "/" + name))
+            << name << " in " << folder;
 }
 
 void MakeStampedSampleZip(const std::string& zipPath) {
@@ -270,13 +270,14 @@ namespace {
 // read-only mounts and the small file system the options ask for; -1 when it cannot be
 // started.
 pid_t StartHarness(const SimOptions& options, char** argv, char** envp, const std::string& outPath,
-                          const std::string& errPath) {
+                   const std::string& errPath) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     int in = open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(kNotStarted);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        _exit(kNotStarted);
     for (int fd : {in, out, err})
         if (fd > 2) close(fd);
     std::string refusal;
@@ -300,8 +301,8 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot) {
     std::string keysPath = run.outDir + "/keys.script";
     WriteFile(keysPath, options.keys);
 
-    std::vector<std::string> argv = {options.harness, "--release", options.release, "--keys", keysPath,
-                                     "--out", run.outDir};
+    std::vector<std::string> argv = {options.harness, "--release", options.release, "--keys",
+                                     keysPath,        "--out",     run.outDir};
     for (const auto& drive : options.drives) {
         argv.push_back("--drive");
         argv.push_back(std::string(1, drive.first) + "=" + drive.second);
@@ -394,7 +395,8 @@ SimRun Scenario::Run(const std::string& keys) {
     return Run();
 }
 
-SimOptions CdRunOptions(const TempDir& c, const TempDir& cd, const std::string& release, const std::string& harness) {
+SimOptions CdRunOptions(const TempDir& c, const TempDir& cd, const std::string& release,
+                        const std::string& harness) {
     CopyFile(release, cd / "ZU-154.EXE");
     MakeStampedSampleZip(cd / "ZU-154.ZIP");
     SimOptions options;

@@ -83,12 +83,12 @@ struct SimOptions {
     std::string keys;                                  // the key script
     std::vector<std::pair<char, uint64_t>> freeBytes;
     bool mono = false;
-    std::string failWrite;                             // --fail-write N,ERROR,BYTES[,lasting]
-    std::vector<std::string> args;                     // the installer's command line
-    std::vector<std::string> environment;              // NAME=VALUE added; COMSPEC is unset unless given
-    std::string harness = ZU_SIM_PATH;                 // or zu154-dosbox, which has the same contract
-    bool shellAfter = false;                           // zu154-dosbox: the shell runs what is left typed
-    std::string floppy;                                // zu154-qemu's --floppy B=DIR|none[,readonly]
+    std::string failWrite;                 // --fail-write N,ERROR,BYTES[,lasting]
+    std::vector<std::string> args;         // the installer's command line
+    std::vector<std::string> environment;  // NAME=VALUE added; COMSPEC is unset unless given
+    std::string harness = ZU_SIM_PATH;     // or zu154-dosbox, which has the same contract
+    bool shellAfter = false;               // zu154-dosbox: the shell runs what is left typed
+    std::string floppy;                    // zu154-qemu's --floppy B=DIR|none[,readonly]
     // Host folders the run sees read-only (support/read_only_mount.h): check
     // ReadOnlyMountRefusal() first.
     std::vector<std::string> readOnlyFolders;
@@ -115,9 +115,9 @@ SimRun RunSim(const SimOptions& options, const std::string& outRoot);
 class Scenario {
 public:
     Scenario();
-    TempDir drive;         // drive C:
-    TempDir out;           // snapshots
-    SimOptions options;    // release, drive C and the starting directory already set
+    TempDir drive;       // drive C:
+    TempDir out;         // snapshots
+    SimOptions options;  // release, drive C and the starting directory already set
     std::string Host(const std::string& dosPathBelowC) const;  // "INSTALL/ZU-154.EXE" -> host path
     SimRun Run();
     SimRun Run(const std::string& keys);

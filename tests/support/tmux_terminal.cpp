@@ -58,7 +58,8 @@ TmuxTerminal::TmuxTerminal(const std::string& folder, const std::vector<std::str
          " -s " + session_ + " " + ShellQuote(command));
     Tmux("set-option -t " + session_ + " status off");
     Tmux("set-option -t " + session_ + " escape-time 0");
-    if (!WaitForPromptCount(1, kE2eTimeoutMs)) ADD_FAILURE() << "the shell in tmux gave no prompt:\n" << Text();
+    if (!WaitForPromptCount(1, kE2eTimeoutMs))
+        ADD_FAILURE() << "the shell in tmux gave no prompt:\n" << Text();
 }
 
 TmuxTerminal::~TmuxTerminal() { Tmux("kill-server"); }
@@ -135,7 +136,8 @@ std::string TmuxTerminal::TerminalModes() const {
 // The device is not this process's controlling terminal, so the kernel lets it act on it.
 void TmuxTerminal::HoldOutput(bool held) {
     int tty = open(TtyPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (tty < 0 || tcflow(tty, held ? TCOOFF : TCOON) != 0) ADD_FAILURE() << "cannot hold the output of the terminal";
+    if (tty < 0 || tcflow(tty, held ? TCOOFF : TCOON) != 0)
+        ADD_FAILURE() << "cannot hold the output of the terminal";
     if (tty >= 0) close(tty);
 }
 
@@ -220,8 +222,8 @@ std::string Differences(const Screen& expected, const Screen& actual, bool monoc
         }
     }
     // A hidden cursor has no place that shows.
-    bool placeDiffers = expected.cursorShown &&
-                        (expected.cursorRow != actual.cursorRow || expected.cursorColumn != actual.cursorColumn);
+    bool placeDiffers = expected.cursorShown && (expected.cursorRow != actual.cursorRow ||
+                                                 expected.cursorColumn != actual.cursorColumn);
     if (withCursor && (placeDiffers || expected.cursorShown != actual.cursorShown)) {
         report << "cursor: want " << expected.cursorRow << "," << expected.cursorColumn
                << (expected.cursorShown ? " shown" : " hidden") << ", got " << actual.cursorRow << ","
@@ -298,10 +300,13 @@ bool TmuxTerminal::WaitForPromptCount(int count, int timeoutMs) const {
 
 namespace {
 std::string TmuxNameOfScan(int scan) {
-    static const struct { int scan; const char* name; } names[] = {
-        {59, "F1"}, {60, "F2"}, {61, "F3"}, {62, "F4"},   {63, "F5"},   {64, "F6"},   {65, "F7"},
-        {66, "F8"}, {67, "F9"}, {68, "F10"}, {71, "Home"}, {72, "Up"},   {73, "PPage"}, {75, "Left"},
-        {77, "Right"}, {79, "End"}, {80, "Down"}, {81, "NPage"}, {82, "IC"}, {83, "DC"}};
+    static const struct {
+        int scan;
+        const char* name;
+    } names[] = {{59, "F1"},   {60, "F2"},   {61, "F3"},    {62, "F4"},   {63, "F5"},
+                 {64, "F6"},   {65, "F7"},   {66, "F8"},    {67, "F9"},   {68, "F10"},
+                 {71, "Home"}, {72, "Up"},   {73, "PPage"}, {75, "Left"}, {77, "Right"},
+                 {79, "End"},  {80, "Down"}, {81, "NPage"}, {82, "IC"},   {83, "DC"}};
     for (const auto& n : names)
         if (n.scan == scan) return n.name;
     return "";
@@ -309,11 +314,14 @@ std::string TmuxNameOfScan(int scan) {
 }  // namespace
 
 std::vector<std::pair<bool, std::string>> TmuxKeysOf(const std::string& script) {
-    static const struct { const char* token; const char* key; } named[] = {
-        {"Enter", "Enter"}, {"Esc", "Escape"}, {"Backspace", "BSpace"}, {"Tab", "Tab"},
-        {"Home", "Home"},   {"End", "End"},     {"Up", "Up"},            {"Down", "Down"},
-        {"Left", "Left"},   {"Right", "Right"}, {"PgUp", "PPage"},       {"PgDn", "NPage"},
-        {"Ins", "IC"},      {"Del", "DC"},      {"Ctrl-N", "C-n"},       {"Ctrl-Y", "C-y"}};
+    static const struct {
+        const char* token;
+        const char* key;
+    } named[] = {
+        {"Enter", "Enter"}, {"Esc", "Escape"}, {"Backspace", "BSpace"}, {"Tab", "Tab"},   {"Home", "Home"},
+        {"End", "End"},     {"Up", "Up"},      {"Down", "Down"},        {"Left", "Left"}, {"Right", "Right"},
+        {"PgUp", "PPage"},  {"PgDn", "NPage"}, {"Ins", "IC"},           {"Del", "DC"},    {"Ctrl-N", "C-n"},
+        {"Ctrl-Y", "C-y"}};
     std::vector<std::pair<bool, std::string>> keys;
     for (size_t i = 0; i < script.size();) {
         char c = script[i];
@@ -336,7 +344,8 @@ std::vector<std::pair<bool, std::string>> TmuxKeysOf(const std::string& script) 
             std::string key;
             for (const auto& n : named)
                 if (name == n.token) key = n.key;
-            if (key.empty() && name.size() > 1 && name[0] == 'F' && isdigit(static_cast<unsigned char>(name[1])))
+            if (key.empty() && name.size() > 1 && name[0] == 'F' &&
+                isdigit(static_cast<unsigned char>(name[1])))
                 key = name;
             if (key.empty() && isdigit(static_cast<unsigned char>(name[0]))) {
                 int code = atoi(name.c_str());
@@ -366,7 +375,9 @@ uint8_t MonochromeClass(uint8_t attribute) {
 }
 
 namespace {
-uint8_t DosColourOfAnsi(int ansi) { return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2)); }
+uint8_t DosColourOfAnsi(int ansi) {
+    return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
+}
 }  // namespace
 
 Screen ParseCapture(const std::string& capture, bool monochrome) {

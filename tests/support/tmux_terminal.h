@@ -61,8 +61,8 @@ public:
     // Waits until the screen shows what the snapshot holds (all rows, or rows below `rows`),
     // cursor included when `withCursor`; returns an empty text on success, else a report of
     // the first differences seen at the time-out.
-    std::string WaitForScreen(const Screen& expected, bool monochrome, int rows = 25,
-                              bool withCursor = true, int timeoutMs = kE2eTimeoutMs) const;
+    std::string WaitForScreen(const Screen& expected, bool monochrome, int rows = 25, bool withCursor = true,
+                              int timeoutMs = kE2eTimeoutMs) const;
     // Waits until the visible text contains the needle; false at the time-out.
     bool WaitForText(const std::string& needle, int timeoutMs = kE2eTimeoutMs) const;
     // Waits until the command line typed last has ended and the shell prompts again; false

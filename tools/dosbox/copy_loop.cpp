@@ -51,7 +51,8 @@ extern "C" uint8_t StandInRun(const uint8_t* commandTail) {
     char pattern[kMaxPathLength], from[kMaxPathLength], to[kMaxPathLength];
     JoinPath(pattern, words[0], "*.*");
     DosFindData found;
-    for (DosResult r = DosFindFirst(pattern, kSearchNormalFiles, &found); !r.failed; r = DosFindNext(&found)) {
+    for (DosResult r = DosFindFirst(pattern, kSearchNormalFiles, &found); !r.failed;
+         r = DosFindNext(&found)) {
         JoinPath(from, words[0], found.name);
         JoinPath(to, words[1], found.name);
         if (!CopyFile(from, to)) return 2;

@@ -8,18 +8,18 @@
 // screen at each snapshot and at the end; the records become the same snapshot files
 // zu154-sim writes, through its own writer, OUT/dos-stack, the bytes of the program's
 // stack reserve the run wrote, and OUT/dos-vectors, what the feeder found of its
-// Ctrl-Break and critical-error handlers and of vectors left behind. Exit status: the program's own, 3 when the script ended
-// while it waited, 2 for usage errors and for what zu154-sim alone can do (--fail-write,
-// a free space DOSBox cannot report), 4 when DOSBox did not finish the run.
-// DOSBox's shell finds PKZIP.EXE, our archiver for an upgrade's backup, on its PATH.
+// Ctrl-Break and critical-error handlers and of vectors left behind. Exit status: the program's own, 3 when
+// the script ended while it waited, 2 for usage errors and for what zu154-sim alone can do (--fail-write, a
+// free space DOSBox cannot report), 4 when DOSBox did not finish the run. DOSBox's shell finds PKZIP.EXE, our
+// archiver for an upgrade's backup, on its PATH.
 // --shell-after: once the program has ended, DOSBox's shell reads and runs what the program
 // left in the keyboard buffer (a new installation's start command); its screen when it
 // next waits at its prompt is written as OUT/after.screen (KEYFEED /S), and a run without
 // that screen ends with 4.
 // ZU_DOSBOX_COMSPEC sets COMSPEC in DOSBox before the program starts (DOSBox's own is on
-// Z:, its internal drive, which holds no CONFIG.SYS). ZU_DOSBOX_CYCLES sets DOSBox's cycles (default max: "fixed 3000" runs it as a 386SX at
-// about 3,000 instructions a millisecond); ZU_DOSBOX_TIMES=FILE writes there a line for
-// each record KEYFEED made: its kind, its argument, the machine's clock in seconds when it
+// Z:, its internal drive, which holds no CONFIG.SYS). ZU_DOSBOX_CYCLES sets DOSBox's cycles (default max:
+// "fixed 3000" runs it as a 386SX at about 3,000 instructions a millisecond); ZU_DOSBOX_TIMES=FILE writes
+// there a line for each record KEYFEED made: its kind, its argument, the machine's clock in seconds when it
 // was made, when the wait it was made at began (the final record: the program's first
 // wait), when the program started (final record), and the wall-clock seconds since DOSBox
 // started at which the record was seen in the result file (watched every millisecond).
@@ -44,12 +44,12 @@
 #include <vector>
 
 #include "platform/host/pc_machine.h"
-#include "tools/harness/key_script.h"
 #include "platform/pc.h"
+#include "tools/dosbox/key_plan.h"
 #include "tools/harness/console_options.h"
 #include "tools/harness/host_files.h"
+#include "tools/harness/key_script.h"
 #include "tools/harness/snapshot.h"
-#include "tools/dosbox/key_plan.h"
 
 // The PC machine here only holds what the records say; nothing runs on it, so the
 // headless backend's hooks are never called.
@@ -108,7 +108,8 @@ const uint32_t kHardDiskMostMegabytes = 4063;
 const uint32_t kFloppyMostKilobytes = 32767;
 
 uint32_t HardDiskFreeBytes(uint32_t megabytes) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(megabytes) * kMegabyte / kHardDiskClusterBytes * kHardDiskClusterBytes);
+    return static_cast<uint32_t>(static_cast<uint64_t>(megabytes) * kMegabyte / kHardDiskClusterBytes *
+                                 kHardDiskClusterBytes);
 }
 
 // The MOUNT options under which the drive reports exactly bytes free, a hard disk where
@@ -152,19 +153,21 @@ void CheckFreeSettings(const HarnessOptions& options) {
     for (const auto& free : options.freeBytes) {
         std::string setting = "--free " + std::string(1, free.first) + "=" + std::to_string(free.second);
         std::string folder = DriveFolder(options, free.first);
-        if (folder.empty()) SetupError(setting + ": no --drive " + std::string(1, free.first) + "=DIR to mount");
+        if (folder.empty())
+            SetupError(setting + ": no --drive " + std::string(1, free.first) + "=DIR to mount");
         if (OnReadOnlyFileSystem(folder)) {
             if (free.second == 0) continue;
-            SetupError(setting + ": " + folder + " is read-only and mounted as a CD-ROM, which reports 0 bytes free");
+            SetupError(setting + ": " + folder +
+                       " is read-only and mounted as a CD-ROM, which reports 0 bytes free");
         }
         if (!FreeSizeMountOptions(free.second).empty()) continue;
         SetupError(setting + ": DOSBox reports a drive's free space only as N MB in whole clusters of " +
                    std::to_string(kHardDiskClusterBytes) + " bytes, N from 0 to " +
-                   std::to_string(kHardDiskMostMegabytes) + " (0, " + std::to_string(HardDiskFreeBytes(1)) + ", " +
-                   std::to_string(HardDiskFreeBytes(2)) + ", ..., " +
+                   std::to_string(kHardDiskMostMegabytes) + " (0, " + std::to_string(HardDiskFreeBytes(1)) +
+                   ", " + std::to_string(HardDiskFreeBytes(2)) + ", ..., " +
                    std::to_string(HardDiskFreeBytes(kHardDiskMostMegabytes)) + "), or as N KB up to " +
-                   std::to_string(kFloppyMostKilobytes) + " KB (a floppy); the nearest: " +
-                   NearestFreeBytes(free.second));
+                   std::to_string(kFloppyMostKilobytes) +
+                   " KB (a floppy); the nearest: " + NearestFreeBytes(free.second));
     }
 }
 
@@ -185,18 +188,22 @@ bool IsDosProgram(const std::string& path) {
     if (file == nullptr) return false;
     size_t got = fread(magic, 1, sizeof magic, file);
     fclose(file);
-    return got == sizeof magic && ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
+    return got == sizeof magic &&
+           ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
 }
 
 // The scripted console's options, less --fail-write, which needs its own DOS world.
 HarnessOptions ParseOptions(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-dosbox");
-    if (options.faultedWrite != 0) SetupError("--fail-write is not available under DOSBox (zu154-sim has it)");
+    if (options.faultedWrite != 0)
+        SetupError("--fail-write is not available under DOSBox (zu154-sim has it)");
     if (options.drives.empty()) SetupError("--drive L=DIR is required (DOSBox mounts no host root)");
-    if (options.floppyGiven) SetupError("--floppy is not available under DOSBox (zu154-qemu has a floppy drive B:)");
+    if (options.floppyGiven)
+        SetupError("--floppy is not available under DOSBox (zu154-qemu has a floppy drive B:)");
     CheckFreeSettings(options);
     char resolved[PATH_MAX];
-    if (realpath(options.release.c_str(), resolved) == nullptr) SetupError("--release: no such file: " + options.release);
+    if (realpath(options.release.c_str(), resolved) == nullptr)
+        SetupError("--release: no such file: " + options.release);
     options.release = resolved;
     if (!IsDosProgram(options.release))
         SetupError("--release: " + options.release +
@@ -214,8 +221,8 @@ std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::s
         KeyScriptStep step = KeyScriptNext(&reader);
         if (step.kind == kStepEnd) break;
         if (step.kind == kStepError)
-            SetupError("key script line " + std::to_string(step.line) + ": bad token '" +
-                                 step.text + "': " + step.problem);
+            SetupError("key script line " + std::to_string(step.line) + ": bad token '" + step.text +
+                       "': " + step.problem);
         if (step.kind == kStepKey) {
             plan.push_back(step.keystroke);
         } else if (step.kind == kStepWait) {
@@ -242,7 +249,9 @@ char FreeLetter(const HarnessOptions& options) {
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // The autoexec lines before the program: PKZIP.EXE from the feeder's drive on the PATH.
-std::string ShellPathLine(char feederDrive) { return "set PATH=Z:\\;" + std::string(1, feederDrive) + ":\\\n"; }
+std::string ShellPathLine(char feederDrive) {
+    return "set PATH=Z:\\;" + std::string(1, feederDrive) + ":\\\n";
+}
 
 // The autoexec's end: DOSBox exits; with --shell-after the autoexec just ends, and DOSBox's
 // shell goes on to read the keys the program left, as DOS's would (a nested shell would
@@ -259,7 +268,8 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
                          const std::string& program) {
     std::string conf =
         "[sdl]\noutput=surface\n[dosbox]\nmachine=" + std::string(options.mono ? "hercules" : "svga_s3") +
-        "\nmemsize=16\n[cpu]\ncore=normal\ncycles=" + Cycles() + "\n[mixer]\nnosound=true\n"
+        "\nmemsize=16\n[cpu]\ncore=normal\ncycles=" + Cycles() +
+        "\n[mixer]\nnosound=true\n"
         "[speaker]\npcspeaker=false\n[dos]\nkeyboardlayout=none\n[autoexec]\n@echo off\n";
     for (const auto& drive : options.drives)
         conf += "mount " + std::string(1, drive.first) + " " + Quoted(drive.second) +
@@ -273,8 +283,8 @@ std::string DosboxConfig(const HarnessOptions& options, char feederDrive, const 
     const char* comspec = getenv("ZU_DOSBOX_COMSPEC");
     if (comspec != nullptr && comspec[0] != 0) conf += "set COMSPEC=" + std::string(comspec) + "\n";
     conf += "cls\n";  // the program starts on a blank screen, the cursor at the top left
-    conf += feeder + ":\\KEYFEED.COM " + (options.shellAfter ? "/S " : "") + feeder + ":\\PLAN.BIN " + feeder +
-            ":\\RESULT.BIN " + program;
+    conf += feeder + ":\\KEYFEED.COM " + (options.shellAfter ? "/S " : "") + feeder + ":\\PLAN.BIN " +
+            feeder + ":\\RESULT.BIN " + program;
     for (const char* arg : options.args) conf += std::string(" ") + arg;
     conf += "\n" + AutoexecEnd(options);
     return conf;
@@ -287,7 +297,8 @@ std::vector<double> recordsSeen;
 double SecondsSince(const struct timespec& from) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - from.tv_sec) + static_cast<double>(now.tv_nsec - from.tv_nsec) * 1e-9;
+    return static_cast<double>(now.tv_sec - from.tv_sec) +
+           static_cast<double>(now.tv_nsec - from.tv_nsec) * 1e-9;
 }
 
 void NoteRecordsSeen(const std::string& results, const struct timespec& started) {
@@ -345,7 +356,8 @@ void LoadMachine(const FeederRecord& record) {
 // handler lines only when the program waited for a key, when the feeder checks them.
 std::string VectorChecksText(const FeederRecord& record) {
     std::string text = "left_in_program=" + std::to_string(record.vectorsLeftInProgram) + "\n";
-    if (record.vectorsLeftInProgram > 0) text += "first_left=" + std::to_string(record.firstVectorLeft) + "\n";
+    if (record.vectorsLeftInProgram > 0)
+        text += "first_left=" + std::to_string(record.firstVectorLeft) + "\n";
     if (!record.handlersChecked) return text;
     text += "handlers_in_program=" + std::to_string(record.handlersOwned) + "\n";
     text += "break_returned=" + std::to_string(record.breakReturned) + "\n";
@@ -360,7 +372,8 @@ double ClockSeconds(uint32_t ticks, uint16_t count) {
 
 // Writes the snapshots the records hold; the exit code of the final record, or -1 (also
 // when --shell-after asked for the shell's screen and there is none).
-int WriteOutputs(const std::string& results, const HarnessOptions& options, const std::vector<std::string>& snapNames) {
+int WriteOutputs(const std::string& results, const HarnessOptions& options,
+                 const std::vector<std::string>& snapNames) {
     std::string bytes = ReadWholeFile(results);
     int code = -1;
     bool shellScreen = false;
@@ -372,7 +385,8 @@ int WriteOutputs(const std::string& results, const HarnessOptions& options, cons
         size_t index = at / sizeof(FeederRecord);
         if (times != nullptr)
             fprintf(times, "%c %u %.6f %.6f %.6f %.4f\n", record.kind, static_cast<unsigned>(record.argument),
-                    ClockSeconds(record.clockTicks, record.clockCount), ClockSeconds(record.waitTicks, record.waitCount),
+                    ClockSeconds(record.clockTicks, record.clockCount),
+                    ClockSeconds(record.waitTicks, record.waitCount),
                     ClockSeconds(record.startTicks, record.startCount),
                     index < recordsSeen.size() ? recordsSeen[index] : -1.0);
         if (record.kind == kRecordExecFailed)
@@ -408,8 +422,8 @@ int main(int argc, char** argv) {
     std::vector<uint16_t> plan = PlanOfScript(ReadKeyScriptFile(options.keysFile), &snapNames);
 
     const char* temporary = getenv("TMPDIR");
-    std::string workTemplate = std::string(temporary != nullptr && temporary[0] != 0 ? temporary : "/tmp") +
-                               "/zu154-dosbox.XXXXXX";
+    std::string workTemplate =
+        std::string(temporary != nullptr && temporary[0] != 0 ? temporary : "/tmp") + "/zu154-dosbox.XXXXXX";
     CatchEndingSignals();
     if (mkdtemp(&workTemplate[0]) == nullptr) SetupError("cannot make a work folder in " + workTemplate);
     std::string work = workTemplate;

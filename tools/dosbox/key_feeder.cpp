@@ -190,8 +190,7 @@ void MovePendingIn() {
 }
 
 uint16_t VideoSegment() {
-    return (PcEquipmentWord() & kVideoModeBits) == kMonochromeMode ? kMonoVideoSegment
-                                                                    : kColourVideoSegment;
+    return (PcEquipmentWord() & kVideoModeBits) == kMonochromeMode ? kMonoVideoSegment : kColourVideoSegment;
 }
 
 // A sum over the screen and the cursor: a change between two empty key checks means the
@@ -432,7 +431,8 @@ void ReadWord(const uint8_t* tail, uint8_t* at, char* word) {
     uint8_t length = tail[0];
     while (*at <= length && tail[*at] == ' ') ++*at;
     uint8_t n = 0;
-    while (*at <= length && tail[*at] != ' ' && n + 1 < kMaxPathLength) word[n++] = static_cast<char>(tail[(*at)++]);
+    while (*at <= length && tail[*at] != ' ' && n + 1 < kMaxPathLength)
+        word[n++] = static_cast<char>(tail[(*at)++]);
     word[n] = 0;
 }
 

@@ -58,7 +58,7 @@ struct FeederRecord {
     uint8_t firstVectorLeft;  // the lowest of those, when there are any
     uint8_t keyCount;
     uint16_t keys[kFeederMaxKeys];  // what the BIOS keyboard buffer holds
-    uint32_t clockTicks;  // the clock when the record was made
+    uint32_t clockTicks;            // the clock when the record was made
     uint16_t clockCount;
     // The clock when the program began to wait for a key (the first of the key checks that
     // found the buffer empty and the screen unchanged, or the read that found it empty):

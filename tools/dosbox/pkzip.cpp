@@ -156,12 +156,15 @@ uint8_t StoreFile(uint16_t archive, Entry* entry) {
     DosResult file = DosOpen(path, kOpenReadOnly);
     if (file.failed) return kExitCannotRead;
     uint8_t code = kExitDone;
-    if (!MeasureFile(file.value, entry) || DosSeek(file.value, kSeekFromStart, 0, 0).failed) code = kExitCannotRead;
+    if (!MeasureFile(file.value, entry) || DosSeek(file.value, kSeekFromStart, 0, 0).failed)
+        code = kExitCannotRead;
     entry->offset = archiveBytes;
     uint16_t nameLength = TextLength(entry->name);
-    LocalHeader header = {kLocalSignature, kVersionNeeded, 0, kMethodStored, entry->time, entry->date,
-                          entry->crc, entry->size, entry->size, nameLength, 0};
-    if (code == kExitDone && (!WriteAll(archive, &header, sizeof header) || !WriteAll(archive, entry->name, nameLength)))
+    LocalHeader header = {kLocalSignature, kVersionNeeded, 0,          kMethodStored,
+                          entry->time,     entry->date,    entry->crc, entry->size,
+                          entry->size,     nameLength,     0};
+    if (code == kExitDone &&
+        (!WriteAll(archive, &header, sizeof header) || !WriteAll(archive, entry->name, nameLength)))
         code = kExitCannotWrite;
     uint32_t copied = 0;
     while (code == kExitDone) {
@@ -181,10 +184,25 @@ bool WriteDirectory(uint16_t archive) {
     for (int i = 0; i < entryCount; i++) {
         const Entry& entry = entries[i];
         uint16_t nameLength = TextLength(entry.name);
-        CentralHeader header = {kCentralSignature, kVersionMadeBy, kVersionNeeded, 0, kMethodStored,
-                                entry.time, entry.date, entry.crc, entry.size, entry.size, nameLength,
-                                0, 0, 0, 0, entry.attribute, entry.offset};
-        if (!WriteAll(archive, &header, sizeof header) || !WriteAll(archive, entry.name, nameLength)) return false;
+        CentralHeader header = {kCentralSignature,
+                                kVersionMadeBy,
+                                kVersionNeeded,
+                                0,
+                                kMethodStored,
+                                entry.time,
+                                entry.date,
+                                entry.crc,
+                                entry.size,
+                                entry.size,
+                                nameLength,
+                                0,
+                                0,
+                                0,
+                                0,
+                                entry.attribute,
+                                entry.offset};
+        if (!WriteAll(archive, &header, sizeof header) || !WriteAll(archive, entry.name, nameLength))
+            return false;
     }
     uint16_t count = static_cast<uint16_t>(entryCount);
     EndRecord end = {kEndSignature, 0, 0, count, count, archiveBytes - start, start, 0};

@@ -10,7 +10,9 @@ inline uint8_t InPort(uint16_t port) {
     return value;
 }
 
-inline void OutPort(uint16_t port, uint8_t value) { __asm__ volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
+inline void OutPort(uint16_t port, uint8_t value) {
+    __asm__ volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
+}
 
 // The handler a vector leads to, as segment << 16 | offset.
 inline uint32_t GetVector(uint8_t vector) {
@@ -26,8 +28,8 @@ inline uint32_t GetVector(uint8_t vector) {
 inline void SetVector(uint8_t vector, uint32_t address) {
     __asm__ volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
                      :
-                     : "a"(static_cast<uint16_t>(0x2500 | vector)),
-                       "d"(static_cast<uint16_t>(address)), "r"(static_cast<uint16_t>(address >> 16))
+                     : "a"(static_cast<uint16_t>(0x2500 | vector)), "d"(static_cast<uint16_t>(address)),
+                       "r"(static_cast<uint16_t>(address >> 16))
                      : "memory");
 }
 

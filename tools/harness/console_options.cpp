@@ -105,8 +105,7 @@ std::string Absolute(const std::string& path) {
 std::string ExistingDirectory(const std::string& path, const char* option) {
     char resolved[PATH_MAX];
     struct stat info;
-    if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 ||
-        !S_ISDIR(info.st_mode))
+    if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode))
         SetupError(std::string(option) + ": no such directory: " + path);
     return resolved;
 }
@@ -123,8 +122,8 @@ long long DecimalIn(const std::string& text, long long min, long long max) {
     char* end = nullptr;
     errno = 0;
     long long value = strtoll(text.c_str(), &end, 10);
-    if (text.empty() || !isdigit(static_cast<unsigned char>(text[0])) || *end != 0 ||
-        errno != 0 || value < min || value > max)
+    if (text.empty() || !isdigit(static_cast<unsigned char>(text[0])) || *end != 0 || errno != 0 ||
+        value < min || value > max)
         return -1;
     return value;
 }
@@ -135,7 +134,8 @@ void FloppySetting(const char* value, HarnessOptions* options) {
     if (floppy.first != 'B') UsageError(std::string("--floppy names drive B:, not ") + value);
     std::string folder = floppy.second;
     const std::string kReadOnly = ",readonly";
-    if (folder.size() > kReadOnly.size() && folder.compare(folder.size() - kReadOnly.size(), kReadOnly.size(), kReadOnly) == 0) {
+    if (folder.size() > kReadOnly.size() &&
+        folder.compare(folder.size() - kReadOnly.size(), kReadOnly.size(), kReadOnly) == 0) {
         options->floppyReadOnly = true;
         folder.erase(folder.size() - kReadOnly.size());
     }
@@ -160,10 +160,11 @@ void WriteFaultSetting(const std::string& value, HarnessOptions* options) {
     long long nth = fields.size() >= 3 ? DecimalIn(fields[0], 1, INT_MAX) : -1;
     long long written = fields.size() >= 3 ? DecimalIn(fields[2], 0, 0xFFFF) : -1;
     bool lasting = fields.size() == 4 && fields[3] == "lasting";
-    if (!known || nth < 0 || written < 0 || (fields.size() == 4 && !lasting) ||
-        fields.size() > 4)
-        UsageError("--fail-write wants N,ERROR,BYTES[,lasting] (ERROR: ENOSPC, EIO, EFBIG, 0 or KILL), "
-                   "not " + value);
+    if (!known || nth < 0 || written < 0 || (fields.size() == 4 && !lasting) || fields.size() > 4)
+        UsageError(
+            "--fail-write wants N,ERROR,BYTES[,lasting] (ERROR: ENOSPC, EIO, EFBIG, 0 or KILL), "
+            "not " +
+            value);
     options->faultedWrite = static_cast<int>(nth);
     options->faultErrno = error;
     options->faultWritten = static_cast<uint16_t>(written);
@@ -208,9 +209,8 @@ HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name) {
             options.shellAfter = true;
             continue;
         }
-        if (option != "--release" && option != "--drive" && option != "--cd" &&
-            option != "--keys" && option != "--out" && option != "--free" &&
-            option != "--fail-write" && option != "--floppy")
+        if (option != "--release" && option != "--drive" && option != "--cd" && option != "--keys" &&
+            option != "--out" && option != "--free" && option != "--fail-write" && option != "--floppy")
             UsageError("unknown option " + option);
         if (i + 1 >= argc) UsageError(option + " wants a value");
         const char* value = argv[++i];

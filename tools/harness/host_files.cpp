@@ -41,14 +41,16 @@ void CopyWholeFile(const std::string& from, const std::string& to) {
 
 std::string DosPathBelow(char letter, const std::string& relative) {
     std::string path = std::string(1, letter) + ":\\";
-    for (char c : relative) path += c == '/' ? '\\' : static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char c : relative)
+        path += c == '/' ? '\\' : static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return path;
 }
 
 std::string DosPathOf(const HarnessOptions& options, const std::string& file) {
     for (const auto& drive : options.drives) {
         const std::string& root = drive.second;
-        if (file.compare(0, root.size() + 1, root + "/") == 0) return DosPathBelow(drive.first, file.substr(root.size() + 1));
+        if (file.compare(0, root.size() + 1, root + "/") == 0)
+            return DosPathBelow(drive.first, file.substr(root.size() + 1));
     }
     return "";
 }

@@ -20,20 +20,17 @@ struct NamedKey {
 // <Ctrl-H>). F11 and F12 have scan codes from 128 on, which the program reads as key
 // code 0.
 const NamedKey kNamedKeys[] = {
-    {"Enter", 13},       {"Esc", 27},         {"Backspace", 8},    {"BS", 8},
-    {"Tab", 9},          {"F1", 0x3B00},      {"F2", 0x3C00},      {"F3", 0x3D00},
-    {"F4", 0x3E00},      {"F5", 0x3F00},      {"F6", 0x4000},      {"F7", 0x4100},
-    {"F8", 0x4200},      {"F9", 0x4300},      {"F10", 0x4400},     {"F11", 0x8500},
-    {"F12", 0x8600},     {"Home", 0x4700},    {"End", 0x4F00},     {"Up", 0x4800},
-    {"Down", 0x5000},    {"Left", 0x4B00},    {"Right", 0x4D00},   {"PgUp", 0x4900},
-    {"PgDn", 0x5100},    {"Ins", 0x5200},     {"Del", 0x5300},     {"Ctrl-A", 1},
-    {"Ctrl-B", 2},       {"Ctrl-C", 3},       {"Ctrl-D", 4},       {"Ctrl-E", 5},
-    {"Ctrl-F", 6},       {"Ctrl-G", 7},       {"Ctrl-H", 8},       {"Ctrl-I", 9},
-    {"Ctrl-J", 10},      {"Ctrl-K", 11},      {"Ctrl-L", 12},      {"Ctrl-M", 13},
-    {"Ctrl-N", 14},      {"Ctrl-O", 15},      {"Ctrl-P", 16},      {"Ctrl-Q", 17},
-    {"Ctrl-R", 18},      {"Ctrl-S", 19},      {"Ctrl-T", 20},      {"Ctrl-U", 21},
-    {"Ctrl-V", 22},      {"Ctrl-W", 23},      {"Ctrl-X", 24},      {"Ctrl-Y", 25},
-    {"Ctrl-Z", 26},      {"Ctrl-Break", 0},
+    {"Enter", 13},    {"Esc", 27},      {"Backspace", 8},  {"BS", 8},         {"Tab", 9},
+    {"F1", 0x3B00},   {"F2", 0x3C00},   {"F3", 0x3D00},    {"F4", 0x3E00},    {"F5", 0x3F00},
+    {"F6", 0x4000},   {"F7", 0x4100},   {"F8", 0x4200},    {"F9", 0x4300},    {"F10", 0x4400},
+    {"F11", 0x8500},  {"F12", 0x8600},  {"Home", 0x4700},  {"End", 0x4F00},   {"Up", 0x4800},
+    {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"PgUp", 0x4900},  {"PgDn", 0x5100},
+    {"Ins", 0x5200},  {"Del", 0x5300},  {"Ctrl-A", 1},     {"Ctrl-B", 2},     {"Ctrl-C", 3},
+    {"Ctrl-D", 4},    {"Ctrl-E", 5},    {"Ctrl-F", 6},     {"Ctrl-G", 7},     {"Ctrl-H", 8},
+    {"Ctrl-I", 9},    {"Ctrl-J", 10},   {"Ctrl-K", 11},    {"Ctrl-L", 12},    {"Ctrl-M", 13},
+    {"Ctrl-N", 14},   {"Ctrl-O", 15},   {"Ctrl-P", 16},    {"Ctrl-Q", 17},    {"Ctrl-R", 18},
+    {"Ctrl-S", 19},   {"Ctrl-T", 20},   {"Ctrl-U", 21},    {"Ctrl-V", 22},    {"Ctrl-W", 23},
+    {"Ctrl-X", 24},   {"Ctrl-Y", 25},   {"Ctrl-Z", 26},    {"Ctrl-Break", 0},
 };
 const int kNamedKeyCount = sizeof(kNamedKeys) / sizeof(kNamedKeys[0]);
 
@@ -42,9 +39,7 @@ const uint8_t kFirstPrintable = 32;
 const uint8_t kDeleteCode = 127;
 const int kMaxCodeDigits = 3;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 bool AtTokenEnd(const KeyScriptReader* r) {
     return r->pos >= r->length || IsBlank(r->text[r->pos]) || r->text[r->pos] == '#';
@@ -174,10 +169,8 @@ KeyScriptStep QuotedCharacter(KeyScriptReader* r) {
 // <Name> or <NNN>; inner points past the '<', length excludes both brackets.
 KeyScriptStep BracketKey(KeyScriptReader* r, const char* inner, size_t length, size_t end) {
     for (int i = 0; i < kNamedKeyCount; i++)
-        if (WordIs(inner, length, kNamedKeys[i].name))
-            return KeyStep(r, kNamedKeys[i].keystroke);
-    if (length == 0 || length > static_cast<size_t>(kMaxCodeDigits))
-        return Fail(r, end, "unknown key");
+        if (WordIs(inner, length, kNamedKeys[i].name)) return KeyStep(r, kNamedKeys[i].keystroke);
+    if (length == 0 || length > static_cast<size_t>(kMaxCodeDigits)) return Fail(r, end, "unknown key");
     int code = 0;
     for (size_t i = 0; i < length; i++) {
         if (inner[i] < '0' || inner[i] > '9') return Fail(r, end, "unknown key");
@@ -207,8 +200,7 @@ KeyScriptStep SnapName(KeyScriptReader* r) {
     SkipBlanksAndComments(r);
     if (r->pos >= r->length) return Fail(r, snapEnd, "snap without a name");
     size_t end = WordEnd(r, r->pos);
-    if (end - r->pos >= static_cast<size_t>(kKeyScriptNameMax))
-        return Fail(r, end, "snapshot name too long");
+    if (end - r->pos >= static_cast<size_t>(kKeyScriptNameMax)) return Fail(r, end, "snapshot name too long");
     if (!IsPlainFileName(r->text + r->pos, end - r->pos))
         return Fail(r, end, "snapshot name not a plain file name (letters, digits, - _ and . not first)");
     KeyScriptStep step = Step(kStepSnap, r->tokenLine);
@@ -359,8 +351,10 @@ int KeyScriptNotation(const uint16_t* keystrokes, int count, char* out, int size
             for (; i < count && IsQuotable(keystrokes[i]); i++) {
                 uint8_t c = keystrokes[i] & 0xFF;
                 if (c == '"' || c == '\\') PutChar(&o, '\\');
-                if (c < kFirstExtendedCode) PutChar(&o, static_cast<char>(c));
-                else Put(&o, Cp437Glyph(c));
+                if (c < kFirstExtendedCode)
+                    PutChar(&o, static_cast<char>(c));
+                else
+                    Put(&o, Cp437Glyph(c));
             }
             PutChar(&o, '"');
         } else {

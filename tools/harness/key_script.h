@@ -4,16 +4,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
-const int kKeyScriptNameMax = 64;   // a snapshot name or a reported token, with its NUL
+const int kKeyScriptNameMax = 64;  // a snapshot name or a reported token, with its NUL
 
 enum KeyScriptStepKind { kStepKey, kStepWait, kStepSnap, kStepEnd, kStepError };
 
 struct KeyScriptStep {
     KeyScriptStepKind kind;
-    uint16_t keystroke;              // kStepKey: scan code << 8 | character
-    char text[kKeyScriptNameMax];    // kStepSnap: the name; kStepError: the bad token
-    const char* problem;             // kStepError: what is wrong with it
-    int line;                        // where the token starts, from 1
+    uint16_t keystroke;            // kStepKey: scan code << 8 | character
+    char text[kKeyScriptNameMax];  // kStepSnap: the name; kStepError: the bad token
+    const char* problem;           // kStepError: what is wrong with it
+    int line;                      // where the token starts, from 1
 };
 
 struct KeyScriptReader {
@@ -21,13 +21,13 @@ struct KeyScriptReader {
     size_t length;
     size_t pos;
     int line;
-    bool inQuote;          // between the quotes of a "text" token
-    size_t tokenStart;     // of the token being read, for reporting
+    bool inQuote;       // between the quotes of a "text" token
+    size_t tokenStart;  // of the token being read, for reporting
     int tokenLine;
-    bool failed;           // a bad token stopped the reader; failure says which
+    bool failed;  // a bad token stopped the reader; failure says which
     KeyScriptStep failure;
-    bool typedSinceWait;   // a key since the start or the last wait
-    bool snapPending;      // a snap after typed keys, given after the wait put before it
+    bool typedSinceWait;  // a key since the start or the last wait
+    bool snapPending;     // a snap after typed keys, given after the wait put before it
     KeyScriptStep pendingSnap;
 };
 

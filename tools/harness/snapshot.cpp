@@ -5,11 +5,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tools/harness/console_options.h"
-#include "tools/harness/key_script.h"
 #include "platform/host/pc_cp437.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
+#include "tools/harness/console_options.h"
+#include "tools/harness/key_script.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ std::string PlainLinesText() {
     std::string text;
     for (int row = 0; row <= lastRow; row++) {
         int used = kColumns;
-        while (used > 0 && (CellCharacter(row, used - 1) == ' ' || CellCharacter(row, used - 1) == 0))
-            used--;
+        while (used > 0 && (CellCharacter(row, used - 1) == ' ' || CellCharacter(row, used - 1) == 0)) used--;
         text += RowGlyphs(row, used) + "\n";
     }
     return text;

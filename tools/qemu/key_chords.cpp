@@ -11,11 +11,27 @@ struct CharacterKey {
     const char* name;
 };
 const CharacterKey kCharacterKeys[] = {
-    {'1', '!', "1"}, {'2', '@', "2"}, {'3', '#', "3"}, {'4', '$', "4"}, {'5', '%', "5"},
-    {'6', '^', "6"}, {'7', '&', "7"}, {'8', '*', "8"}, {'9', '(', "9"}, {'0', ')', "0"},
-    {'-', '_', "minus"}, {'=', '+', "equal"}, {'[', '{', "bracket_left"}, {']', '}', "bracket_right"},
-    {';', ':', "semicolon"}, {'\'', '"', "apostrophe"}, {'`', '~', "grave_accent"},
-    {'\\', '|', "backslash"}, {',', '<', "comma"}, {'.', '>', "dot"}, {'/', '?', "slash"},
+    {'1', '!', "1"},
+    {'2', '@', "2"},
+    {'3', '#', "3"},
+    {'4', '$', "4"},
+    {'5', '%', "5"},
+    {'6', '^', "6"},
+    {'7', '&', "7"},
+    {'8', '*', "8"},
+    {'9', '(', "9"},
+    {'0', ')', "0"},
+    {'-', '_', "minus"},
+    {'=', '+', "equal"},
+    {'[', '{', "bracket_left"},
+    {']', '}', "bracket_right"},
+    {';', ':', "semicolon"},
+    {'\'', '"', "apostrophe"},
+    {'`', '~', "grave_accent"},
+    {'\\', '|', "backslash"},
+    {',', '<', "comma"},
+    {'.', '>', "dot"},
+    {'/', '?', "slash"},
     {' ', ' ', "spc"},
 };
 
@@ -26,10 +42,10 @@ struct ExtendedKey {
     const char* name;
 };
 const ExtendedKey kExtendedKeys[] = {
-    {0x3B, "f1"}, {0x3C, "f2"}, {0x3D, "f3"}, {0x3E, "f4"}, {0x3F, "f5"}, {0x40, "f6"},
-    {0x41, "f7"}, {0x42, "f8"}, {0x43, "f9"}, {0x44, "f10"}, {0x85, "f11"}, {0x86, "f12"},
-    {0x47, "kp_7"}, {0x48, "kp_8"}, {0x49, "kp_9"}, {0x4B, "kp_4"}, {0x4D, "kp_6"},
-    {0x4F, "kp_1"}, {0x50, "kp_2"}, {0x51, "kp_3"}, {0x52, "kp_0"}, {0x53, "kp_decimal"},
+    {0x3B, "f1"},   {0x3C, "f2"},   {0x3D, "f3"},   {0x3E, "f4"},         {0x3F, "f5"},   {0x40, "f6"},
+    {0x41, "f7"},   {0x42, "f8"},   {0x43, "f9"},   {0x44, "f10"},        {0x85, "f11"},  {0x86, "f12"},
+    {0x47, "kp_7"}, {0x48, "kp_8"}, {0x49, "kp_9"}, {0x4B, "kp_4"},       {0x4D, "kp_6"}, {0x4F, "kp_1"},
+    {0x50, "kp_2"}, {0x51, "kp_3"}, {0x52, "kp_0"}, {0x53, "kp_decimal"},
 };
 
 // Alt with a letter gives character 0 and the letter key's scan code.
@@ -69,9 +85,11 @@ std::vector<std::string> KeyChord(uint16_t keystroke) {
     if (character == kEscape) return {"esc"};
     if (character == kBackspace) return {"backspace"};
     if (character == kTab) return {"tab"};
-    if (character >= 1 && character <= 26) return {"ctrl", std::string(1, static_cast<char>('a' + character - 1))};
+    if (character >= 1 && character <= 26)
+        return {"ctrl", std::string(1, static_cast<char>('a' + character - 1))};
     if (character >= 'a' && character <= 'z') return {std::string(1, static_cast<char>(character))};
-    if (character >= 'A' && character <= 'Z') return {"shift", std::string(1, static_cast<char>(character - 'A' + 'a'))};
+    if (character >= 'A' && character <= 'Z')
+        return {"shift", std::string(1, static_cast<char>(character - 'A' + 'a'))};
     for (const CharacterKey& key : kCharacterKeys) {
         if (character == static_cast<uint8_t>(key.plain)) return {key.name};
         if (character == static_cast<uint8_t>(key.shifted)) return {"shift", key.name};

@@ -39,13 +39,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/pc_machine.h"
+#include "platform/pc.h"
+#include "tools/dosbox/key_plan.h"
 #include "tools/harness/console_options.h"
 #include "tools/harness/host_files.h"
 #include "tools/harness/key_script.h"
 #include "tools/harness/snapshot.h"
-#include "platform/host/pc_machine.h"
-#include "platform/pc.h"
-#include "tools/dosbox/key_plan.h"
 #include "tools/qemu/key_chords.h"
 #include "tools/qemu/qmp_client.h"
 #include "tools/qemu/watch_area.h"
@@ -75,7 +75,7 @@ const uint32_t kBiosDataBytes = 0x100;
 const uint32_t kColourVideoAddress = 0xB8000, kMonoVideoAddress = 0xB0000;
 const uint16_t kEquipment = 0x10, kCursorPosition = 0x50, kCursorShape = 0x60, kTicks = 0x6C;
 const uint16_t kBufferHead = 0x1A, kBufferTail = 0x1C, kBufferStart = 0x80, kBufferEnd = 0x82;
-const int kBufferMostKeys = 15;  // the BIOS ring keeps one of its 16 slots free
+const int kBufferMostKeys = 15;          // the BIOS ring keeps one of its 16 slots free
 const uint32_t kProgramBytes = 0x20000;  // a program's PSP segment and the far one after it
 
 // ---- The run's work folder and QEMU, given up on every way out ----
@@ -138,11 +138,13 @@ void CheckRelease(const std::string& release) {
 
 // The hard disks take C:, D:, ... in the order DOS gives their partitions letters.
 void CheckDrives(const HarnessOptions& options) {
-    if (options.drives.empty()) SetupError("--drive C=DIR is required (FreeDOS boots from A: and runs from C:)");
+    if (options.drives.empty())
+        SetupError("--drive C=DIR is required (FreeDOS boots from A: and runs from C:)");
     for (size_t i = 0; i < options.drives.size(); i++) {
         char letter = options.drives[i].first;
         if (letter != static_cast<char>('C' + i))
-            SetupError(std::string("--drive ") + letter + ": the hard disks are C:, D:, ... in order (A: boots, "
+            SetupError(std::string("--drive ") + letter +
+                       ": the hard disks are C:, D:, ... in order (A: boots, "
                        "B: is --floppy)");
         if (OnReadOnlyFileSystem(options.drives[i].second))
             SetupError(std::string("--drive ") + letter + ": " + options.drives[i].second +
@@ -151,14 +153,16 @@ void CheckDrives(const HarnessOptions& options) {
     }
     for (const auto& free : options.freeBytes)
         if (free.first < 'C' || static_cast<size_t>(free.first - 'C') >= options.drives.size())
-            SetupError("--free " + std::string(1, free.first) + ": no --drive " + std::string(1, free.first) + "=DIR");
+            SetupError("--free " + std::string(1, free.first) + ": no --drive " + std::string(1, free.first) +
+                       "=DIR");
 }
 
 HarnessOptions ParseOptions(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-qemu");
     if (options.faultedWrite != 0) SetupError("--fail-write is not available under QEMU (zu154-sim has it)");
     char resolved[PATH_MAX];
-    if (realpath(options.release.c_str(), resolved) == nullptr) SetupError("--release: no such file: " + options.release);
+    if (realpath(options.release.c_str(), resolved) == nullptr)
+        SetupError("--release: no such file: " + options.release);
     options.release = resolved;
     CheckRelease(options.release);
     CheckDrives(options);
@@ -175,8 +179,8 @@ std::vector<KeyScriptStep> StepsOfScript(const std::string& script) {
         KeyScriptStep step = KeyScriptNext(&reader);
         if (step.kind == kStepEnd) break;
         if (step.kind == kStepError)
-            SetupError("key script line " + std::to_string(step.line) + ": bad token '" + step.text + "': " +
-                       step.problem);
+            SetupError("key script line " + std::to_string(step.line) + ": bad token '" + step.text +
+                       "': " + step.problem);
         if (step.kind == kStepKey && KeyChord(step.keystroke).empty())
             SetupError("key script line " + std::to_string(step.line) + ": keystroke " +
                        std::to_string(step.keystroke) + " has no key on a PC keyboard");
@@ -255,9 +259,11 @@ std::string HardDisk(const HarnessOptions& options, size_t index) {
     int cylinders = kImageDefaultCylinders;
     if (free != nullptr) {
         uint64_t needed = TreeBytes(folder) * 2 + *free;
-        cylinders = std::max<int>(kImageMinCylinders, static_cast<int>(std::min<uint64_t>(needed / kCylinderBytes + 2, INT_MAX)));
+        cylinders = std::max<int>(kImageMinCylinders,
+                                  static_cast<int>(std::min<uint64_t>(needed / kCylinderBytes + 2, INT_MAX)));
     }
-    if (cylinders > kImageMaxCylinders) SetupError("--drive " + std::string(1, letter) + ": too large for a disk image");
+    if (cylinders > kImageMaxCylinders)
+        SetupError("--drive " + std::string(1, letter) + ": too large for a disk image");
     std::string image = workFolder + "/" + std::string(1, static_cast<char>(tolower(letter))) + ".img";
     std::string error;
     if (!WriteHardDiskImage(image.c_str(), folder.c_str(), cylinders, &error))
@@ -271,7 +277,8 @@ std::string FloppyB(const HarnessOptions& options) {
     if (!options.floppyGiven || options.floppyNone) return "";
     std::string image = workFolder + "/b.img";
     std::string error;
-    if (!WriteFloppyImage(image.c_str(), options.floppyFolder.c_str(), &error)) SetupError("--floppy: " + error);
+    if (!WriteFloppyImage(image.c_str(), options.floppyFolder.c_str(), &error))
+        SetupError("--floppy: " + error);
     return image;
 }
 
@@ -329,9 +336,10 @@ void StartQemu(const std::vector<std::string>& arguments, const std::string& log
 
 std::vector<std::string> QemuArguments(const HarnessOptions& options, const std::string& bootImage,
                                        const std::vector<std::string>& disks, const std::string& floppyB) {
-    std::vector<std::string> a = {QemuProgram(), "-nodefaults", "-display", "none", "-vga", "std", "-machine",
-                                  "pc", "-accel", "tcg", "-cpu", "486", "-m", "4", "-boot", "a",
-                                  "-no-reboot", "-rtc", "base=localtime"};
+    std::vector<std::string> a = {
+        QemuProgram(), "-nodefaults", "-display",   "none", "-vga",          "std", "-machine",
+        "pc",          "-accel",      "tcg",        "-cpu", "486",           "-m",  "4",
+        "-boot",       "a",           "-no-reboot", "-rtc", "base=localtime"};
     a.push_back("-drive");
     a.push_back("file=" + bootImage + ",format=raw,if=floppy,index=0");
     if (options.floppyGiven) {
@@ -369,13 +377,16 @@ struct Sample {
 };
 
 uint16_t Word(const std::string& bytes, uint16_t offset) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1])
+                                                                           << 8);
 }
 uint32_t Dword(const std::string& bytes, uint16_t offset) {
     return Word(bytes, offset) | static_cast<uint32_t>(Word(bytes, offset + 2)) << 16;
 }
 
-bool Monochrome(const std::string& bios) { return (Word(bios, kEquipment) & kVideoModeBits) == kMonochromeMode; }
+bool Monochrome(const std::string& bios) {
+    return (Word(bios, kEquipment) & kVideoModeBits) == kMonochromeMode;
+}
 
 int BufferedKeys(const std::string& bios) {
     int ring = Word(bios, kBufferEnd) - Word(bios, kBufferStart);
@@ -404,7 +415,8 @@ std::string Memory(Run* run, uint32_t address, uint32_t count) {
 Sample Take(Run* run) {
     Sample sample;
     sample.bios = Memory(run, kBiosDataAddress, kBiosDataBytes);
-    sample.video = Memory(run, Monochrome(sample.bios) ? kMonoVideoAddress : kColourVideoAddress, kVideoBytes);
+    sample.video =
+        Memory(run, Monochrome(sample.bios) ? kMonoVideoAddress : kColourVideoAddress, kVideoBytes);
     sample.when = NowMs();
     return sample;
 }
@@ -431,7 +443,9 @@ int ReportedExitCode(Run* run) {
     return atoi(debug.c_str() + at + 5) & 0xFF;
 }
 
-bool DebugSays(Run* run, const char* word) { return ReadWholeFile(run->debugPath).find(word) != std::string::npos; }
+bool DebugSays(Run* run, const char* word) {
+    return ReadWholeFile(run->debugPath).find(word) != std::string::npos;
+}
 
 // The screen and cursor of a sample as the PC machine's, for the snapshot writer.
 void LoadMachine(const Sample& sample) {
@@ -481,13 +495,13 @@ bool AwaitKeyWait(Run* run, int depth, Sample* waiting) {
             since = now;
             continue;
         }
-        bool polled = static_cast<uint16_t>(Word(now.bios, kWatchEmptyPolls) - Word(since.bios, kWatchEmptyPolls)) >=
-                          kQuietPolls ||
+        bool polled = static_cast<uint16_t>(Word(now.bios, kWatchEmptyPolls) -
+                                            Word(since.bios, kWatchEmptyPolls)) >= kQuietPolls ||
                       static_cast<uint8_t>(now.bios[kWatchInRead]) != 0;
         int quietMs = depth > 0 ? kQuietMs : kShellQuietMs;
         uint32_t quietTicks = depth > 0 ? kQuietTicks : kShellQuietTicks;
-        if (now.when - since.when >= quietMs && Dword(now.bios, kTicks) - Dword(since.bios, kTicks) >= quietTicks &&
-            polled) {
+        if (now.when - since.when >= quietMs &&
+            Dword(now.bios, kTicks) - Dword(since.bios, kTicks) >= quietTicks && polled) {
             *waiting = now;
             if (depth == 1) NoteProgramMemory(run, now);
             return true;
@@ -574,7 +588,8 @@ std::string VectorChecksText(Run* run, uint16_t psp) {
 // paint up to the reserve's top.
 int StackBytes(Run* run, uint16_t psp) {
     if (psp == 0) return 0;
-    std::string reserve = Memory(run, static_cast<uint32_t>(psp) * 16 + kStackBottom, kStackTop - kStackBottom);
+    std::string reserve =
+        Memory(run, static_cast<uint32_t>(psp) * 16 + kStackBottom, kStackTop - kStackBottom);
     size_t offset = 0;
     while (offset < reserve.size() && static_cast<uint8_t>(reserve[offset]) == kStackPaint) offset++;
     return static_cast<int>(reserve.size() - offset);
@@ -629,10 +644,12 @@ bool RecordShellScreen(Run* run) {
     return true;
 }
 
-void CopyDrivesBack(const HarnessOptions& options, const std::vector<std::string>& disks, const std::string& floppyB) {
+void CopyDrivesBack(const HarnessOptions& options, const std::vector<std::string>& disks,
+                    const std::string& floppyB) {
     std::string error;
     for (size_t i = 0; i < disks.size(); i++)
-        if (!CopyBack(disks[i], options.drives[i].second, &error)) RunError("cannot copy a disk back: " + error);
+        if (!CopyBack(disks[i], options.drives[i].second, &error))
+            RunError("cannot copy a disk back: " + error);
     if (!floppyB.empty() && !options.floppyReadOnly && !CopyBack(floppyB, options.floppyFolder, &error))
         RunError("cannot copy the diskette back: " + error);
 }

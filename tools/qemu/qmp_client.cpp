@@ -50,7 +50,8 @@ bool Succeeded(const std::string& answer) { return answer.find("\"return\"") != 
 
 }  // namespace
 
-bool QmpConnect(QmpClient* client, const std::string& socketPath, const std::string& scratchFile, int timeoutMs) {
+bool QmpConnect(QmpClient* client, const std::string& socketPath, const std::string& scratchFile,
+                int timeoutMs) {
     client->scratch = scratchFile;
     struct sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -80,7 +81,8 @@ std::string QmpCommand(QmpClient* client, const std::string& command) {
 
 std::string QmpReadMemory(QmpClient* client, uint32_t address, uint32_t count) {
     std::string command = "{\"execute\":\"pmemsave\",\"arguments\":{\"val\":" + std::to_string(address) +
-                          ",\"size\":" + std::to_string(count) + ",\"filename\":\"" + client->scratch + "\"}}";
+                          ",\"size\":" + std::to_string(count) + ",\"filename\":\"" + client->scratch +
+                          "\"}}";
     if (!Succeeded(QmpCommand(client, command))) return "";
     FILE* file = fopen(client->scratch.c_str(), "rb");
     if (file == nullptr) return "";

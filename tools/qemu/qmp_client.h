@@ -14,7 +14,8 @@ struct QmpClient {
 
 // Connects, waiting up to timeoutMs for QEMU to open the socket, and leaves the greeting
 // behind; false when QEMU did not answer.
-bool QmpConnect(QmpClient* client, const std::string& socketPath, const std::string& scratchFile, int timeoutMs);
+bool QmpConnect(QmpClient* client, const std::string& socketPath, const std::string& scratchFile,
+                int timeoutMs);
 // Sends one command (a JSON object) and returns QEMU's answer line; events are skipped.
 // Empty when the connection ended.
 std::string QmpCommand(QmpClient* client, const std::string& command);

@@ -1,7 +1,7 @@
 // WATCH.COM: the DOS side of zu154-qemu, run from the boot diskette's AUTOEXEC.BAT.
 //   WATCH [/M]     stays resident and counts, in the BIOS data area (watch_area.h), the
-//                  keyboard checks of programs (not DOS's own) that found no key, the keyboard reads, the BIOS disk calls
-//                  and the programs started and ended; /M first switches to the monochrome
+//                  keyboard checks of programs (not DOS's own) that found no key, the keyboard reads, the
+//                  BIOS disk calls and the programs started and ended; /M first switches to the monochrome
 //                  text mode, as MODE MONO does. A byte on the first serial port asks it to
 //                  end the program one EXEC deep at its next keyboard call, with exit code 3.
 //   WATCH /E N     reports the exit code N (the command interpreter's %ERRORLEVEL%) on
@@ -260,7 +260,8 @@ void SetMonochrome() {
 }
 
 void ClearCounts() {
-    for (uint16_t offset = kWatchEmptyPolls; offset <= kWatchProgramPsp + 1; offset++) FarPoke(kWatchSegment, offset, 0);
+    for (uint16_t offset = kWatchEmptyPolls; offset <= kWatchProgramPsp + 1; offset++)
+        FarPoke(kWatchSegment, offset, 0);
 }
 
 const uint16_t kPaintedFrom = 0x100;  // paragraphs above the PSP: past the code and stack

@@ -75,10 +75,14 @@ struct Volume {
     std::vector<uint32_t> fat;
 
     size_t FatOffset() const { return start + static_cast<size_t>(reservedSectors) * kSectorBytes; }
-    size_t RootOffset() const { return FatOffset() + static_cast<size_t>(fatCount) * fatSectors * kSectorBytes; }
+    size_t RootOffset() const {
+        return FatOffset() + static_cast<size_t>(fatCount) * fatSectors * kSectorBytes;
+    }
     size_t DataOffset() const { return RootOffset() + static_cast<size_t>(rootEntries) * kEntryBytes; }
     size_t ClusterBytes() const { return static_cast<size_t>(sectorsPerCluster) * kSectorBytes; }
-    size_t ClusterOffset(uint32_t c) const { return DataOffset() + static_cast<size_t>(c - 2) * ClusterBytes(); }
+    size_t ClusterOffset(uint32_t c) const {
+        return DataOffset() + static_cast<size_t>(c - 2) * ClusterBytes();
+    }
     uint32_t EndOfChain() const { return fatBits == 12 ? 0xFFF : 0xFFFF; }
     uint32_t BadCluster() const { return fatBits == 12 ? 0xFF7 : 0xFFF7; }
     bool IsEnd(uint32_t value) const { return value >= (fatBits == 12 ? 0xFF8u : 0xFFF8u); }
@@ -90,12 +94,40 @@ struct Volume {
 // the BIOS loads at 0000:7C00.
 void WriteNoSystemCode(uint8_t* sector, uint32_t at) {
     uint32_t message = 0x7C00 + at + 34;
-    const uint8_t code[34] = {
-        0xFA, 0x31, 0xC0, 0x8E, 0xD8, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB,  // cli; ds=ss=0; sp; sti
-        0xBE, static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),                      // mov si, message
-        0xAC, 0x84, 0xC0, 0x74, 0x09,                                       // lodsb; test; jz done
-        0xB4, 0x0E, 0xBB, 0x07, 0x00, 0xCD, 0x10, 0xEB, 0xF2,               // teletype; loop
-        0x31, 0xC0, 0xCD, 0x16, 0xCD, 0x19};                                // read a key; int 19h
+    const uint8_t code[34] = {0xFA,
+                              0x31,
+                              0xC0,
+                              0x8E,
+                              0xD8,
+                              0x8E,
+                              0xD0,
+                              0xBC,
+                              0x00,
+                              0x7C,
+                              0xFB,  // cli; ds=ss=0; sp; sti
+                              0xBE,
+                              static_cast<uint8_t>(message),
+                              static_cast<uint8_t>(message >> 8),  // mov si, message
+                              0xAC,
+                              0x84,
+                              0xC0,
+                              0x74,
+                              0x09,  // lodsb; test; jz done
+                              0xB4,
+                              0x0E,
+                              0xBB,
+                              0x07,
+                              0x00,
+                              0xCD,
+                              0x10,
+                              0xEB,
+                              0xF2,  // teletype; loop
+                              0x31,
+                              0xC0,
+                              0xCD,
+                              0x16,
+                              0xCD,
+                              0x19};  // read a key; int 19h
     memcpy(sector + at, code, sizeof code);
     memcpy(sector + at + sizeof code, kNoSystem, sizeof kNoSystem);
     sector[510] = 0x55;
@@ -129,14 +161,14 @@ bool ReadVolumeAt(Volume* v, size_t start, std::string* error) {
     uint32_t total = Get16(b + 19) != 0 ? Get16(b + 19) : Get32(b + 32);
     v->fatSectors = Get16(b + 22);
     uint32_t spc = v->sectorsPerCluster;
-    if (sectorBytes != kSectorBytes || spc == 0 || (spc & (spc - 1)) != 0 ||
-        v->reservedSectors == 0 || v->fatCount == 0 || v->fatSectors == 0 ||
-        v->rootEntries == 0 || v->rootEntries % (kSectorBytes / kEntryBytes) != 0) {
+    if (sectorBytes != kSectorBytes || spc == 0 || (spc & (spc - 1)) != 0 || v->reservedSectors == 0 ||
+        v->fatCount == 0 || v->fatSectors == 0 || v->rootEntries == 0 ||
+        v->rootEntries % (kSectorBytes / kEntryBytes) != 0) {
         *error = "the image holds no FAT12 or FAT16 volume (its boot sector says no such layout)";
         return false;
     }
-    uint32_t meta = v->reservedSectors + v->fatCount * v->fatSectors +
-                    v->rootEntries * kEntryBytes / kSectorBytes;
+    uint32_t meta =
+        v->reservedSectors + v->fatCount * v->fatSectors + v->rootEntries * kEntryBytes / kSectorBytes;
     if (total <= meta || start + static_cast<size_t>(total) * kSectorBytes > v->bytes.size()) {
         *error = "the image is shorter than the FAT volume its boot sector describes";
         return false;
@@ -178,8 +210,7 @@ bool ReadVolume(Volume* v, std::string* error) {
     int chosen = -1;
     for (int i = 0; i < 4; i++) {
         const uint8_t* e = &b[kPartitionTable + 16 * i];
-        bool fat = e[4] == kFat12Partition || e[4] == kFat16Small || e[4] == kFat16Large ||
-                   e[4] == kFat16Lba;
+        bool fat = e[4] == kFat12Partition || e[4] == kFat16Small || e[4] == kFat16Large || e[4] == kFat16Lba;
         if (fat && (chosen < 0 || e[0] == kActivePartition)) chosen = i;
     }
     if (chosen < 0) {
@@ -223,7 +254,10 @@ bool Format(Volume* v, const Layout& l, std::string* error) {
     Put16(b + 14, 1);  // reserved sectors: the boot sector
     b[16] = 2;
     Put16(b + 17, l.rootEntries);
-    if (l.totalSectors < 0x10000) Put16(b + 19, l.totalSectors); else Put32(b + 32, l.totalSectors);
+    if (l.totalSectors < 0x10000)
+        Put16(b + 19, l.totalSectors);
+    else
+        Put32(b + 32, l.totalSectors);
     b[21] = l.media;
     Put16(b + 22, l.fatSectors);
     Put16(b + 24, l.sectorsPerTrack);
@@ -275,8 +309,15 @@ bool FormatHardDisk(Volume* v, int cylinders, std::string* error) {
     // The smallest clusters that keep the count below FAT16's limit: on a small disk one
     // sector each, which is what keeps a disk of a few cylinders FAT16 at all.
     uint32_t rootSectors = kHardDiskRootEntries * kEntryBytes / kSectorBytes;
-    Layout l = {sectors, 1, kHardDiskRootEntries, 0, kHardDiskMedia, kHardDiskDrive,
-                static_cast<uint32_t>(kImageSectorsPerTrack), static_cast<uint32_t>(kImageHeads), kPartitionStart};
+    Layout l = {sectors,
+                1,
+                kHardDiskRootEntries,
+                0,
+                kHardDiskMedia,
+                kHardDiskDrive,
+                static_cast<uint32_t>(kImageSectorsPerTrack),
+                static_cast<uint32_t>(kImageHeads),
+                kPartitionStart};
     for (;; l.sectorsPerCluster *= 2) {
         uint32_t upper = (sectors - 1 - rootSectors) / l.sectorsPerCluster + 2;
         l.fatSectors = DivideUp(upper * 2, kSectorBytes);
@@ -295,8 +336,9 @@ bool FormatHardDisk(Volume* v, int cylinders, std::string* error) {
 bool FormatFloppy(Volume* v, std::string* error) {
     v->bytes.assign(static_cast<size_t>(kFloppySectors) * kSectorBytes, 0);
     v->start = 0;
-    Layout l = {kFloppySectors, 1, kFloppyRootEntries, kFloppyFatSectors, kFloppyMedia, 0,
-                kFloppySectorsPerTrack, kFloppyHeads, 0};
+    Layout l = {
+        kFloppySectors, 1, kFloppyRootEntries, kFloppyFatSectors, kFloppyMedia, 0, kFloppySectorsPerTrack,
+        kFloppyHeads,   0};
     return Format(v, l, error);
 }
 
@@ -380,7 +422,8 @@ bool EntriesOf(const Volume& v, uint32_t cluster, std::vector<size_t>* slots, st
     std::vector<uint32_t> chain;
     if (!ChainOf(v, cluster, &chain, error)) return false;
     for (uint32_t c : chain)
-        for (size_t at = 0; at < v.ClusterBytes(); at += kEntryBytes) slots->push_back(v.ClusterOffset(c) + at);
+        for (size_t at = 0; at < v.ClusterBytes(); at += kEntryBytes)
+            slots->push_back(v.ClusterOffset(c) + at);
     return true;
 }
 
@@ -398,7 +441,10 @@ uint32_t Allocate(Volume* v, uint32_t count) {
     uint32_t last = 0;
     for (uint32_t c = 2; count > 0 && c < v->clusterCount + 2; c++) {
         if (v->fat[c] != 0) continue;
-        if (last != 0) v->fat[last] = c; else first = c;
+        if (last != 0)
+            v->fat[last] = c;
+        else
+            first = c;
         v->fat[c] = v->EndOfChain();
         memset(&v->bytes[v->ClusterOffset(c)], 0, v->ClusterBytes());
         last = c;
@@ -450,8 +496,8 @@ uint8_t* EntryFor(Volume* v, uint32_t folder, const uint8_t name[11], bool* foun
     return &v->bytes[v->ClusterOffset(added)];
 }
 
-void FillEntry(uint8_t* e, const uint8_t name[11], uint8_t attributes, time_t when,
-               uint32_t cluster, uint32_t size) {
+void FillEntry(uint8_t* e, const uint8_t name[11], uint8_t attributes, time_t when, uint32_t cluster,
+               uint32_t size) {
     memset(e, 0, kEntryBytes);
     memcpy(e, name, 11);
     e[11] = attributes;
@@ -520,9 +566,8 @@ bool AddFile(Volume* v, const std::string& host, int fd, const struct stat& st, 
     return true;
 }
 
-bool AddFolder(Volume* v, const std::string& host, int fd, const struct stat& st, uint8_t* entry,
-               bool found, const uint8_t name[11], uint32_t parent, const std::string& dosPath,
-               std::string* error) {
+bool AddFolder(Volume* v, const std::string& host, int fd, const struct stat& st, uint8_t* entry, bool found,
+               const uint8_t name[11], uint32_t parent, const std::string& dosPath, std::string* error) {
     uint32_t cluster = found ? FirstCluster(entry) : Allocate(v, 1);
     if (cluster == 0) {
         *error = Reason(host, "the tree does not fit: no cluster left for " + dosPath);
@@ -562,8 +607,8 @@ bool AddEntry(Volume* v, const std::string& host, const std::string& dosName, ui
     } else if ((entry = EntryFor(v, folder, name, &found, error)) == nullptr) {
         *error = Reason(host, *error);
     } else if (found && ((entry[11] & kAttrDirectory) != 0) != S_ISDIR(st.st_mode)) {
-        *error = Reason(host, dosPath + (S_ISDIR(st.st_mode) ? " is a file" : " is a folder") +
-                                  " in the image");
+        *error =
+            Reason(host, dosPath + (S_ISDIR(st.st_mode) ? " is a file" : " is a folder") + " in the image");
     } else if (S_ISDIR(st.st_mode)) {
         ok = AddFolder(v, host, fd, st, entry, found, name, folder, dosPath, error);
     } else {
@@ -674,7 +719,8 @@ bool ExtractFolder(const Volume& v, uint32_t folder, const std::string& hostFold
             continue;
         std::string name;
         if (!HostNameOf(e, &name)) {
-            *error = (dosFolder.empty() ? std::string("\\") : dosFolder) + " holds an entry whose name is no DOS name";
+            *error = (dosFolder.empty() ? std::string("\\") : dosFolder) +
+                     " holds an entry whose name is no DOS name";
             return false;
         }
         std::string host = hostFolder + "/" + name;
@@ -732,7 +778,8 @@ bool StoreImage(Volume* v, const char* path, std::string* error) {
     static const uint8_t kZeros[kBlock] = {};
     for (size_t at = 0; ok && at < v->bytes.size(); at += kBlock) {
         size_t count = std::min(kBlock, v->bytes.size() - at);
-        if (memcmp(&v->bytes[at], kZeros, count) != 0) ok = WriteToolFileAt(file, static_cast<int64_t>(at), &v->bytes[at], count);
+        if (memcmp(&v->bytes[at], kZeros, count) != 0)
+            ok = WriteToolFileAt(file, static_cast<int64_t>(at), &v->bytes[at], count);
     }
     ok = ok && fsync(fd) == 0;
     int fault = errno;
@@ -848,8 +895,8 @@ int ImageCommand(int operands, char** operand) {
         if (operands == 5) {
             char* end = nullptr;
             long n = strtol(operand[4], &end, 10);
-            if (strcmp(operand[3], "--cylinders") != 0 || *operand[4] == 0 || *end != 0 ||
-                n < 0 || n > kImageMaxCylinders * 2)
+            if (strcmp(operand[3], "--cylinders") != 0 || *operand[4] == 0 || *end != 0 || n < 0 ||
+                n > kImageMaxCylinders * 2)
                 return ImageUsage();
             cylinders = static_cast<int>(n);
         }

@@ -14,8 +14,8 @@
 // suspect; the cylinders are the caller's choice.
 const int kImageHeads = 16;
 const int kImageSectorsPerTrack = 63;
-const int kImageMinCylinders = 5;      // the least that holds a FAT16 volume
-const int kImageMaxCylinders = 1024;   // what the partition table's CHS fields reach
+const int kImageMinCylinders = 5;        // the least that holds a FAT16 volume
+const int kImageMaxCylinders = 1024;     // what the partition table's CHS fields reach
 const int kImageDefaultCylinders = 130;  // 64 MB
 
 // Each function writes the image under a temporary name beside it and renames it into place

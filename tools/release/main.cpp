@@ -40,17 +40,22 @@ struct Command {
 
 namespace {
 const Command kCommandTable[] = {
-    {"sample", "DIR", 1}, {"pack", "STUB DIR OUT", 3}, {"list", "FILE", 1}, {"stamp", "ZIP", 1}, {"verify", "ZIP", 1},
+    {"sample", "DIR", 1}, {"pack", "STUB DIR OUT", 3}, {"list", "FILE", 1},
+    {"stamp", "ZIP", 1},  {"verify", "ZIP", 1},
 };
 
 // A call the tool cannot run: what is wrong and the short form of every command, each line
 // beginning with the tool's name; exit code 2.
 int Usage(const char* problem, const char* word) {
-    if (word != nullptr) fprintf(stderr, "zu154-release: %s '%s'\n", problem, word);
-    else fprintf(stderr, "zu154-release: %s\n", problem);
-    fputs("zu154-release: usage: zu154-release sample DIR | pack STUB DIR OUT | list FILE | stamp ZIP | verify ZIP"
-          " | image hd|floppy|add|extract ... (zu154-release --help says what each does)\n",
-          stderr);
+    if (word != nullptr)
+        fprintf(stderr, "zu154-release: %s '%s'\n", problem, word);
+    else
+        fprintf(stderr, "zu154-release: %s\n", problem);
+    fputs(
+        "zu154-release: usage: zu154-release sample DIR | pack STUB DIR OUT | list FILE | stamp ZIP | verify "
+        "ZIP"
+        " | image hd|floppy|add|extract ... (zu154-release --help says what each does)\n",
+        stderr);
     return 2;
 }
 

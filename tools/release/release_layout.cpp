@@ -6,8 +6,8 @@ static_assert(kMaskDistance >= kDirectoryBytes && kMaskDistance <= kStubBytes,
               "every mask byte must lie in the stub");
 
 const int32_t kEntryTableSizes[kEntryCount] = {
-    5824,  42592, 99456, 10706, 919542, 42832, 227643, 16607,  76901, 3933,
-    531,   124,   28551, 10799, 21480,  14251, 8899,   27771, 456371, 1792,
+    5824, 42592, 99456, 10706, 919542, 42832, 227643, 16607, 76901,  3933,
+    531,  124,   28551, 10799, 21480,  14251, 8899,   27771, 456371, 1792,
 };
 
 std::string EntryFileName(int k) { return SlotName(EntryNames[k - 1]); }
@@ -30,7 +30,8 @@ std::vector<uint8_t> EncodeDirectory(const DirectoryBlock& block) {
     std::vector<uint8_t> bytes(kDirectoryBytes, 0);
     PutLong(bytes, kDirectoryTotal, block.total);
     for (int i = 0; i < kEntryCount; i++) {
-        for (int j = 0; j < kNameSlotBytes; j++) bytes[kDirectoryNames + i * kNameSlotBytes + j] = block.names[i][j];
+        for (int j = 0; j < kNameSlotBytes; j++)
+            bytes[kDirectoryNames + i * kNameSlotBytes + j] = block.names[i][j];
         PutLong(bytes, kDirectorySizes + 4 * i, block.sizes[i]);
         PutLong(bytes, kDirectoryOffsets + 4 * i, block.offsets[i]);
     }
@@ -41,7 +42,8 @@ DirectoryBlock DecodeDirectory(const uint8_t* bytes) {
     DirectoryBlock block;
     block.total = DirectoryLong(bytes + kDirectoryTotal);
     for (int i = 0; i < kEntryCount; i++) {
-        for (int j = 0; j < kNameSlotBytes; j++) block.names[i][j] = bytes[kDirectoryNames + i * kNameSlotBytes + j];
+        for (int j = 0; j < kNameSlotBytes; j++)
+            block.names[i][j] = bytes[kDirectoryNames + i * kNameSlotBytes + j];
         block.sizes[i] = DirectoryLong(bytes + kDirectorySizes + 4 * i);
         block.offsets[i] = DirectoryLong(bytes + kDirectoryOffsets + 4 * i);
     }

@@ -13,12 +13,13 @@ namespace {
 std::vector<std::string> FindInconsistencies(const DirectoryBlock& block, int64_t fileSize) {
     std::vector<std::string> problems;
     if (block.total != fileSize)
-        problems.push_back("the stored total " + std::to_string(static_cast<uint32_t>(block.total)) + " differs from the file size " +
-                           std::to_string(fileSize));
+        problems.push_back("the stored total " + std::to_string(static_cast<uint32_t>(block.total)) +
+                           " differs from the file size " + std::to_string(fileSize));
     int64_t expected = kFirstEntryOffset;
     for (int k = 1; k <= kEntryCount; k++) {
         if (block.sizes[k - 1] < 0)
-            problems.push_back("entry " + std::to_string(k) + " has a size past 2147483647 (negative, as the installer counts)");
+            problems.push_back("entry " + std::to_string(k) +
+                               " has a size past 2147483647 (negative, as the installer counts)");
         if (block.offsets[k - 1] != expected)
             problems.push_back("entry " + std::to_string(k) + " starts at " +
                                std::to_string(static_cast<uint32_t>(block.offsets[k - 1])) + ", expected " +
@@ -64,7 +65,8 @@ std::string DescribeRelease(const std::vector<uint8_t>& head, int64_t fileSize, 
     out << " k  name          size        offset      key\n";
     char line[192];
     for (int k = 1; k <= kEntryCount; k++) {
-        snprintf(line, sizeof line, "%2d  %-12s  %10u  %10u  0x%02X\n", k, PrintableName(SlotName(block.names[k - 1])).c_str(),
+        snprintf(line, sizeof line, "%2d  %-12s  %10u  %10u  0x%02X\n", k,
+                 PrintableName(SlotName(block.names[k - 1])).c_str(),
                  static_cast<uint32_t>(block.sizes[k - 1]), static_cast<uint32_t>(block.offsets[k - 1]),
                  EntryKeyIn(image, k));
         out << line;

@@ -12,12 +12,12 @@
 
 namespace {
 const char* const kWords[] = {
-    "modem",  "baud",    "dial",    "carrier", "node",    "mail",   "echo",    "packet",
-    "serial", "port",    "fossil",  "driver",  "script",  "host",   "remote",  "link",
-    "session", "buffer", "transfer", "protocol", "zmodem", "ymodem", "xmodem", "kermit",
-    "answer", "hangup",  "connect", "busy",    "retry",   "queue",  "area",    "file",
-    "config", "setup",   "phone",   "number",  "terminal", "screen", "colour", "keyboard",
-    "help",   "index",   "topic",   "list",    "upload",  "download", "net",   "zone",
+    "modem",   "baud",   "dial",     "carrier",  "node",     "mail",     "echo",   "packet",
+    "serial",  "port",   "fossil",   "driver",   "script",   "host",     "remote", "link",
+    "session", "buffer", "transfer", "protocol", "zmodem",   "ymodem",   "xmodem", "kermit",
+    "answer",  "hangup", "connect",  "busy",     "retry",    "queue",    "area",   "file",
+    "config",  "setup",  "phone",    "number",   "terminal", "screen",   "colour", "keyboard",
+    "help",    "index",  "topic",    "list",     "upload",   "download", "net",    "zone",
 };
 }  // namespace
 const int kWordCount = sizeof kWords / sizeof kWords[0];
@@ -64,7 +64,8 @@ bool SampleContent(int k, std::string* content, std::string* reason) {
     const SampleProgram* program = ProgramEntry(name);
     if (program == nullptr) return true;
     if (program->size > content->size()) {
-        *reason = name + ": the program is larger than the entry's " + std::to_string(content->size()) + " bytes";
+        *reason =
+            name + ": the program is larger than the entry's " + std::to_string(content->size()) + " bytes";
         return false;
     }
     content->replace(0, program->size, reinterpret_cast<const char*>(program->bytes), program->size);

@@ -47,7 +47,8 @@ void Prepare() {
         SliceTable[0][x] = CrcTable[x];
         for (int j = 1; j < kSliceBytes; j++) SliceTable[j][x] = CrcNext(SliceTable[j - 1][x], 0);
     }
-    for (int which = 0; which <= kRowAdvance; which++) BuildAdvance(Advances[which], ZeroAdvanceLength(which));
+    for (int which = 0; which <= kRowAdvance; which++)
+        BuildAdvance(Advances[which], ZeroAdvanceLength(which));
     prepared = true;
 }
 
@@ -55,7 +56,8 @@ uint16_t AdvanceByBytes(int which, uint16_t reg) {
     return static_cast<uint16_t>(Advances[which].high[reg >> 8] ^ Advances[which].low[reg & 0xFF]);
 }
 
-void JoinByBytes(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uint16_t skipped[4][kGroupRows]) {
+void JoinByBytes(uint16_t value[4], const uint16_t rowCrc[kGroupRows],
+                 const uint16_t skipped[4][kGroupRows]) {
     for (int q = 0; q < kGroupRows; q++)
         for (int k = 0; k < 4; k++)
             value[k] = static_cast<uint16_t>(AdvanceByBytes(kRowAdvance, value[k]) ^ rowCrc[q] ^
@@ -65,8 +67,8 @@ void JoinByBytes(uint16_t value[4], const uint16_t rowCrc[kGroupRows], const uin
 // Four bytes as one word, the first in its lowest byte: loaded at once, and taken apart
 // again by shifts, which leaves the loads to the table look-ups.
 [[gnu::always_inline]] inline uint32_t FourBytes(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // The shares of four bytes taken as a word (the first in its lowest byte), the first

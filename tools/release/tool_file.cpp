@@ -29,7 +29,8 @@ bool OpenRegularFile(const char* path, int access, ToolFile* file, std::string* 
         // A directory opened for writing, or a FIFO without a reader, fails before it can
         // be looked at.
         int fault = errno;
-        *reason = stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? RefusalOf(info.st_mode) : strerror(fault);
+        *reason =
+            stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? RefusalOf(info.st_mode) : strerror(fault);
         return false;
     }
     if (fstat(descriptor, &info) != 0) {

@@ -134,12 +134,13 @@ bool WriteStampedCopy(const char* zipPath, const ToolFile& archive, int64_t end,
     ReplacementFile copy;
     if (!BeginReplacement(zipPath, mode, &copy, reason)) return false;
     const uint8_t length[kCommentLengthBytes] = {static_cast<uint8_t>(record.size() & 0xFF),
-                                                  static_cast<uint8_t>(record.size() >> 8)};
+                                                 static_cast<uint8_t>(record.size() >> 8)};
     int64_t lengthAt = end + static_cast<int64_t>(kCommentLengthOffset);
     std::vector<uint8_t> block(kCopyBlockBytes);
     bool whole = true;
     for (int64_t at = 0; whole && at < lengthAt; at += static_cast<int64_t>(block.size())) {
-        size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), lengthAt - at));
+        size_t count =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), lengthAt - at));
         if (!ReadToolFileAt(archive, at, block.data(), count)) {
             *reason = kReadFailed;
             AbandonReplacement(&copy);
@@ -148,7 +149,8 @@ bool WriteStampedCopy(const char* zipPath, const ToolFile& archive, int64_t end,
         whole = WriteToolFileAt(copy.file, at, block.data(), count);
     }
     whole = whole && WriteToolFileAt(copy.file, lengthAt, length, sizeof length) &&
-            WriteToolFileAt(copy.file, lengthAt + static_cast<int64_t>(sizeof length), record.data(), record.size());
+            WriteToolFileAt(copy.file, lengthAt + static_cast<int64_t>(sizeof length), record.data(),
+                            record.size());
     if (!whole) {
         *reason = strerror(errno);
         AbandonReplacement(&copy);
@@ -168,24 +170,29 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
     }
     int64_t found = FindEndRecord(tail);
     if (found < 0) {
-        fprintf(stderr, "zu154-release stamp: %s is not a ZIP archive (no end-of-central-directory record)\n", zipPath);
+        fprintf(stderr, "zu154-release stamp: %s is not a ZIP archive (no end-of-central-directory record)\n",
+                zipPath);
         return 1;
     }
     int64_t end = tailStart + found;
     int64_t coverOffset = end + static_cast<int64_t>(kEndRecordBytes);  // N: where the comment starts
     int64_t covered = coverOffset - static_cast<int64_t>(kCommentLengthBytes);
     if (coverOffset > kLargestCoverOffset) {
-        fprintf(stderr,
-                "zu154-release stamp: %s is too long for the integrity record: its comment would start at %lld, "
-                "past the record's limit of %lld\n",
-                zipPath, static_cast<long long>(coverOffset), static_cast<long long>(kLargestCoverOffset));
+        fprintf(
+            stderr,
+            "zu154-release stamp: %s is too long for the integrity record: its comment would start at %lld, "
+            "past the record's limit of %lld\n",
+            zipPath, static_cast<long long>(coverOffset), static_cast<long long>(kLargestCoverOffset));
         return 1;
     }
     // The covered bytes end before the comment-length field, so they are the same in the
     // archive as it is and as it will be stamped.
     Text dosPath;
     if (!EnterDosWorld(zipPath, dosPath)) {
-        fprintf(stderr, "zu154-release stamp: %s has no DOS path (too long, a ';' in its directory, or a blank at the start or end of its folder's name)\n", zipPath);
+        fprintf(stderr,
+                "zu154-release stamp: %s has no DOS path (too long, a ';' in its directory, or a blank at "
+                "the start or end of its folder's name)\n",
+                zipPath);
         return 1;
     }
     Checksums sums;
@@ -198,9 +205,9 @@ int StampOpenArchive(const char* zipPath, const ToolFile& file) {
         fprintf(stderr, "zu154-release stamp: cannot write %s: %s\n", zipPath, reason.c_str());
         return 1;
     }
-    printf("%s: covered length %lld, check values %s %s %s %s\n", zipPath,
-           static_cast<long long>(covered), Hex(sums.value[0], 4).c_str(), Hex(sums.value[1], 4).c_str(),
-           Hex(sums.value[2], 4).c_str(), Hex(sums.value[3], 4).c_str());
+    printf("%s: covered length %lld, check values %s %s %s %s\n", zipPath, static_cast<long long>(covered),
+           Hex(sums.value[0], 4).c_str(), Hex(sums.value[1], 4).c_str(), Hex(sums.value[2], 4).c_str(),
+           Hex(sums.value[3], 4).c_str());
     return 0;
 }
 
@@ -225,7 +232,8 @@ void PrintReport(long long size, const IntegrityReport& report) {
 // (as stamp writes it: 70) and the record itself are covered, so nothing can be spliced
 // in between unchecked, although the installer's window lets up to 8 KB pass. The
 // reasons it does not, one line each; none when it does.
-std::vector<std::string> CoverageFaults(long long size, int32_t coveredLength, const std::vector<uint8_t>& tail) {
+std::vector<std::string> CoverageFaults(long long size, int32_t coveredLength,
+                                        const std::vector<uint8_t>& tail) {
     std::vector<std::string> faults;
     long long lengthField = size - static_cast<long long>(kCommentBytes + kCommentLengthBytes);
     if (coveredLength != lengthField)
@@ -268,9 +276,10 @@ int VerifyCommand(const char* zipPath) {
         return 1;
     }
     if (!EndsInRecord(tail)) {
-        printf("%s: no integrity record: the file does not end in the %zu-byte record that stamp writes "
-               "(starting \"%s\")\n",
-               zipPath, kCommentBytes, kRecordTag);
+        printf(
+            "%s: no integrity record: the file does not end in the %zu-byte record that stamp writes "
+            "(starting \"%s\")\n",
+            zipPath, kCommentBytes, kRecordTag);
         printf("FAILED\n");
         return 1;
     }
@@ -287,8 +296,10 @@ int VerifyCommand(const char* zipPath) {
         return 1;
     }
     PrintReport(size, report);
-    if (!report.computed.complete) printf("the archive ended before the covered length\n");
-    else if (!passed) printf("the installer's test fails: the check values differ\n");
+    if (!report.computed.complete)
+        printf("the archive ended before the covered length\n");
+    else if (!passed)
+        printf("the installer's test fails: the check values differ\n");
     std::vector<std::string> faults = CoverageFaults(size, report.coveredLength, tail);
     for (const std::string& fault : faults) printf("%s\n", fault.c_str());
     passed = passed && faults.empty();

@@ -37,8 +37,7 @@ char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - '
 }  // namespace
 
 bool SameText(const char* a, const char* b) {
-    for (; *a != '\0' && UpperLetter(*a) == UpperLetter(*b); a++, b++) {
-    }
+    for (; *a != '\0' && UpperLetter(*a) == UpperLetter(*b); a++, b++) {}
     return UpperLetter(*a) == UpperLetter(*b);
 }
 

@@ -30,35 +30,29 @@ struct BoxCharacter {
 // the diagonals and any character missing here are drawn from the font; the rounded
 // corners are drawn square.
 const BoxCharacter kBoxCharacters[] = {
-    {0x2500, ".l.l"}, {0x2501, ".h.h"}, {0x2502, "l.l."}, {0x2503, "h.h."},
-    {0x250C, ".ll."}, {0x250D, ".hl."}, {0x250E, ".lh."}, {0x250F, ".hh."},
-    {0x2510, "..ll"}, {0x2511, "..lh"}, {0x2512, "..hl"}, {0x2513, "..hh"},
-    {0x2514, "ll.."}, {0x2515, "lh.."}, {0x2516, "hl.."}, {0x2517, "hh.."},
-    {0x2518, "l..l"}, {0x2519, "l..h"}, {0x251A, "h..l"}, {0x251B, "h..h"},
-    {0x251C, "lll."}, {0x251D, "lhl."}, {0x251E, "hll."}, {0x251F, "llh."},
-    {0x2520, "hlh."}, {0x2521, "hhl."}, {0x2522, "lhh."}, {0x2523, "hhh."},
-    {0x2524, "l.ll"}, {0x2525, "l.lh"}, {0x2526, "h.ll"}, {0x2527, "l.hl"},
-    {0x2528, "h.hl"}, {0x2529, "h.lh"}, {0x252A, "l.hh"}, {0x252B, "h.hh"},
-    {0x252C, ".lll"}, {0x252D, ".llh"}, {0x252E, ".hll"}, {0x252F, ".hlh"},
-    {0x2530, ".lhl"}, {0x2531, ".lhh"}, {0x2532, ".hhl"}, {0x2533, ".hhh"},
-    {0x2534, "ll.l"}, {0x2535, "ll.h"}, {0x2536, "lh.l"}, {0x2537, "lh.h"},
-    {0x2538, "hl.l"}, {0x2539, "hl.h"}, {0x253A, "hh.l"}, {0x253B, "hh.h"},
-    {0x253C, "llll"}, {0x253D, "lllh"}, {0x253E, "lhll"}, {0x253F, "lhlh"},
-    {0x2540, "hlll"}, {0x2541, "llhl"}, {0x2542, "hlhl"}, {0x2543, "hllh"},
-    {0x2544, "hhll"}, {0x2545, "llhh"}, {0x2546, "lhhl"}, {0x2547, "hhlh"},
-    {0x2548, "lhhh"}, {0x2549, "hlhh"}, {0x254A, "hhhl"}, {0x254B, "hhhh"},
-    {0x2550, ".d.d"}, {0x2551, "d.d."}, {0x2552, ".dl."}, {0x2553, ".ld."},
-    {0x2554, ".dd."}, {0x2555, "..ld"}, {0x2556, "..dl"}, {0x2557, "..dd"},
-    {0x2558, "ld.."}, {0x2559, "dl.."}, {0x255A, "dd.."}, {0x255B, "l..d"},
-    {0x255C, "d..l"}, {0x255D, "d..d"}, {0x255E, "ldl."}, {0x255F, "dld."},
-    {0x2560, "ddd."}, {0x2561, "l.ld"}, {0x2562, "d.dl"}, {0x2563, "d.dd"},
-    {0x2564, ".dld"}, {0x2565, ".ldl"}, {0x2566, ".ddd"}, {0x2567, "ld.d"},
-    {0x2568, "dl.l"}, {0x2569, "dd.d"}, {0x256A, "ldld"}, {0x256B, "dldl"},
-    {0x256C, "dddd"}, {0x256D, ".ll."}, {0x256E, "..ll"}, {0x256F, "l..l"},
-    {0x2570, "ll.."}, {0x2574, "...l"}, {0x2575, "l..."}, {0x2576, ".l.."},
-    {0x2577, "..l."}, {0x2578, "...h"}, {0x2579, "h..."}, {0x257A, ".h.."},
-    {0x257B, "..h."}, {0x257C, ".h.l"}, {0x257D, "l.h."}, {0x257E, ".l.h"},
-    {0x257F, "h.l."},
+    {0x2500, ".l.l"}, {0x2501, ".h.h"}, {0x2502, "l.l."}, {0x2503, "h.h."}, {0x250C, ".ll."},
+    {0x250D, ".hl."}, {0x250E, ".lh."}, {0x250F, ".hh."}, {0x2510, "..ll"}, {0x2511, "..lh"},
+    {0x2512, "..hl"}, {0x2513, "..hh"}, {0x2514, "ll.."}, {0x2515, "lh.."}, {0x2516, "hl.."},
+    {0x2517, "hh.."}, {0x2518, "l..l"}, {0x2519, "l..h"}, {0x251A, "h..l"}, {0x251B, "h..h"},
+    {0x251C, "lll."}, {0x251D, "lhl."}, {0x251E, "hll."}, {0x251F, "llh."}, {0x2520, "hlh."},
+    {0x2521, "hhl."}, {0x2522, "lhh."}, {0x2523, "hhh."}, {0x2524, "l.ll"}, {0x2525, "l.lh"},
+    {0x2526, "h.ll"}, {0x2527, "l.hl"}, {0x2528, "h.hl"}, {0x2529, "h.lh"}, {0x252A, "l.hh"},
+    {0x252B, "h.hh"}, {0x252C, ".lll"}, {0x252D, ".llh"}, {0x252E, ".hll"}, {0x252F, ".hlh"},
+    {0x2530, ".lhl"}, {0x2531, ".lhh"}, {0x2532, ".hhl"}, {0x2533, ".hhh"}, {0x2534, "ll.l"},
+    {0x2535, "ll.h"}, {0x2536, "lh.l"}, {0x2537, "lh.h"}, {0x2538, "hl.l"}, {0x2539, "hl.h"},
+    {0x253A, "hh.l"}, {0x253B, "hh.h"}, {0x253C, "llll"}, {0x253D, "lllh"}, {0x253E, "lhll"},
+    {0x253F, "lhlh"}, {0x2540, "hlll"}, {0x2541, "llhl"}, {0x2542, "hlhl"}, {0x2543, "hllh"},
+    {0x2544, "hhll"}, {0x2545, "llhh"}, {0x2546, "lhhl"}, {0x2547, "hhlh"}, {0x2548, "lhhh"},
+    {0x2549, "hlhh"}, {0x254A, "hhhl"}, {0x254B, "hhhh"}, {0x2550, ".d.d"}, {0x2551, "d.d."},
+    {0x2552, ".dl."}, {0x2553, ".ld."}, {0x2554, ".dd."}, {0x2555, "..ld"}, {0x2556, "..dl"},
+    {0x2557, "..dd"}, {0x2558, "ld.."}, {0x2559, "dl.."}, {0x255A, "dd.."}, {0x255B, "l..d"},
+    {0x255C, "d..l"}, {0x255D, "d..d"}, {0x255E, "ldl."}, {0x255F, "dld."}, {0x2560, "ddd."},
+    {0x2561, "l.ld"}, {0x2562, "d.dl"}, {0x2563, "d.dd"}, {0x2564, ".dld"}, {0x2565, ".ldl"},
+    {0x2566, ".ddd"}, {0x2567, "ld.d"}, {0x2568, "dl.l"}, {0x2569, "dd.d"}, {0x256A, "ldld"},
+    {0x256B, "dldl"}, {0x256C, "dddd"}, {0x256D, ".ll."}, {0x256E, "..ll"}, {0x256F, "l..l"},
+    {0x2570, "ll.."}, {0x2574, "...l"}, {0x2575, "l..."}, {0x2576, ".l.."}, {0x2577, "..l."},
+    {0x2578, "...h"}, {0x2579, "h..."}, {0x257A, ".h.."}, {0x257B, "..h."}, {0x257C, ".h.l"},
+    {0x257D, "l.h."}, {0x257E, ".l.h"}, {0x257F, "h.l."},
 };
 
 const char* BoxArms(uint32_t character) {
@@ -89,7 +83,8 @@ Stroke SingleStroke(char weight, char opposite, char sideA, char sideB) {
     Stroke stroke = {0, StrokeWidth(weight), 0};
     bool crossedByDouble = sideA == kDouble || sideB == kDouble;
     if (crossedByDouble && opposite == kNone) {
-        stroke.start = sideA == kDouble && sideB == kDouble ? kDoubleOffset : -(kDoubleOffset + kDoubleStroke / 2);
+        stroke.start =
+            sideA == kDouble && sideB == kDouble ? kDoubleOffset : -(kDoubleOffset + kDoubleStroke / 2);
         return stroke;
     }
     stroke.start = std::min(CoverSingle(sideA), CoverSingle(sideB));
@@ -166,8 +161,8 @@ const uint32_t kDarkShade = 0x2593;
 
 // A part of the cell in fractions of its width and height.
 CellRect Part(double left, double top, double right, double bottom, double opacity = 1) {
-    return CellRect{left * kCellWidth, top * kCellHeight, (right - left) * kCellWidth, (bottom - top) * kCellHeight,
-                    opacity};
+    return CellRect{left * kCellWidth, top * kCellHeight, (right - left) * kCellWidth,
+                    (bottom - top) * kCellHeight, opacity};
 }
 
 // The quadrants of U+2596 to U+259F, as bits: 1 upper left, 2 upper right, 4 lower left, 8 lower right.

@@ -21,9 +21,10 @@ const char kUsage[] =
 // with the tool's name; exit code 2.
 int Usage(const std::string& problem) {
     fprintf(stderr, "zu154-screen-svg: %s\n", problem.c_str());
-    fputs("zu154-screen-svg: usage: zu154-screen-svg SNAPSHOT [SVG] | --update [SOURCE_DIR]"
-          " (zu154-screen-svg --help says more)\n",
-          stderr);
+    fputs(
+        "zu154-screen-svg: usage: zu154-screen-svg SNAPSHOT [SVG] | --update [SOURCE_DIR]"
+        " (zu154-screen-svg --help says more)\n",
+        stderr);
     return 2;
 }
 

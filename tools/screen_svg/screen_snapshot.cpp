@@ -13,7 +13,11 @@ const char kBlank = ' ';
 // Decodes one UTF-8 character at text[*at] and moves past it; false on a malformed one.
 bool NextCodePoint(const std::string& text, size_t* at, uint32_t* codePoint) {
     uint8_t lead = static_cast<uint8_t>(text[*at]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || *at + length > text.size()) return false;
     uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
     for (int i = 1; i < length; i++) {
@@ -37,7 +41,8 @@ bool ParseCharacterRow(const std::string& line, int row, ScreenSnapshot* snapsho
         snapshot->cells[row * kScreenColumns + column].character = character;
     }
     if (at < line.size()) {
-        *error = "row " + std::to_string(row) + ": more than " + std::to_string(kScreenColumns) + " characters";
+        *error =
+            "row " + std::to_string(row) + ": more than " + std::to_string(kScreenColumns) + " characters";
         return false;
     }
     return true;
@@ -52,7 +57,8 @@ bool ParseAttributeRow(const std::string& line, int row, ScreenSnapshot* snapsho
     }
     for (int column = 0; column < kScreenColumns; column++) {
         std::string digits = line.substr(column * kHexDigitsPerCell, kHexDigitsPerCell);
-        snapshot->cells[row * kScreenColumns + column].attribute = static_cast<uint8_t>(strtoul(digits.c_str(), nullptr, 16));
+        snapshot->cells[row * kScreenColumns + column].attribute =
+            static_cast<uint8_t>(strtoul(digits.c_str(), nullptr, 16));
     }
     return true;
 }
@@ -81,7 +87,8 @@ bool ParseSnapshot(const std::string& text, ScreenSnapshot* snapshot, std::strin
     std::stringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     const size_t cursorLine = 2 * kScreenRows + 2;
-    if (lines.size() != cursorLine + 1 || !lines[kScreenRows].empty() || !lines[2 * kScreenRows + 1].empty()) {
+    if (lines.size() != cursorLine + 1 || !lines[kScreenRows].empty() ||
+        !lines[2 * kScreenRows + 1].empty()) {
         *error = "not 25 character rows, an empty line, 25 attribute rows, an empty line and the cursor";
         return false;
     }

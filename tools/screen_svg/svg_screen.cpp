@@ -68,11 +68,16 @@ void AppendUtf8(uint32_t c, std::string* out) {
 // A character as XML text: the markup characters escaped, characters XML cannot carry
 // replaced.
 void AppendEscaped(uint32_t c, std::string* out) {
-    if (c == '&') *out += "&amp;";
-    else if (c == '<') *out += "&lt;";
-    else if (c == '>') *out += "&gt;";
-    else if (c < kBlank || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) AppendUtf8(kReplacement, out);
-    else AppendUtf8(c, out);
+    if (c == '&')
+        *out += "&amp;";
+    else if (c == '<')
+        *out += "&lt;";
+    else if (c == '>')
+        *out += "&gt;";
+    else if (c < kBlank || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        AppendUtf8(kReplacement, out);
+    else
+        AppendUtf8(c, out);
 }
 
 bool IsBlank(uint32_t c) { return c == kBlank || c == kNoBreakBlank || c == 0; }
@@ -125,7 +130,9 @@ std::vector<Box> MergeAlong(std::vector<Box> boxes, bool alongRows) {
     return merged;
 }
 
-std::vector<Box> MergeBoxes(const std::vector<Box>& boxes) { return MergeAlong(MergeAlong(boxes, true), false); }
+std::vector<Box> MergeBoxes(const std::vector<Box>& boxes) {
+    return MergeAlong(MergeAlong(boxes, true), false);
+}
 
 // Each row's runs of one background colour.
 std::vector<Box> BackgroundBoxes(const ScreenSnapshot& snapshot) {
@@ -135,8 +142,8 @@ std::vector<Box> BackgroundBoxes(const ScreenSnapshot& snapshot) {
             int colour = BackgroundColour(snapshot.At(row, column).attribute);
             int end = column + 1;
             while (end < kScreenColumns && BackgroundColour(snapshot.At(row, end).attribute) == colour) end++;
-            boxes.push_back(Box{colour, 1, column * kCellWidth, row * kCellHeight, (end - column) * kCellWidth,
-                                kCellHeight});
+            boxes.push_back(Box{colour, 1, column * kCellWidth, row * kCellHeight,
+                                (end - column) * kCellWidth, kCellHeight});
             column = end;
         }
     }
@@ -210,9 +217,10 @@ int BackgroundColour(uint8_t attribute) { return (attribute & kBackgroundBits) >
 
 std::string DrawScreenSvg(const ScreenSnapshot& snapshot) {
     std::string width = Number(kImageWidth), height = Number(kImageHeight);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + width +
-                      "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height + "\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+        width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height + "\">\n";
     // Edges on whole units stay sharp, so neighbouring rectangles show no seam between them.
     svg += "<g shape-rendering=\"crispEdges\">\n" + RectElements(BackgroundBoxes(snapshot)) +
            RectElements(ShapeBoxes(snapshot)) + "</g>\n";

@@ -28,8 +28,10 @@ std::string DriveMap(const HarnessOptions& options) {
 
 int main(int argc, char** argv) {
     HarnessOptions options = ParseHarnessOptions(argc, argv, "zu154-sim");
-    if (options.shellAfter) SetupError("--shell-after needs a command interpreter (zu154-dosbox has DOSBox's)");
-    if (options.floppyGiven) SetupError("--floppy needs a floppy drive of an emulated PC (zu154-qemu has one)");
+    if (options.shellAfter)
+        SetupError("--shell-after needs a command interpreter (zu154-dosbox has DOSBox's)");
+    if (options.floppyGiven)
+        SetupError("--floppy needs a floppy drive of an emulated PC (zu154-qemu has one)");
     std::string script = ReadKeyScriptFile(options.keysFile);
     std::string error;
     if (!SimConsoleStart(script, options.outDir, &error)) SetupError(error);
@@ -43,8 +45,10 @@ int main(int argc, char** argv) {
         if (!DosWorldFreeBytesExact(free.second, &below, &above))
             SetupError("--free " + std::string(1, free.first) + "=" + std::to_string(free.second) +
                        ": DOS reports free space as sectors per cluster x bytes per sector x clusters "
-                       "(each up to 65,535; at most 2147450880 in all), which cannot make this amount; the nearest: " +
-                       std::to_string(below) + (above != 0 ? " and " + std::to_string(above) : std::string()));
+                       "(each up to 65,535; at most 2147450880 in all), which cannot make this amount; the "
+                       "nearest: " +
+                       std::to_string(below) +
+                       (above != 0 ? " and " + std::to_string(above) : std::string()));
         DosWorldSetFreeBytes(free.first, free.second);
     }
     static_assert(kKillAtWrite == kWriteFaultKill, "--fail-write KILL is the world's kill fault");
@@ -55,7 +59,8 @@ int main(int argc, char** argv) {
     const char* outside = DosWorldSetProgramFile(options.release.c_str());
     struct stat release;
     if (outside != nullptr && stat(options.release.c_str(), &release) == 0)
-        SetupError("--release: " + options.release + " lies outside every --drive (the installer refuses its own "
+        SetupError("--release: " + options.release +
+                   " lies outside every --drive (the installer refuses its own "
                    "file outside every drive of DOS_DRIVES, exit 2)");
     DosWorldSetCommandLine(static_cast<int>(options.args.size()), options.args.data());
     PcMachineInit(options.mono);

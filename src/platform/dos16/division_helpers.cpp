@@ -28,9 +28,7 @@ uint64_t __udivmoddi4(uint64_t dividend, uint64_t divisor, uint64_t* remainder) 
     return quotient;
 }
 
-uint64_t __udivdi3(uint64_t dividend, uint64_t divisor) {
-    return __udivmoddi4(dividend, divisor, nullptr);
-}
+uint64_t __udivdi3(uint64_t dividend, uint64_t divisor) { return __udivmoddi4(dividend, divisor, nullptr); }
 
 uint64_t __umoddi3(uint64_t dividend, uint64_t divisor) {
     uint64_t rest;

@@ -11,9 +11,7 @@ struct Registers {
     uint16_t ax, bx, cx, dx, si, di;
 };
 
-uint16_t Near(const void* pointer) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+uint16_t Near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 // The one gate for the ordinary services: the registers in and out, the carry flag.
 __attribute__((noinline)) bool CallDos(Registers& r) {
@@ -97,9 +95,7 @@ DosResult DosExec(const char* program, const uint8_t* commandTail) {
     return {carry, ax};
 }
 
-DosResult DosCreate(const char* path, uint16_t attributes) {
-    return CallWithPath(0x3C00, path, attributes);
-}
+DosResult DosCreate(const char* path, uint16_t attributes) { return CallWithPath(0x3C00, path, attributes); }
 DosResult DosOpen(const char* path, uint8_t access) { return CallWithPath(0x3D00 | access, path); }
 DosResult DosClose(uint16_t handle) { return CallWithHandle(0x3E00, handle); }
 DosResult DosRead(uint16_t handle, void* buffer, uint16_t count) {

@@ -8,10 +8,7 @@ extern "C" {
 
 void* memcpy(void* to, const void* from, size_t count) {
     void* result = to;
-    __asm__ volatile("rep movsb (%%esi), %%es:(%%edi)"
-                     : "+D"(to), "+S"(from), "+c"(count)
-                     :
-                     : "memory");
+    __asm__ volatile("rep movsb (%%esi), %%es:(%%edi)" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
     return result;
 }
 
@@ -28,10 +25,7 @@ void* memmove(void* to, const void* from, size_t count) {
 
 void* memset(void* to, int value, size_t count) {
     void* result = to;
-    __asm__ volatile("rep stosb %%al, %%es:(%%edi)"
-                     : "+D"(to), "+c"(count)
-                     : "a"(value)
-                     : "memory");
+    __asm__ volatile("rep stosb %%al, %%es:(%%edi)" : "+D"(to), "+c"(count) : "a"(value) : "memory");
     return result;
 }
 

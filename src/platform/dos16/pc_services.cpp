@@ -19,9 +19,7 @@ void CallVideo(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
 }  // namespace
 
 uint8_t PcPeekVideo(uint16_t segment, uint16_t offset) { return FarPeek(segment, offset); }
-void PcPokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
-    FarPoke(segment, offset, value);
-}
+void PcPokeVideo(uint16_t segment, uint16_t offset, uint8_t value) { FarPoke(segment, offset, value); }
 
 void PcSetCursorPosition(uint8_t row, uint8_t column) {
     CallVideo(0x0200, 0, 0, static_cast<uint16_t>(row << 8 | column));

@@ -108,8 +108,7 @@ FarAddress GetVector(uint8_t vector) {
 void SetVector(uint8_t vector, FarAddress address) {
     __asm__ volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
                      :
-                     : "a"(static_cast<uint16_t>(0x2500 | vector)), "d"(address.offset),
-                       "r"(address.segment)
+                     : "a"(static_cast<uint16_t>(0x2500 | vector)), "d"(address.offset), "r"(address.segment)
                      : "memory");
 }
 

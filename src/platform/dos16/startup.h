@@ -11,14 +11,14 @@ extern char CopiedProgramPath[];
 // The first steps of every real-mode program here, in assembly: a stack at __stack_top
 // with the upper half of ESP clear (the compiler's code addresses through ESP), the
 // direction flag cleared, and __bss_start to __bss_end zeroed (DOS does not).
-#define ZU_DOS16_CLEAN_START \
+#define ZU_DOS16_CLEAN_START    \
     "movl $__stack_top, %esp\n" \
-    "xorl %ebp, %ebp\n" \
-    "cld\n" \
-    "movw $__bss_start, %di\n" \
-    "movw $__bss_end, %cx\n" \
-    "subw %di, %cx\n" \
-    "xorb %al, %al\n" \
+    "xorl %ebp, %ebp\n"         \
+    "cld\n"                     \
+    "movw $__bss_start, %di\n"  \
+    "movw $__bss_end, %cx\n"    \
+    "subw %di, %cx\n"           \
+    "xorb %al, %al\n"           \
     "rep stosb\n"
 
 // Puts back the Ctrl-Break and critical-error vectors the start-up replaced.

@@ -99,7 +99,8 @@ int OpenBeneath(int root, const char* relative, int flags, int mode) {
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) != 0 ? static_cast<uint64_t>(mode) : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int fd = static_cast<int>(syscall(SYS_openat2, root, relative[0] != 0 ? relative : ".", &how, sizeof how));
+    int fd =
+        static_cast<int>(syscall(SYS_openat2, root, relative[0] != 0 ? relative : ".", &how, sizeof how));
     if (fd >= 0) return fd;
     if (errno == ENOSYS) {
         stepwise = true;

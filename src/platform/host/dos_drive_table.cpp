@@ -25,13 +25,9 @@ int DosDriveOfLetter(char letter) {
     return -1;
 }
 
-bool DosDriveMapped(int drive) {
-    return drive >= 0 && drive < kDriveCount && dosDrives[drive].mapped;
-}
+bool DosDriveMapped(int drive) { return drive >= 0 && drive < kDriveCount && dosDrives[drive].mapped; }
 
-int DosCurrentDriveIndex() {
-    return currentDrive;
-}
+int DosCurrentDriveIndex() { return currentDrive; }
 
 void DosSetCurrentDriveIndex(int drive) {
     if (DosDriveMapped(drive)) currentDrive = drive;
@@ -49,8 +45,7 @@ int DosDriveOfHostPath(const char* hostPath, const char** rest) {
     for (int d = 0; d < kDriveCount; d++) {
         if (!dosDrives[d].mapped) continue;
         size_t n = StringLength(dosDrives[d].root);
-        bool inside = StartsWith(hostPath, dosDrives[d].root, n) &&
-                      (hostPath[n] == 0 || hostPath[n] == '/');
+        bool inside = StartsWith(hostPath, dosDrives[d].root, n) && (hostPath[n] == 0 || hostPath[n] == '/');
         if (inside && (best < 0 || n > bestLength)) {
             best = d;
             bestLength = n;

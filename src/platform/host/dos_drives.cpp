@@ -26,8 +26,7 @@ const int kDirectoryBufferSize = 64;
 
 // bytes as sectors per cluster x bytes per sector x clusters, each at most 65,535, when
 // it can be said exactly; false when it cannot.
-bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector,
-                         uint16_t* clusters) {
+bool SplitExactly(uint32_t bytes, uint16_t* sectorsPerCluster, uint16_t* bytesPerSector, uint16_t* clusters) {
     if (bytes == 0) {
         *sectorsPerCluster = kClusterSectors;
         *bytesPerSector = kSectorBytes;
@@ -82,8 +81,7 @@ void DosWorldSetFreeBytes(char driveLetter, uint32_t bytes) {
     int drive = (driveLetter | 0x20) - 'a';
     if (drive < 0 || drive >= kDriveCount) return;
     DosDiskFree* figure = &dosDrives[drive].freeBytes;
-    DosSplitFreeBytes(bytes, &figure->sectorsPerCluster, &figure->bytesPerSector,
-                      &figure->freeClusters);
+    DosSplitFreeBytes(bytes, &figure->sectorsPerCluster, &figure->bytesPerSector, &figure->freeClusters);
     figure->totalClusters = kMaxRegister;
     dosDrives[drive].freeBytesSet = true;
 }
@@ -166,8 +164,7 @@ DosResult DosChangeDirectory(const char* path) {
     DosPath p;
     uint16_t error = DosResolvePath(path, &p);
     if (error == kDosAccessDenied) return {true, error};  // it leads outside the drive
-    if (error != 0 || !p.exists || !S_ISDIR(p.st.st_mode) || path[0] == 0)
-        return {true, kDosPathNotFound};
+    if (error != 0 || !p.exists || !S_ISDIR(p.st.st_mode) || path[0] == 0) return {true, kDosPathNotFound};
     DosSetDriveDirectory(p.drive, p.relative);
     return {false, 0};
 }

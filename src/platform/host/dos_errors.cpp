@@ -10,13 +10,22 @@ const uint16_t kDosInvalidFunction = 1;
 
 uint16_t DosErrorOfErrno(int error) {
     switch (error) {
-    case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: return kDosPathNotFound;
-    case EMFILE: case ENFILE: return kDosTooManyOpenFiles;
-    case EBADF: return kDosInvalidHandle;
-    case EXDEV: return kDosNotSameDevice;
-    case EINVAL: return kDosInvalidFunction;
-    default: return kDosAccessDenied;
+        case ENOENT:
+            return kDosFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return kDosPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kDosTooManyOpenFiles;
+        case EBADF:
+            return kDosInvalidHandle;
+        case EXDEV:
+            return kDosNotSameDevice;
+        case EINVAL:
+            return kDosInvalidFunction;
+        default:
+            return kDosAccessDenied;
     }
 }
 

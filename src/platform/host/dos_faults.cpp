@@ -6,7 +6,7 @@ struct WriteFault {
     int hostErrno;
     uint16_t written;
     bool lasting;
-    bool hit;       // it has hit and lasts: every later write gets nothing written
+    bool hit;  // it has hit and lasts: every later write gets nothing written
 };
 
 namespace {

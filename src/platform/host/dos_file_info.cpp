@@ -31,14 +31,13 @@ uint8_t StoredHiddenAndSystem(int fd) {
     if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
     text[n] = 0;
     unsigned value = 0;
-    for (int i = 2; HexDigit(text[i]) >= 0; i++) value = value * 16 + static_cast<unsigned>(HexDigit(text[i]));
+    for (int i = 2; HexDigit(text[i]) >= 0; i++)
+        value = value * 16 + static_cast<unsigned>(HexDigit(text[i]));
     return static_cast<uint8_t>(value) & kHiddenAndSystem;
 }
 }  // namespace
 
-bool DosIsReadOnly(const struct stat* st) {
-    return S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0;
-}
+bool DosIsReadOnly(const struct stat* st) { return S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0; }
 
 uint8_t DosAttributesOf(int fd, const struct stat* st) {
     uint8_t attributes = StoredHiddenAndSystem(fd);
@@ -59,8 +58,7 @@ uint16_t DosAttributesAt(int drive, const char* relative, struct stat* st, uint8
 namespace {
 uint16_t StoreHiddenAndSystem(const char* hostPath, uint8_t bits) {
     if (bits == 0) {
-        if (removexattr(hostPath, kDosAttributeName) != 0 && errno != ENODATA &&
-            errno != ENOTSUP)
+        if (removexattr(hostPath, kDosAttributeName) != 0 && errno != ENODATA && errno != ENOTSUP)
             return DosLastError();
         return 0;
     }
@@ -80,7 +78,8 @@ uint16_t DosApplyAttributes(int fd, const struct stat* st, uint8_t attributes) {
     bool textChanges = StoredHiddenAndSystem(fd) != bits;
     if (!S_ISREG(st->st_mode)) return textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
     mode_t mode = st->st_mode & 07777;
-    mode_t wanted = (attributes & kAttrReadOnly) != 0 ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+    mode_t wanted =
+        (attributes & kAttrReadOnly) != 0 ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
     mode_t during = textChanges ? (mode | S_IWUSR) : mode;
     if (during != mode && chmod(hostPath, during) != 0) return DosLastError();
     uint16_t error = textChanges ? StoreHiddenAndSystem(hostPath, bits) : 0;
@@ -147,8 +146,8 @@ DosResult DosSetAttributes(const char* path, uint16_t attributes) {
     // A FIFO or a device is no DOS file; and a file with more links than this name (DOS has
     // none) would have its mode changed under every other name too, outside the drive as
     // well: neither is changed.
-    if ((attributes & (kAttrVolume | kAttrDirectory)) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
-        (S_ISREG(st.st_mode) && st.st_nlink > 1))
+    if ((attributes & (kAttrVolume | kAttrDirectory)) != 0 ||
+        (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) || (S_ISREG(st.st_mode) && st.st_nlink > 1))
         error = kDosAccessDenied;
     if (error == 0) error = DosApplyAttributes(fd, &st, static_cast<uint8_t>(attributes));
     close(fd);

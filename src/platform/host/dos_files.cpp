@@ -36,8 +36,8 @@ struct OpenFile {
     int fd;
     bool mayRead;
     bool mayWrite;
-    bool changed;  // written or stamped: close flushes it
-    bool stamped;  // 5701h set the date and time: they hold at close, as in DOS
+    bool changed;            // written or stamped: close flushes it
+    bool stamped;            // 5701h set the date and time: they hold at close, as in DOS
     bool writtenSinceStamp;  // only then must close set them again
     struct timespec stamp;
 };
@@ -267,12 +267,15 @@ DosResult DosWrite(uint16_t handle, const void* buffer, uint16_t count) {
 DosResult DosSeek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) {
     OpenFile* file = FileOfHandle(handle);
     if (file == nullptr) return Failure(kDosInvalidHandle);
-    int whence = origin == kSeekFromStart ? SEEK_SET : origin == kSeekFromCurrent ? SEEK_CUR
-                 : origin == kSeekFromEnd ? SEEK_END : -1;
+    int whence = origin == kSeekFromStart     ? SEEK_SET
+                 : origin == kSeekFromCurrent ? SEEK_CUR
+                 : origin == kSeekFromEnd     ? SEEK_END
+                                              : -1;
     if (whence < 0) return Failure(DosErrorOfErrno(EINVAL));
     // From the start CX:DX is unsigned; from the current position or the end, signed.
     uint32_t distance = static_cast<uint32_t>(high) << 16 | low;
-    off_t offset = whence == SEEK_SET ? static_cast<off_t>(distance) : static_cast<off_t>(static_cast<int32_t>(distance));
+    off_t offset = whence == SEEK_SET ? static_cast<off_t>(distance)
+                                      : static_cast<off_t>(static_cast<int32_t>(distance));
     off_t at = lseek(file->fd, offset, whence);
     if (at < 0) return Failure(DosLastError());
     return Success(static_cast<uint16_t>(at & 0xFFFF));

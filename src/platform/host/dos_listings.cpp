@@ -32,13 +32,13 @@ const uint32_t kNoSlot = UINT32_MAX;  // what a look-up gives for a name not lis
 struct Listing {
     bool kept;
     int drive;
-    char* names;      // the entries' names one after another, each with its NUL
-    size_t length;    // bytes of names used (a deleted name's bytes stay till the next read)
+    char* names;    // the entries' names one after another, each with its NUL
+    size_t length;  // bytes of names used (a deleted name's bytes stay till the next read)
     size_t capacity;
     uint32_t* slots;  // the index, a power of two of them
     uint32_t slotCount;
-    uint32_t used;    // slots not free: names and removed ones
-    struct stat st;   // the directory's, when it was read
+    uint32_t used;   // slots not free: names and removed ones
+    struct stat st;  // the directory's, when it was read
     char directory[kHostPathMax];
 };
 
@@ -111,7 +111,8 @@ bool AddName(Listing* listing, const char* name) {
 uint32_t SlotOfName(const Listing* listing, const char* name) {
     uint32_t found = kNoSlot;
     uint32_t mask = listing->slotCount - 1;
-    for (uint32_t slot = CaseBlindHash(name) & mask; listing->slots[slot] != kFreeSlot; slot = (slot + 1) & mask) {
+    for (uint32_t slot = CaseBlindHash(name) & mask; listing->slots[slot] != kFreeSlot;
+         slot = (slot + 1) & mask) {
         if (!HoldsName(listing, slot)) continue;
         const char* entry = NameOfSlot(listing, slot);
         if (CompareStrings(entry, name) == 0) return slot;

@@ -10,12 +10,12 @@
 // The small members first: near the start of the structure they are reached with short
 // offsets, which makes every function that looks at them smaller.
 struct DosPath {
-    int drive;     // 0 = A:
-    bool named;    // ends in a name (false for a root, a drive alone, '.' or '..')
-    bool exists;   // the thing named exists; st describes it
+    int drive;    // 0 = A:
+    bool named;   // ends in a name (false for a root, a drive alone, '.' or '..')
+    bool exists;  // the thing named exists; st describes it
     struct stat st;
-    char host[kHostPathMax];       // the host path, to show; access goes by relative
-    char relative[kHostPathMax];   // the same under the drive's root: host names, '/' between
+    char host[kHostPathMax];      // the host path, to show; access goes by relative
+    char relative[kHostPathMax];  // the same under the drive's root: host names, '/' between
 };
 
 // 0 when every directory on the way exists (the last component need not), else

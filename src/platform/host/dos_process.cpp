@@ -130,16 +130,14 @@ uint16_t StartAndWait(int directory, int program, char** arguments, char** envir
         if (fchdir(directory) == 0) {
             fexecve(program, arguments, environment);
             // A script's interpreter reads it through /dev/fd: that descriptor must stay open.
-            if (errno == ENOENT && fcntl(program, F_SETFD, 0) == 0)
-                fexecve(program, arguments, environment);
+            if (errno == ENOENT && fcntl(program, F_SETFD, 0) == 0) fexecve(program, arguments, environment);
         }
         childStartErrno = errno;
         _exit(127);
     }
     if (child < 0) return DosLastError();
     int status;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return childStartErrno != 0 ? DosErrorOfErrno(childStartErrno) : 0;
 }
 }  // namespace

@@ -36,7 +36,7 @@ struct Search {
     uint8_t attributes;
     struct dirent** names;  // the matching names in host-name order (from scandirat)
     int count;
-    int next;               // the next of them to return
+    int next;                      // the next of them to return
     char directory[kHostPathMax];  // below the drive's root, as DosPath::relative
 };
 
@@ -101,8 +101,7 @@ bool AttributesAllowed(uint8_t fileAttributes, uint8_t searchAttributes) {
     return (fileAttributes & kExcludingAttributes & ~searchAttributes) == 0;
 }
 
-void FillDta(DosFindData* dta, const char* hostName, uint8_t attributes,
-                    const struct stat* st) {
+void FillDta(DosFindData* dta, const char* hostName, uint8_t attributes, const struct stat* st) {
     dta->attribute = attributes;
     DosStampOf(st->st_mtime, &dta->time, &dta->date);
     dta->size = st->st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st->st_size);

@@ -55,7 +55,7 @@ bool HasWildcards(const char* s) {
 }
 
 bool IsRefusedInDosNames(unsigned char c) {
-    return c < ' ' || FindCharacter("\"*+,/:;<=>?[\\]|", char(c)) != nullptr;
+    return c < ' ' || FindCharacter("\"*+,/:;<=>?[\\]|", static_cast<char>(c)) != nullptr;
 }
 
 const char* LastSlash(const char* s) {

@@ -125,8 +125,7 @@ const char* DosWorldInit(const char* driveMap) {
 
 bool DosWorldSetCurrent(const char* dosPath) {
     DosPath path;
-    if (DosResolvePath(dosPath, &path) != 0 || !path.exists || !S_ISDIR(path.st.st_mode))
-        return false;
+    if (DosResolvePath(dosPath, &path) != 0 || !path.exists || !S_ISDIR(path.st.st_mode)) return false;
     DosSetCurrentDriveIndex(path.drive);
     DosSetDriveDirectory(path.drive, path.relative);
     return true;

@@ -54,8 +54,8 @@ int Utf8Length(uint8_t lead) {
 
 // The letter keys common to CSI and SS3: cursor keys, Home, End and F1-F4.
 const char kLetterFinals[] = "ABCDHFPQRS";
-const uint8_t kLetterScans[] = {kScanUp,   kScanDown, kScanRight, kScanLeft,  kScanHome,
-                                kScanEnd,  kScanF1,   kScanF1 + 1, kScanF1 + 2, kScanF1 + 3};
+const uint8_t kLetterScans[] = {kScanUp,  kScanDown, kScanRight,  kScanLeft,   kScanHome,
+                                kScanEnd, kScanF1,   kScanF1 + 1, kScanF1 + 2, kScanF1 + 3};
 
 uint8_t LetterKey(uint8_t final) {
     for (int i = 0; kLetterFinals[i] != 0; i++)
@@ -65,15 +65,12 @@ uint8_t LetterKey(uint8_t final) {
 
 // ESC [ n ~ and ESC [ n ; m ~ (the modifier is ignored), by n.
 const uint8_t kTildeScans[] = {
-    kNoKey,      kScanHome,   kScanIns,    kScanDel,    kScanEnd,    kScanPgUp,
-    kScanPgDn,   kScanHome,   kScanEnd,    kNoKey,      kNoKey,      kScanF1,
-    kScanF1 + 1, kScanF1 + 2, kScanF1 + 3, kScanF1 + 4, kNoKey,      kScanF6,
-    kScanF6 + 1, kScanF6 + 2, kScanF6 + 3, kScanF6 + 4,
+    kNoKey,   kScanHome, kScanIns,    kScanDel,    kScanEnd,    kScanPgUp,   kScanPgDn,   kScanHome,
+    kScanEnd, kNoKey,    kNoKey,      kScanF1,     kScanF1 + 1, kScanF1 + 2, kScanF1 + 3, kScanF1 + 4,
+    kNoKey,   kScanF6,   kScanF6 + 1, kScanF6 + 2, kScanF6 + 3, kScanF6 + 4,
 };
 
-uint8_t TildeKey(int n) {
-    return n < static_cast<int>(sizeof kTildeScans) ? kTildeScans[n] : kNoKey;
-}
+uint8_t TildeKey(int n) { return n < static_cast<int>(sizeof kTildeScans) ? kTildeScans[n] : kNoKey; }
 
 // A complete CSI sequence: held[2..heldCount) are its parameter bytes.
 uint8_t CsiKey(const KeyDecoder* d, uint8_t final) {
@@ -95,8 +92,10 @@ uint8_t LinuxConsoleKey(uint8_t final) {
 }
 
 void Hold(KeyDecoder* d, uint8_t b) {
-    if (d->heldCount < kKeySequenceLimit) d->held[d->heldCount++] = b;
-    else d->overlong = true;
+    if (d->heldCount < kKeySequenceLimit)
+        d->held[d->heldCount++] = b;
+    else
+        d->overlong = true;
 }
 
 void Release(KeyDecoder* d) {
@@ -209,15 +208,17 @@ void DecodeSingleByte(KeyDecoder* d, uint8_t b) {
 }
 
 void DecodeByte(KeyDecoder* d, uint8_t b) {
-    if (d->heldCount == 0) DecodeSingleByte(d, b);
-    else if (d->held[0] == kEsc) ContinueEscape(d, b);
-    else ContinueUtf8(d, b);
+    if (d->heldCount == 0)
+        DecodeSingleByte(d, b);
+    else if (d->held[0] == kEsc)
+        ContinueEscape(d, b);
+    else
+        ContinueUtf8(d, b);
 }
 
 }  // namespace
 
-void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnter,
-                    DecoderClock clock) {
+void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnter, DecoderClock clock) {
     decoder->sink = sink;
     decoder->clock = clock;
     decoder->lastByteMs = 0;

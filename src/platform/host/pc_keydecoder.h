@@ -26,14 +26,13 @@ struct KeyDecoder {
     int64_t lastByteMs;    // when the last byte was fed
     bool lineFeedIsEnter;  // input that is not a terminal: LF (and CR LF) is one Enter
     bool afterCarriageReturn;
-    bool overlong;         // the held escape sequence outgrew the buffer
-    bool altCharacter;     // the held UTF-8 character came after an Esc: an Alt key
-    int heldCount;         // bytes of an escape sequence or UTF-8 character not yet complete
+    bool overlong;      // the held escape sequence outgrew the buffer
+    bool altCharacter;  // the held UTF-8 character came after an Esc: an Alt key
+    int heldCount;      // bytes of an escape sequence or UTF-8 character not yet complete
     uint8_t held[kKeySequenceLimit];
 };
 
-void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnter,
-                    DecoderClock clock);
+void KeyDecoderInit(KeyDecoder* decoder, KeystrokeSink sink, bool lineFeedIsEnter, DecoderClock clock);
 // Decodes bytes as they arrive; a sequence may be split across calls.
 void KeyDecoderFeed(KeyDecoder* decoder, const uint8_t* bytes, int count);
 // Milliseconds until what is held counts as ended (0 when that is due); -1 when nothing is.

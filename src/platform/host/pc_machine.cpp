@@ -47,9 +47,7 @@ bool scanCodeDue;
 uint8_t dueScanCode;
 
 // Only the installed adapter decodes its segment; the other one has no memory behind it.
-uint8_t* SegmentMemory(uint16_t segment) {
-    return segment == PcMachineActiveSegment() ? video : nullptr;
-}
+uint8_t* SegmentMemory(uint16_t segment) { return segment == PcMachineActiveSegment() ? video : nullptr; }
 
 void NoteScreenActivity() {
     lastCallEmptyCheck = false;
@@ -211,9 +209,7 @@ void PcMachineType(uint16_t keystroke) {
 int PcMachinePendingCount() { return pendingCount; }
 int PcMachineBufferCount() { return bufferCount; }
 
-uint16_t PcMachineBufferAt(int index) {
-    return buffer[(bufferHead + index) % kBufferSize];
-}
+uint16_t PcMachineBufferAt(int index) { return buffer[(bufferHead + index) % kBufferSize]; }
 
 uint16_t PcMachineActiveSegment() { return mono ? kMonoVideoSegment : kColourVideoSegment; }
 

@@ -84,8 +84,10 @@ void PutMonoChange(int from, uint8_t to, RenderOutput* out) {
 }
 
 void PutAttributeChange(int from, uint8_t to, bool monochrome, RenderOutput* out) {
-    if (monochrome) PutMonoChange(from, to, out);
-    else PutColourChange(from, to, out);
+    if (monochrome)
+        PutMonoChange(from, to, out);
+    else
+        PutColourChange(from, to, out);
 }
 
 // CSI n and its final byte, the count left out when it is 1.
@@ -116,8 +118,10 @@ void PutRelativeMove(const RenderShadow* shadow, int row, int column, RenderOutp
     if (row > shadow->row) PutRelative(row - shadow->row, "B", out);
     if (row < shadow->row) PutRelative(shadow->row - row, "A", out);
     if (column > from) PutRelative(column - from, "C", out);
-    if (column == from - 1) RenderPutString(out, "\b");
-    else if (column < from) PutRelative(from - column, "D", out);
+    if (column == from - 1)
+        RenderPutString(out, "\b");
+    else if (column < from)
+        PutRelative(from - column, "D", out);
 }
 
 // The shortest move there, into move (a scratch buffer): nothing, a relative or an
@@ -359,8 +363,10 @@ void RenderResizeRequest(RenderShadow* shadow, int columns, int rows, RenderOutp
     RenderPutNumber(out, rows);
     RenderPutString(out, ")");
     // One line where it fits, else the way out on the next line.
-    if (columns < kResizeRequestLongest) RenderPutString(out, "\x1b[2;1H");
-    else RenderPutString(out, " ");
+    if (columns < kResizeRequestLongest)
+        RenderPutString(out, "\x1b[2;1H");
+    else
+        RenderPutString(out, " ");
     RenderPutString(out, kResizeRequestEnd);
     RenderPutString(out, kEndUpdate);
     RenderInvalidate(shadow);
@@ -384,7 +390,8 @@ void RenderTextLines(const RenderCharset& charset, const uint8_t* cells, int row
     for (int row = 0; row < rowCount && row < kRenderRows; row++) {
         const uint8_t* line = cells + row * kBytesPerRow;
         int length = columns < kRenderColumns ? columns : kRenderColumns;
-        while (length > 0 && (line[(length - 1) * kBytesPerCell] == ' ' || line[(length - 1) * kBytesPerCell] == 0))
+        while (length > 0 &&
+               (line[(length - 1) * kBytesPerCell] == ' ' || line[(length - 1) * kBytesPerCell] == 0))
             length--;
         for (int column = 0; column < length; column++)
             RenderPutString(out, RenderGlyphText(charset, line[column * kBytesPerCell]));

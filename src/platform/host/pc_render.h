@@ -47,7 +47,7 @@ struct RenderCharset {
 // What the terminal shows of ours, as far as the renderer knows.
 const int kRenderUnknown = -1;
 struct RenderShadow {
-    bool valid;       // false: the next update clears the terminal and draws every cell
+    bool valid;  // false: the next update clears the terminal and draws every cell
     bool monochrome;
     int attribute;    // the attribute the terminal's SGR state draws, or kRenderUnknown
     int row, column;  // the terminal's cursor, or kRenderUnknown

@@ -19,7 +19,7 @@ const int kScreenIntervalMs = 20;  // the screen follows the program's work at m
 const int kReadChunk = 256;
 const uint8_t kEnter = 13;
 const uint8_t kDelete = 127;
-const uint16_t kEsc = 27;    // keystrokes as the decoder gives them: the character, scan code 0
+const uint16_t kEsc = 27;  // keystrokes as the decoder gives them: the character, scan code 0
 const uint16_t kCtrlC = 3;
 const uint8_t kExitLeftAtRequest = 0;
 const uint8_t kExitInterrupted = 130;  // 128 + SIGINT
@@ -98,7 +98,8 @@ void AskForScreenSizeOnce() {
     if (sizeChecked) return;
     sizeChecked = true;
     if (!TerminalFits())
-        RenderAskWindowSize(AtLeast(terminalColumns, kRenderColumns), AtLeast(terminalRows, kRenderRows), &output);
+        RenderAskWindowSize(AtLeast(terminalColumns, kRenderColumns), AtLeast(terminalRows, kRenderRows),
+                            &output);
 }
 
 void DrawImage(const ScreenImage& image) {
@@ -155,9 +156,7 @@ void ReadInput() {
     } while (!TtyInputIsTerminal() && PcMachinePendingCount() == 0);
 }
 
-void WriteString(const char* s) {
-    RenderPutString(&output, s);
-}
+void WriteString(const char* s) { RenderPutString(&output, s); }
 
 // Keystrokes the program left in the keyboard buffer: written at the cursor as text, where
 // DOS would echo them at its prompt, Enter as a line end. They are never typed into the
@@ -199,7 +198,8 @@ void Finish() {
             // It does not fit: its rows down to the cursor, cut to the terminal's width so
             // that nothing wraps, on a cleared screen; the shell goes on below them.
             RenderClearScreen(&shadow, &output);
-            RenderTextLines(shadow.charset, PcMachineActiveVideo(), LineModeRowCount(), terminalColumns, &output);
+            RenderTextLines(shadow.charset, PcMachineActiveVideo(), LineModeRowCount(), terminalColumns,
+                            &output);
         }
     } else {
         int rows = PcMachineScreenDrawn() ? kRenderRows : LineModeRowCount();

@@ -14,8 +14,8 @@ const int kHeaderBytes = 12;
 const int kLegacyMagic = 0432;
 const int kExtendedMagic = 01036;
 // Positions of the string capabilities in a compiled entry.
-const int kEnterLineDrawing = 25;  // smacs
-const int kExitLineDrawing = 38;   // rmacs
+const int kEnterLineDrawing = 25;   // smacs
+const int kExitLineDrawing = 38;    // rmacs
 const int kLineDrawingPairs = 146;  // acsc
 
 const char kSystemFolders[] = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
@@ -43,7 +43,8 @@ int ReadEntry(const char* folders, const char* term) {
         int size = 0;
         int file = end == start ? -1 : open(path, O_RDONLY | O_CLOEXEC);
         if (file >= 0) {
-            for (ssize_t got; size < kMaxEntryBytes && (got = read(file, entry + size, kMaxEntryBytes - size)) > 0;)
+            for (ssize_t got;
+                 size < kMaxEntryBytes && (got = read(file, entry + size, kMaxEntryBytes - size)) > 0;)
                 size += static_cast<int>(got);
             close(file);
         }
@@ -64,7 +65,8 @@ void CopyCapability(int offsets, int strings, int table, int tableBytes, int ind
     int offset = Short(offsets + index * 2);
     if (offset >= tableBytes) return;  // absent (FFFFh), cancelled (FFFEh) or outside the table
     int length = 0;
-    for (const uint8_t* c = entry + table + offset; *c != 0 && length < room - 1 && c < entry + table + tableBytes; c++)
+    for (const uint8_t* c = entry + table + offset;
+         *c != 0 && length < room - 1 && c < entry + table + tableBytes; c++)
         out[length++] = static_cast<char>(*c);
     out[length] = 0;
 }
@@ -109,8 +111,10 @@ void TerminfoLineDrawing(const char* term, RenderCharset* charset) {
     int table = offsets + strings * 2;
     if (table + tableBytes > size) return;
     CopyCapability(offsets, strings, table, tableBytes, kLineDrawingPairs, pairs, sizeof pairs);
-    CopyCapability(offsets, strings, table, tableBytes, kEnterLineDrawing, charset->enterLineDrawing, kRenderModeLength);
-    CopyCapability(offsets, strings, table, tableBytes, kExitLineDrawing, charset->exitLineDrawing, kRenderModeLength);
+    CopyCapability(offsets, strings, table, tableBytes, kEnterLineDrawing, charset->enterLineDrawing,
+                   kRenderModeLength);
+    CopyCapability(offsets, strings, table, tableBytes, kExitLineDrawing, charset->exitLineDrawing,
+                   kRenderModeLength);
     if (pairs[0] == 0 || charset->exitLineDrawing[0] == 0) pairs[0] = charset->enterLineDrawing[0] = 0;
     if (charset->enterLineDrawing[0] == 0) return;
     for (int i = 0; pairs[i] != 0 && pairs[i + 1] != 0; i += 2) {

@@ -28,8 +28,8 @@ const char kClearScreen[] = "\x1b[H\x1b[2J";
 
 // Every signal whose default action ends the process, besides the real-time ones. SIGXFSZ
 // is not here: the DOS world ignores it, so a file-size limit is a failed write.
-const uint8_t kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
+const uint8_t kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                                   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 bool inputIsTerminal;
@@ -167,7 +167,8 @@ void TtyTakeOver() {
     // Every real-time signal the kernel has: SIGRTMIN and SIGRTMAX would each cost a C
     // library call, and the few at the start that the C library keeps for itself are
     // refused by sigaction, so trying them changes nothing.
-    for (int signal = __SIGRTMIN; signal <= __SIGRTMAX; signal++) HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
+    for (int signal = __SIGRTMIN; signal <= __SIGRTMAX; signal++)
+        HandleUnlessIgnored(signal, OnEndingSignal, SA_NODEFER);
     HandleUnlessIgnored(SIGTSTP, OnStop, SA_NODEFER);
     InstallHandler(SIGWINCH, OnResize, 0);
     InstallHandler(SIGCONT, OnContinue, 0);
@@ -178,7 +179,6 @@ bool TtyInputIsTerminal() { return inputIsTerminal; }
 bool TtyOutputIsTerminal() { return outputIsTerminal; }
 
 void TtyRawMode() { TakeRawMode(); }
-
 
 void TtyRestore() { RestoreNow(); }
 void TtyRestoreClearing() { RestoreClearing(); }
@@ -220,8 +220,7 @@ bool TtyWaitForInput(int timeoutMs) {
 
 bool TtyWindowSize(int* columns, int* rows) {
     winsize size = {};
-    if (ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
-        return false;
+    if (ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
     *columns = size.ws_col;
     *rows = size.ws_row;
     return true;

@@ -45,7 +45,9 @@ bool Refill(TextFile& file) {
 
 // True when a byte is ready at file.position, refilling the buffer as needed; the test of
 // the buffer is made where the bytes are read, so that a byte costs no call.
-[[gnu::always_inline]] inline bool ByteReady(TextFile& file) { return file.position < file.filled || Refill(file); }
+[[gnu::always_inline]] inline bool ByteReady(TextFile& file) {
+    return file.position < file.filled || Refill(file);
+}
 
 bool TextFileAtEnd(TextFile& file) {
     return !ByteReady(file) || file.buffer[file.position] == kEndOfFileMark;

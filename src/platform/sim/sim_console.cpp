@@ -38,8 +38,8 @@ bool SimConsoleStart(const std::string& script, const std::string& outDir, std::
         KeyScriptStep step = KeyScriptNext(&reader);
         if (step.kind == kStepEnd) break;
         if (step.kind == kStepError) {
-            *error = "key script line " + std::to_string(step.line) + ": bad token '" +
-                     step.text + "': " + step.problem;
+            *error = "key script line " + std::to_string(step.line) + ": bad token '" + step.text +
+                     "': " + step.problem;
             return false;
         }
     }

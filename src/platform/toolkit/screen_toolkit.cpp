@@ -113,8 +113,7 @@ void ClearWindow() {
 }
 
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
-    if (left < 1 || top < 1 || left > right || top > bottom || right > kScreenColumns ||
-        bottom > kScreenRows)
+    if (left < 1 || top < 1 || left > right || top > bottom || right > kScreenColumns || bottom > kScreenRows)
         return;
     windowLeft = left;
     windowTop = top;

@@ -26,17 +26,18 @@ std::vector<uint8_t> Memory(uint16_t segment) {
 // A machine with the display given, the toolkit and the display detection done.
 class CellWriterTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        zu::StartScreen(GetParam());
-    }
+    void SetUp() override { zu::StartScreen(GetParam()); }
     bool Mono() const { return GetParam(); }
     uint16_t Segment() const { return PcMachineActiveSegment(); }
     std::string RowText(int row, int column = 0, int count = 80) const {
         std::string s;
-        for (int c = column; c < column + count; c++) s += static_cast<char>(PcPeekVideo(Segment(), row * kBytesPerRow + c * 2));
+        for (int c = column; c < column + count; c++)
+            s += static_cast<char>(PcPeekVideo(Segment(), row * kBytesPerRow + c * 2));
         return s;
     }
-    uint8_t AttributeAt(int row, int column) const { return PcPeekVideo(Segment(), row * kBytesPerRow + column * 2 + 1); }
+    uint8_t AttributeAt(int row, int column) const {
+        return PcPeekVideo(Segment(), row * kBytesPerRow + column * 2 + 1);
+    }
 };
 
 TEST_P(CellWriterTest, DetectsTheDisplayFromTheEquipmentWord) {
@@ -51,12 +52,14 @@ struct StyleCase {
 };
 TEST_P(CellWriterTest, MapsStylesForTheDisplay) {
     const StyleCase cases[] = {
-        {StyleText, 3, 7},   {StyleEmphasis, 14, 15}, {StyleInverse, 112, 112}, {StylePlain, 7, 7},
-        {0x1F, 0x1F, 0x1F},  {0, 0, 0},               {130, 130, 130},          {133, 133, 133},
-        {211, 211, 211},     {213, 213, 213},
+        {StyleText, 3, 7},  {StyleEmphasis, 14, 15}, {StyleInverse, 112, 112},
+        {StylePlain, 7, 7}, {0x1F, 0x1F, 0x1F},      {0, 0, 0},
+        {130, 130, 130},    {133, 133, 133},         {211, 211, 211},
+        {213, 213, 213},
     };
     for (const StyleCase& c : cases)
-        EXPECT_EQ(StyleToAttribute(c.style), Mono() ? c.mono : c.colour) << "style " << static_cast<int>(c.style);
+        EXPECT_EQ(StyleToAttribute(c.style), Mono() ? c.mono : c.colour)
+            << "style " << static_cast<int>(c.style);
 }
 
 TEST_P(CellWriterTest, WritesIntoTheSegmentTheDisplayShows) {

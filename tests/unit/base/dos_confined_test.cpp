@@ -11,9 +11,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 
@@ -37,8 +37,8 @@ std::string TreeOf(const std::string& folder) {
         char attribute[32] = "";
         ssize_t n = lgetxattr(name.c_str(), "user.DOSATTRIB", attribute, sizeof attribute - 1);
         attribute[n > 0 ? n : 0] = 0;
-        tree += name.substr(folder.size()) + " mode " + std::to_string(st.st_mode) + " attr '" +
-                attribute + "'";
+        tree +=
+            name.substr(folder.size()) + " mode " + std::to_string(st.st_mode) + " attr '" + attribute + "'";
         if (S_ISREG(st.st_mode)) tree += " '" + ReadFile(name) + "'";
         tree += "\n";
     }
@@ -126,34 +126,37 @@ const Operation kOperations[] = {
     {"RenameOutOfTheDrive", [](DosConfined&) { return DosRename("C:\\A.TXT", "C:\\OUTDIR\\A.TXT"); }},
     {"GetAttributes", [](DosConfined&) { return DosGetAttributes("C:\\OUT.TXT"); }},
     {"ClearReadOnly", [](DosConfined&) { return DosSetAttributes("C:\\RO.TXT", 0); }},
-    {"SetHiddenAndSystem", [](DosConfined&) { return DosSetAttributes("C:\\OUT.TXT", kAttrHidden | kAttrSystem); }},
+    {"SetHiddenAndSystem",
+     [](DosConfined&) { return DosSetAttributes("C:\\OUT.TXT", kAttrHidden | kAttrSystem); }},
     {"MakeDirectoryInLinkedFolder", [](DosConfined&) { return DosMakeDirectory("C:\\OUTDIR\\SUB"); }},
     {"ChangeIntoLinkedFolder", [](DosConfined&) { return DosChangeDirectory("C:\\OUTDIR"); }},
     {"SearchLinkedFolder", [](DosConfined&) { return FindFirst("C:\\OUTDIR\\*.*"); }},
     {"FindLinkByItsName", [](DosConfined&) { return FindFirst("C:\\RO.TXT"); }, false, kDosNoMoreFiles},
     {"RunLinkedProgram", [](DosConfined&) { return Exec("C:\\PROG.SH"); }},
-    {"RunInCurrentDirNowALink", [](DosConfined& t) {
+    {"RunInCurrentDirNowALink",
+     [](DosConfined& t) {
          DosChangeDirectory("C:\\WORK");
          t.ReplaceWithLinkOutside("WORK");
          return Exec("C:\\INPROG.SH");
      }},
     // The link in the middle of the path: neither the first component nor the last.
-    {"OpenInCurrentDirBelowALink", [](DosConfined& t) {
+    {"OpenInCurrentDirBelowALink",
+     [](DosConfined& t) {
          DosChangeDirectory("C:\\SUB\\WORK\\DEEP");
          t.ReplaceWithLinkOutside("SUB/WORK");
          return DosOpen("VICTIM.TXT", kOpenReadOnly);
      }},
     {"OpenInsideLink", [](DosConfined&) { return DosOpen("C:\\IN.TXT", kOpenReadOnly); }, true},
     {"OpenLinkThatClimbsInside", [](DosConfined&) { return DosOpen("C:\\UPIN.TXT", kOpenReadOnly); }, true},
-    {"OpenInInsideLinkedFolder", [](DosConfined&) { return DosOpen("C:\\INDIR\\B.TXT", kOpenReadOnly); }, true},
+    {"OpenInInsideLinkedFolder", [](DosConfined&) { return DosOpen("C:\\INDIR\\B.TXT", kOpenReadOnly); },
+     true},
 };
 
 void PrintTo(const Operation& op, std::ostream* out) { *out << op.name; }
 
 // Each operation on a fresh drive, resolved by openat2 and by the walk of kernels without it.
-class DosConfinedOperation
-    : public DosConfined,
-      public ::testing::WithParamInterface<std::tuple<Operation, bool>> {};
+class DosConfinedOperation : public DosConfined,
+                             public ::testing::WithParamInterface<std::tuple<Operation, bool>> {};
 
 TEST_P(DosConfinedOperation, RefusesWhatLeadsOutsideAndLeavesItAsItWas) {
     const Operation& op = std::get<0>(GetParam());
@@ -170,16 +173,15 @@ TEST_P(DosConfinedOperation, RefusesWhatLeadsOutsideAndLeavesItAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, DosConfinedOperation, ::testing::Combine(::testing::ValuesIn(kOperations), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<DosConfinedOperation::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "NoOpenat2" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Links, DosConfinedOperation,
+                         ::testing::Combine(::testing::ValuesIn(kOperations), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<DosConfinedOperation::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "NoOpenat2" : "");
+                         });
 
 TEST_F(DosConfined, SearchesSkipNamesThatLeadOutside) {
-    EXPECT_EQ((std::vector<std::string>{"A.TXT", "IN.TXT", "INDIR", "INPROG.SH", "SUB", "UPIN.TXT",
-                                        "WORK"}),
+    EXPECT_EQ((std::vector<std::string>{"A.TXT", "IN.TXT", "INDIR", "INPROG.SH", "SUB", "UPIN.TXT", "WORK"}),
               FindAll("C:\\*.*", kAttrArchive | kAttrDirectory));
     DosWorldResolveWithoutOpenat2(true);
     EXPECT_EQ((std::vector<std::string>{"A.TXT", "INPROG.SH", "SUB", "WORK"}),
@@ -224,7 +226,8 @@ std::string MakeSocket(const std::string& path) {
 const SpecialFile kSpecialFiles[] = {
     {"Fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0 ? "" : "mkfifo failed"; }},
     {"Socket", MakeSocket},
-    {"DeviceNode", [](const std::string& path) -> std::string {
+    {"DeviceNode",
+     [](const std::string& path) -> std::string {
          if (geteuid() != 0) return "making a device node (mknod) takes root";
          return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? "" : "mknod failed";
      }},

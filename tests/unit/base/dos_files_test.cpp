@@ -1,9 +1,9 @@
 // Handles, the DOS refusals (as root too), attributes and file date and time.
 #include <dirent.h>
 #include <errno.h>
-#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -38,7 +38,7 @@ TEST_F(DosFiles, ReadsWritesAndSeeksThroughAHandle) {
     EXPECT_EQ(3, DosRead(h, buffer, 3).value);
     EXPECT_STREQ("456", buffer);
     EXPECT_EQ(5, DosSeek(h, kSeekFromCurrent, 0xFFFF, 0xFFFE).value);  // 2 back from 7
-    EXPECT_EQ(8, DosSeek(h, kSeekFromEnd, 0xFFFF, 0xFFFE).value);        // 2 before the end
+    EXPECT_EQ(8, DosSeek(h, kSeekFromEnd, 0xFFFF, 0xFFFE).value);      // 2 before the end
     EXPECT_EQ(2, DosRead(h, buffer, sizeof buffer).value);
     DosResult end = DosRead(h, buffer, sizeof buffer);  // at the end: 0 bytes, no error
     EXPECT_FALSE(end.failed);
@@ -71,7 +71,8 @@ TEST_F(DosFiles, InvalidHandlesAreRefused) {
     char buffer[4];
     uint16_t closed = HandleOf(DosCreate("C:\\GONE.TXT", 0));
     DosClose(closed);
-    for (uint16_t h : {static_cast<uint16_t>(0), static_cast<uint16_t>(4), closed, static_cast<uint16_t>(200)}) {
+    for (uint16_t h :
+         {static_cast<uint16_t>(0), static_cast<uint16_t>(4), closed, static_cast<uint16_t>(200)}) {
         EXPECT_EQ(kDosInvalidHandle, DosClose(h).value) << h;
         EXPECT_EQ(kDosInvalidHandle, DosRead(h, buffer, 4).value) << h;
         EXPECT_EQ(kDosInvalidHandle, DosWrite(h, buffer, 4).value) << h;
@@ -226,8 +227,12 @@ TEST_F(DosFiles, CreateGivesTheFileTheAttributesAskedForButAWritableHandle) {
     EXPECT_EQ(kAttrArchive | kAttrReadOnly | kAttrHidden, DosGetAttributes("C:\\NEW.TXT").value);
 }
 
-uint16_t DosTime(int hour, int minute, int second) { return static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2); }
-uint16_t DosDate(int year, int month, int day) { return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day); }
+uint16_t DosTime(int hour, int minute, int second) {
+    return static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
+}
+uint16_t DosDate(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
+}
 
 TEST_F(DosFiles, DateAndTimeRoundTripAsLocalTime) {
     struct Case {
@@ -332,7 +337,10 @@ TEST_F(DosFiles, AWriteFaultHitsTheNthWriteAndIsReportedTheDosWay) {
 TEST_F(DosFiles, AFreshWorldAndNthZeroTurnAWriteFaultOff) {
     for (bool byInit : {true, false}) {
         DosWorldSetWriteFault(1, EIO, 0, true);
-        if (byInit) InitWorld(); else DosWorldSetWriteFault(0, 0, 0, false);
+        if (byInit)
+            InitWorld();
+        else
+            DosWorldSetWriteFault(0, 0, 0, false);
         uint16_t h = HandleOf(DosCreate("C:\\OUT.BIN", 0));
         EXPECT_EQ(4, DosWrite(h, "AAAA", 4).value) << byInit;
         EXPECT_FALSE(DosWrite(h, "BB", 2).failed) << byInit;
@@ -393,7 +401,10 @@ TEST_F(DosFiles, ARunningProgramsFileOpensForReadingAndRefusesWrites) {
     uint16_t h = HandleOf(DosOpen("C:\\RUN\\SLEEPER", kOpenReadWrite));
     char magic[4];
     EXPECT_EQ(4, DosRead(h, magic, 4).value);
-    EXPECT_EQ(std::string("\x7f" "ELF", 4), std::string(magic, 4));
+    EXPECT_EQ(std::string("\x7f"
+                          "ELF",
+                          4),
+              std::string(magic, 4));
     DosResult write = DosWrite(h, "x", 1);
     EXPECT_TRUE(write.failed);
     EXPECT_EQ(kDosAccessDenied, write.value);

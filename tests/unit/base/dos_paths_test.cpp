@@ -80,22 +80,26 @@ void RunMakeScriptIn(const char* directory) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedNameTest,
     ::testing::Values(
-        ChangedNameCase{"Create", [](const TempDir&) { DosClose(HandleOf(DosCreate("C:\\DIR\\New.Txt", 0))); },
+        ChangedNameCase{"Create",
+                        [](const TempDir&) { DosClose(HandleOf(DosCreate("C:\\DIR\\New.Txt", 0))); },
                         "C:\\dir\\NEW.TXT", "DIR/New.Txt"},
         ChangedNameCase{"Delete", [](const TempDir&) { EXPECT_FALSE(DosDelete("C:\\DIR\\old.txt").failed); },
                         "C:\\DIR\\OLD.TXT", "DIR/OLD.TXT"},
-        ChangedNameCase{"RenameTo",
-                        [](const TempDir&) { EXPECT_FALSE(DosRename("C:\\DIR\\OLD.TXT", "C:\\DIR\\Kept.Txt").failed); },
-                        "C:\\DIR\\KEPT.TXT", "DIR/Kept.Txt"},
-        ChangedNameCase{"RenameFrom",
-                        [](const TempDir&) { EXPECT_FALSE(DosRename("C:\\DIR\\OLD.TXT", "C:\\Kept.Txt").failed); },
-                        "C:\\DIR\\old.txt", "DIR/old.txt"},
-        ChangedNameCase{"MakeDirectory", [](const TempDir&) { EXPECT_FALSE(DosMakeDirectory("C:\\DIR\\Sub").failed); },
+        ChangedNameCase{
+            "RenameTo",
+            [](const TempDir&) { EXPECT_FALSE(DosRename("C:\\DIR\\OLD.TXT", "C:\\DIR\\Kept.Txt").failed); },
+            "C:\\DIR\\KEPT.TXT", "DIR/Kept.Txt"},
+        ChangedNameCase{
+            "RenameFrom",
+            [](const TempDir&) { EXPECT_FALSE(DosRename("C:\\DIR\\OLD.TXT", "C:\\Kept.Txt").failed); },
+            "C:\\DIR\\old.txt", "DIR/old.txt"},
+        ChangedNameCase{"MakeDirectory",
+                        [](const TempDir&) { EXPECT_FALSE(DosMakeDirectory("C:\\DIR\\Sub").failed); },
                         "C:\\DIR\\SUB\\FILE", "DIR/Sub/FILE"},
-        ChangedNameCase{"ExecMakesAFile", [](const TempDir&) { RunMakeScriptIn("C:\\DIR"); }, "C:\\DIR\\MADE.TXT",
-                        "DIR/Made.Txt"},
-        ChangedNameCase{"ExecRemovesAFile", [](const TempDir&) { RunMakeScriptIn("C:\\DIR"); }, "C:\\DIR\\OLD.TXT",
-                        "DIR/OLD.TXT"},
+        ChangedNameCase{"ExecMakesAFile", [](const TempDir&) { RunMakeScriptIn("C:\\DIR"); },
+                        "C:\\DIR\\MADE.TXT", "DIR/Made.Txt"},
+        ChangedNameCase{"ExecRemovesAFile", [](const TempDir&) { RunMakeScriptIn("C:\\DIR"); },
+                        "C:\\DIR\\OLD.TXT", "DIR/OLD.TXT"},
         // Without an exec the DOS world cannot know, until it finds the name it knew gone.
         ChangedNameCase{"GoneAndMadeInAnotherCase",
                         [](const TempDir& c) {
@@ -201,7 +205,8 @@ TEST_F(DosPaths, NamesWithWildcardsAreNeverMade) {
 TEST_F(DosPaths, NamesDosRefusesAreNeverMade) {
     MakeFile("OLD.TXT", "old");
     MakeFile("A+B", "kept");
-    for (const char* name : {"Q|V", "Q<V", "Q>V", "Q\"V", "Q+V", "Q,V", "Q;V", "Q=V", "Q[V", "Q]V", "Q\x04V", "\x1f"}) {
+    for (const char* name :
+         {"Q|V", "Q<V", "Q>V", "Q\"V", "Q+V", "Q,V", "Q;V", "Q=V", "Q[V", "Q]V", "Q\x04V", "\x1f"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string("C:\\") + name;
         EXPECT_EQ(kDosPathNotFound, DosCreate(path.c_str(), kAttrArchive).value);
@@ -302,8 +307,8 @@ TEST_F(DosPaths, AnEmptyMapMapsDriveCToTheHostRoot) {
 // A faulty map used to fall back on C: as the host root; now it maps nothing, not even
 // the entries before the faulty one.
 TEST_F(DosPaths, ARefusedMapMapsNoDriveAtAll) {
-    for (const std::string& map : {"C:" + c.path(), "D=" + d.path() + ";C=" + c.path() + "/missing",
-                                   "C=" + c.path() + ";;"}) {
+    for (const std::string& map :
+         {"C:" + c.path(), "D=" + d.path() + ";C=" + c.path() + "/missing", "C=" + c.path() + ";;"}) {
         EXPECT_NE(nullptr, DosWorldInit(map.c_str())) << map;
         EXPECT_EQ("(unmapped)", HostPathOf("C:\\")) << map;
         EXPECT_EQ("(unmapped)", HostPathOf("D:\\")) << map;
@@ -345,7 +350,7 @@ TEST_F(DosPaths, FreeSpaceSetForADriveIsReportedExactlyOrCapped) {
         uint32_t set;
         uint32_t reported;
     } cases[] = {
-        {1000000, 1000000}, {0, 0}, {65536, 65536}, {cap, cap}, {cap + 1, cap}, {4000000000u, cap},
+        {1000000, 1000000},     {0, 0}, {65536, 65536}, {cap, cap}, {cap + 1, cap}, {4000000000u, cap},
         {123456789, 123456789},
     };
     for (const Case& k : cases) {

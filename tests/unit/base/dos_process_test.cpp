@@ -66,7 +66,8 @@ TEST_F(DosProcess, TheEnvironmentBlockHoldsTheHostEnvironment) {
     unsetenv("ZU_DOS_TEST");
     std::vector<std::string> strings = EnvironmentStrings();
     EXPECT_NE(strings.end(), std::find(strings.begin(), strings.end(), "ZU_DOS_TEST=Some Value"));
-    EXPECT_NE(strings.end(), std::find(strings.begin(), strings.end(), "PATH=" + std::string(getenv("PATH"))));
+    EXPECT_NE(strings.end(),
+              std::find(strings.begin(), strings.end(), "PATH=" + std::string(getenv("PATH"))));
 }
 
 int execHookCalls = 0;
@@ -139,12 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExecOutcomeCase{"MissingProgram", [](const TempDir&) {}, "C:\\NONE.EXE", true, kDosFileNotFound},
         ExecOutcomeCase{"MissingDirectory", [](const TempDir&) {}, "C:\\NODIR\\NONE.EXE", true,
                         kDosPathNotFound},
-        ExecOutcomeCase{"NotExecutable", [](const TempDir& c) { WriteFile(c / "PLAIN.TXT", "not a program"); },
+        ExecOutcomeCase{"NotExecutable",
+                        [](const TempDir& c) { WriteFile(c / "PLAIN.TXT", "not a program"); },
                         "C:\\PLAIN.TXT", true, kDosAccessDenied},
         // An executable file in no format the host knows is denied, not run.
-        ExecOutcomeCase{"NoKnownFormat",
-                        [](const TempDir& c) { MakeProgram(c, "NOFORMAT.EXE", "\x01\x02\x03 no program format"); },
-                        "C:\\NOFORMAT.EXE", true, kDosAccessDenied},
+        ExecOutcomeCase{
+            "NoKnownFormat",
+            [](const TempDir& c) { MakeProgram(c, "NOFORMAT.EXE", "\x01\x02\x03 no program format"); },
+            "C:\\NOFORMAT.EXE", true, kDosAccessDenied},
         // From a current directory that has gone the program is not found.
         ExecOutcomeCase{"CurrentDirectoryGone",
                         [](const TempDir& c) {
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "C:\\RUN.SH", true, kDosFileNotFound},
         // A program that ends with an error code still ran.
-        ExecOutcomeCase{"EndsWithAnErrorCode", [](const TempDir& c) { MakeProgram(c, "FAIL.SH", "#!/bin/sh\nexit 2\n"); },
+        ExecOutcomeCase{"EndsWithAnErrorCode",
+                        [](const TempDir& c) { MakeProgram(c, "FAIL.SH", "#!/bin/sh\nexit 2\n"); },
                         "C:\\FAIL.SH", false, 0}),
     PrintedName());
 

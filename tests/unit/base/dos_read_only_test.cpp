@@ -21,7 +21,14 @@ protected:
     // What body returns when it runs in a DOS world whose drive D: is read-only.
     std::string WithDReadOnly(const std::function<std::string()>& body) {
         std::string text;
-        EXPECT_TRUE(RunWithReadOnlyMounts({d.path()}, [&] { InitWorld(); return body(); }, &text)) << text;
+        EXPECT_TRUE(RunWithReadOnlyMounts(
+            {d.path()},
+            [&] {
+                InitWorld();
+                return body();
+            },
+            &text))
+            << text;
         return text;
     }
 };
@@ -45,7 +52,12 @@ TEST_F(DosReadOnlyDrive, ReadsButRefusesEveryWriteWithError5) {
         const char* outcome;
     } cases[] = {
         {"open to read", [] { return DosOpen("D:\\FILE.TXT", kOpenReadOnly); }, "done"},
-        {"search", [] { DosFindData found; return DosFindFirst("D:\\*.TXT", kAttrArchive, &found); }, "done"},
+        {"search",
+         [] {
+             DosFindData found;
+             return DosFindFirst("D:\\*.TXT", kAttrArchive, &found);
+         },
+         "done"},
         {"create a new file", [] { return DosCreate("D:\\NEW.TXT", kAttrArchive); }, "error 5"},
         {"create over a file", [] { return DosCreate("D:\\FILE.TXT", kAttrArchive); }, "error 5"},
         {"open to write", [] { return DosOpen("D:\\FILE.TXT", kOpenReadWrite); }, "error 5"},
@@ -58,10 +70,10 @@ TEST_F(DosReadOnlyDrive, ReadsButRefusesEveryWriteWithError5) {
     std::string expected;
     for (const auto& c : cases) expected += std::string(c.name) + ": " + c.outcome + "\n";
     EXPECT_EQ(expected, WithDReadOnly([&cases] {
-        std::string found;
-        for (const auto& c : cases) found += std::string(c.name) + ": " + Outcome(c.call()) + "\n";
-        return found;
-    }));
+                  std::string found;
+                  for (const auto& c : cases) found += std::string(c.name) + ": " + Outcome(c.call()) + "\n";
+                  return found;
+              }));
     EXPECT_EQ((std::vector<std::string>{"FILE.TXT", "SUB"}), ListDir(d.path()));
     EXPECT_EQ("content", ReadFile(d / "FILE.TXT"));
 }

@@ -48,8 +48,8 @@ TEST_F(DosSearch, WildcardsMatchTheDosWay) {
 }
 
 TEST_F(DosSearch, WildcardsListOnlyValidShortNamesInHostNameOrder) {
-    for (const char* name : {"b.txt", "A.TXT", "C.TXT", "LONGERNAME.TXT", "X.TEXT", "two.dots.t",
-                             "with space.t", ".hidden"})
+    for (const char* name :
+         {"b.txt", "A.TXT", "C.TXT", "LONGERNAME.TXT", "X.TEXT", "two.dots.t", "with space.t", ".hidden"})
         MakeFile(name);
     EXPECT_EQ((Names{"A.TXT", "C.TXT", "B.TXT"}), FindAll("C:\\*.T*", kAttrArchive));
 }
@@ -61,7 +61,7 @@ TEST_F(DosSearch, AnExactNameIsFoundWhateverItsLength) {
     DosResult r = DosFindFirst("C:\\INSTALL\\ZU-154-RENAMED.EXE", kAttrArchive, &dta);
     ASSERT_FALSE(r.failed);
     EXPECT_STREQ("ZU-154-RENAM", dta.name);  // upper case, cut to the DTA's 12 characters
-    uint32_t size = dta.size;  // a packed field: EXPECT_EQ would bind a misaligned reference
+    uint32_t size = dta.size;                // a packed field: EXPECT_EQ would bind a misaligned reference
     EXPECT_EQ(5u, size);
     EXPECT_EQ(kAttrArchive, dta.attribute);
     EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&dta).value);
@@ -81,14 +81,10 @@ TEST_F(DosSearch, TheSearchAttributeAddsHiddenSystemAndDirectoryEntries) {
         uint16_t attributes;
         Names found;
     } cases[] = {
-        {0x00, {"NORMAL", "RDONLY"}},
-        {0x20, {"NORMAL", "RDONLY"}},
-        {0x21, {"NORMAL", "RDONLY"}},
-        {0x01, {"NORMAL", "RDONLY"}},
-        {0x22, {"HIDDEN", "NORMAL", "RDONLY"}},
-        {0x27, {"HIDDEN", "NORMAL", "RDONLY", "SYSTEM"}},
-        {0x10, {"NORMAL", "RDONLY", "SUBDIR"}},
-        {0x16, {"HIDDEN", "NORMAL", "RDONLY", "SUBDIR", "SYSTEM"}},
+        {0x00, {"NORMAL", "RDONLY"}},           {0x20, {"NORMAL", "RDONLY"}},
+        {0x21, {"NORMAL", "RDONLY"}},           {0x01, {"NORMAL", "RDONLY"}},
+        {0x22, {"HIDDEN", "NORMAL", "RDONLY"}}, {0x27, {"HIDDEN", "NORMAL", "RDONLY", "SYSTEM"}},
+        {0x10, {"NORMAL", "RDONLY", "SUBDIR"}}, {0x16, {"HIDDEN", "NORMAL", "RDONLY", "SUBDIR", "SYSTEM"}},
     };
     for (const Case& k : cases) EXPECT_EQ(k.found, FindAll("C:\\*.*", k.attributes)) << k.attributes;
 
@@ -180,7 +176,8 @@ TEST_F(DosSearch, TheDtaHasTheDosLayout) {
     EXPECT_EQ(kAttrArchive, raw[0x15]);
     EXPECT_EQ(0x5C21, raw[0x16] | raw[0x17] << 8);
     EXPECT_EQ(0x1C6F, raw[0x18] | raw[0x19] << 8);
-    EXPECT_EQ(0x10203u, static_cast<uint32_t>(raw[0x1A] | raw[0x1B] << 8 | raw[0x1C] << 16 | raw[0x1D] << 24));
+    EXPECT_EQ(0x10203u,
+              static_cast<uint32_t>(raw[0x1A] | raw[0x1B] << 8 | raw[0x1C] << 16 | raw[0x1D] << 24));
     EXPECT_EQ(std::string("ABCDEFGH.TXT", 13), std::string(reinterpret_cast<const char*>(raw + 0x1E), 13));
 }
 
@@ -195,9 +192,9 @@ TEST_F(DosSearch, SearchesInDifferentDtasGoOnIndependently) {
         for (DosResult s = DosFindFirst("C:\\D\\*.DAT", 0, &inner); !s.failed; s = DosFindNext(&inner))
             seen.push_back(inner.name);
     }
-    EXPECT_EQ((Names{"A1.TXT", "B1.DAT", "B2.DAT", "A2.TXT", "B1.DAT", "B2.DAT", "A3.TXT", "B1.DAT",
-                     "B2.DAT"}),
-              seen);
+    EXPECT_EQ(
+        (Names{"A1.TXT", "B1.DAT", "B2.DAT", "A2.TXT", "B1.DAT", "B2.DAT", "A3.TXT", "B1.DAT", "B2.DAT"}),
+        seen);
     DosFindData never = {};
     EXPECT_EQ(kDosNoMoreFiles, DosFindNext(&never).value);
 }
@@ -259,7 +256,8 @@ TEST_F(DosSearch, DeletingByPatternKeepsTheRestOfTheFolderKnown) {
     DosClose(HandleOf(DosCreate("C:\\DIR\\New.Txt", 0)));
 
     for (int i = 0; i < kCount; i++) {
-        EXPECT_EQ(kDosFileNotFound, DosGetAttributes(("C:\\DIR\\" + name("old%03d.dat", i)).c_str()).value) << i;
+        EXPECT_EQ(kDosFileNotFound, DosGetAttributes(("C:\\DIR\\" + name("old%03d.dat", i)).c_str()).value)
+            << i;
         EXPECT_EQ(c / ("DIR/" + name("Keep%03d.Txt", i)), hostPath("C:\\DIR\\" + name("KEEP%03d.TXT", i)));
     }
     EXPECT_EQ(c / "DIR/abc", hostPath("C:\\DIR\\ABC"));

@@ -33,7 +33,7 @@ int Sign(int n) { return (n > 0) - (n < 0); }
 TEST(DosStrings, CompareStringsOrdersByUnsignedBytesLikeStrcmp) {
     const char* cases[][2] = {{"abc", "abc"}, {"abc", "abd"}, {"abd", "abc"}, {"ab", "abc"},
                               {"abc", "ab"},  {"", ""},       {"", "a"},      {"..", "."},
-                              {"\x80", "a"}, {"a", "\xFF"}, {"B", "a"}};
+                              {"\x80", "a"},  {"a", "\xFF"},  {"B", "a"}};
     for (auto& c : cases)
         EXPECT_EQ(Sign(strcmp(c[0], c[1])), Sign(CompareStrings(c[0], c[1]))) << c[0] << " " << c[1];
 }
@@ -74,9 +74,15 @@ TEST(DosStrings, StartsWithComparesTheGivenLengthLikeStrncmp) {
 }
 
 TEST(DosStrings, EqualsIgnoringCaseFoldsOnlyAsciiLettersLikeStrcasecmp) {
-    const char* cases[][2] = {{"Mixed.Txt", "MIXED.TXT"}, {"abc", "abd"}, {"abc", "ab"},
-                              {"ab", "abc"},             {"", ""},        {"[", "{"},
-                              {"@", "`"},                {"\xC4", "\xE4"}, {"a_1", "A_1"}};
+    const char* cases[][2] = {{"Mixed.Txt", "MIXED.TXT"},
+                              {"abc", "abd"},
+                              {"abc", "ab"},
+                              {"ab", "abc"},
+                              {"", ""},
+                              {"[", "{"},
+                              {"@", "`"},
+                              {"\xC4", "\xE4"},
+                              {"a_1", "A_1"}};
     for (auto& c : cases)
         EXPECT_EQ(strcasecmp(c[0], c[1]) == 0, EqualsIgnoringCase(c[0], c[1])) << c[0] << " " << c[1];
 }

@@ -33,11 +33,16 @@ protected:
                 PcPokeVideo(VideoSegment, Offset(r, c) + 1, kMarkerAttribute);
             }
     }
-    static uint16_t Offset(int row, int column) { return static_cast<uint16_t>(row * kBytesPerRow + column * 2); }
-    static uint8_t AttributeAt(int row, int column) { return PcPeekVideo(VideoSegment, Offset(row, column) + 1); }
+    static uint16_t Offset(int row, int column) {
+        return static_cast<uint16_t>(row * kBytesPerRow + column * 2);
+    }
+    static uint8_t AttributeAt(int row, int column) {
+        return PcPeekVideo(VideoSegment, Offset(row, column) + 1);
+    }
     static std::string RowText(int row, int column = 0, int count = 80) {
         std::string s;
-        for (int c = column; c < column + count; c++) s += static_cast<char>(PcPeekVideo(VideoSegment, Offset(row, c)));
+        for (int c = column; c < column + count; c++)
+            s += static_cast<char>(PcPeekVideo(VideoSegment, Offset(row, c)));
         return s;
     }
     static bool RowUntouched(int row, int column = 0, int count = 80) {
@@ -46,7 +51,8 @@ protected:
         return true;
     }
     static void ExpectAttributes(int row, int column, int count, uint8_t attribute) {
-        for (int c = column; c < column + count; c++) EXPECT_EQ(AttributeAt(row, c), attribute) << row << "," << c;
+        for (int c = column; c < column + count; c++)
+            EXPECT_EQ(AttributeAt(row, c), attribute) << row << "," << c;
     }
 };
 
@@ -102,9 +108,14 @@ TEST_P(FramesTest, TextBoxAroundTheLongestQuestionIsFiftySevenCellsWide) {
 }
 
 TEST_P(FramesTest, LegendShowsKeyNamesInYellowAndEndsAtColumnSixtySeven) {
-    ShowKeyLegend("\x01" "INSTALLATION: F10\x01" "-Continue, \x01" "ESC\x01" "-Cancel");
+    ShowKeyLegend(
+        "\x01"
+        "INSTALLATION: F10\x01"
+        "-Continue, \x01"
+        "ESC\x01"
+        "-Cancel");
     EXPECT_EQ(RowText(0, 0, 68), "INSTALLATION: F10-Continue, ESC-Cancel" + std::string(30, ' '));
-    ExpectAttributes(0, 0, 17, 14);   // the same on colour and monochrome
+    ExpectAttributes(0, 0, 17, 14);  // the same on colour and monochrome
     ExpectAttributes(0, 17, 11, 3);
     ExpectAttributes(0, 28, 3, 14);
     ExpectAttributes(0, 31, 7, 3);
@@ -114,8 +125,19 @@ TEST_P(FramesTest, LegendShowsKeyNamesInYellowAndEndsAtColumnSixtySeven) {
 }
 
 TEST_P(FramesTest, ShorterLegendLeavesNoTraceOfTheLongerOne) {
-    const std::string longer = "\x01" "F10\x01" "-Continue with the installation, " "\x01" "ESC\x01" "-Cancel it no";
-    const std::string shorter = "\x01" "F10\x01" "-Go, \x01" "ESC\x01" "-Quit now!";
+    const std::string longer =
+        "\x01"
+        "F10\x01"
+        "-Continue with the installation, "
+        "\x01"
+        "ESC\x01"
+        "-Cancel it no";
+    const std::string shorter =
+        "\x01"
+        "F10\x01"
+        "-Go, \x01"
+        "ESC\x01"
+        "-Quit now!";
     ASSERT_EQ(longer.size() - 4, 52u);
     ASSERT_EQ(shorter.size() - 4, 21u);
     ShowKeyLegend(longer.c_str());

@@ -19,13 +19,11 @@
 
 namespace {
 
-using zu::T;
 using zu::S;
+using zu::T;
 
 // A key as the keyboard delivers it: extended keys have character 0 and their scan code.
-uint16_t Keystroke(KeyCode code) {
-    return code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code;
-}
+uint16_t Keystroke(KeyCode code) { return code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code; }
 
 // A key sequence: typed text, with extended and control keys spliced in.
 struct Keys {
@@ -114,12 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"OverwriteTyping", "AB   ", K()("xy")(KeyEnter), "xy   ", 2, 0},
         EditCase{"OverwriteUpToTheEnd", "     ", K()("abcde")(KeyEnter), "abcde", 5, 0},
         EditCase{"FullFieldRingsTheBell", "     ", K()("abcdef")(KeyEnter), "abcde", 5, 1},
-        EditCase{"LeftAfterAFullFieldIsTheLastCell", "     ", K()("abcdefg")(KeyLeft)("z")(KeyEnter), "abcdz", 5, 2},
+        EditCase{"LeftAfterAFullFieldIsTheLastCell", "     ", K()("abcdefg")(KeyLeft)("z")(KeyEnter), "abcdz",
+                 5, 2},
         EditCase{"InsertShiftsRight", "AB   ", K()(KeyIns)("x")(KeyEnter), "xAB  ", 1, 0},
         EditCase{"InsertPushesOutAnUnderscore", "AB___", K()(KeyIns)("xy")(KeyEnter), "xyAB_", 2, 0},
         EditCase{"InsertStaysOnTheLastCell", "ABC  ", K()(KeyEnd)(KeyIns)("xy")(KeyEnter), "ABCxy", 4, 0},
-        EditCase{"InsertOnAFullFieldDoesNothing", "ABC  ", K()(KeyEnd)(KeyIns)("xyz")(KeyEnter), "ABCxy", 4, 0},
-        EditCase{"InsertWithCharacterInLastCell", "ABCDE", K()(KeyIns)("x")(KeyRight)("y")(KeyEnter), "AyCDE", 2, 0},
+        EditCase{"InsertOnAFullFieldDoesNothing", "ABC  ", K()(KeyEnd)(KeyIns)("xyz")(KeyEnter), "ABCxy", 4,
+                 0},
+        EditCase{"InsertWithCharacterInLastCell", "ABCDE", K()(KeyIns)("x")(KeyRight)("y")(KeyEnter), "AyCDE",
+                 2, 0},
         EditCase{"InsPressedTwiceStaysOn", "A    ", K()(KeyIns)(KeyIns)("x")(KeyEnter), "xA   ", 1, 0},
         EditCase{"HomeEndAndIgnoredKeysKeepInsertMode", "AB   ",
                  K()(KeyIns)(KeyEnd)(kTab)("x")(KeyHome)("y")(KeyEnter), "yABx ", 1, 0},
@@ -128,11 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DelPastTheFieldDoesNothing", "     ", K()("abcde")(KeyDel)(KeyEnter), "abcde", 5, 0},
         EditCase{"DelTurnsInsertOff", "AB   ", K()(KeyIns)(KeyDel)("x")(KeyEnter), "x    ", 1, 0},
         EditCase{"BackspaceAtTheStartDoesNothing", "ABCDE", K()(KeyBackspace)(KeyEnter), "ABCDE", 0, 0},
-        EditCase{"BackspaceBlanksTheCellLeft", "ABCDE", K()(KeyRight, 2)(KeyBackspace)(KeyEnter), "A CDE", 1, 0},
-        EditCase{"BackspaceKeepsInsertMode", "AB   ", K()(KeyIns)("x")(KeyBackspace)("y")(KeyEnter), "y AB ", 1, 0},
-        EditCase{"BackspaceOnLastCharacterBlanksIt", "ABCDE", K()(KeyEnd)(KeyBackspace)(KeyEnter), "ABCD ", 4, 0},
-        EditCase{"BackspaceOnLastUnderscoreBlanksIt", "ABCD_", K()(KeyRight, 4)(KeyBackspace)(KeyEnter), "ABCD ", 4, 0},
-        EditCase{"BackspaceOnBlankLastCellMovesLeft", "ABCD ", K()(KeyEnd)(KeyBackspace)(KeyEnter), "ABC  ", 3, 0},
+        EditCase{"BackspaceBlanksTheCellLeft", "ABCDE", K()(KeyRight, 2)(KeyBackspace)(KeyEnter), "A CDE", 1,
+                 0},
+        EditCase{"BackspaceKeepsInsertMode", "AB   ", K()(KeyIns)("x")(KeyBackspace)("y")(KeyEnter), "y AB ",
+                 1, 0},
+        EditCase{"BackspaceOnLastCharacterBlanksIt", "ABCDE", K()(KeyEnd)(KeyBackspace)(KeyEnter), "ABCD ", 4,
+                 0},
+        EditCase{"BackspaceOnLastUnderscoreBlanksIt", "ABCD_", K()(KeyRight, 4)(KeyBackspace)(KeyEnter),
+                 "ABCD ", 4, 0},
+        EditCase{"BackspaceOnBlankLastCellMovesLeft", "ABCD ", K()(KeyEnd)(KeyBackspace)(KeyEnter), "ABC  ",
+                 3, 0},
         EditCase{"BackspacePastTheField", "     ", K()("abcde")(KeyBackspace)(KeyEnter), "abcd ", 4, 0},
         EditCase{"LeftAtTheStartTurnsInsertOff", "AB   ", K()(KeyIns)(KeyLeft)("x")(KeyEnter), "xB   ", 1, 0},
         EditCase{"RightStopsOnTheLastCell", "ABCDE", K()(KeyRight, 7)("z")(KeyEnter), "ABCDz", 5, 0},
@@ -142,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EndOverInnerBlank", "A B  ", K()(KeyEnd)(KeyEnter), "A B  ", 3, 0},
         EditCase{"EndOnAFullField", "ABCDE", K()(KeyEnd)(KeyEnter), "ABCDE", 4, 0},
         EditCase{"HomeThenOverwrite", "     ", K()("abc")(KeyHome)("x")(KeyEnter), "xbc  ", 1, 0},
-        EditCase{"TabAndUnknownKeysIgnored", "AB   ",
-                 K()(kTab)(158)(1)(127)(KeyRight)(186)(128)(KeyEnter), "AB   ", 1, 0},
-        EditCase{"ExtendedCodesAboveTheTableIgnored", "AB   ", K()(212)(215)(255)("x")(KeyEnter), "xB   ", 1, 0}),
+        EditCase{"TabAndUnknownKeysIgnored", "AB   ", K()(kTab)(158)(1)(127)(KeyRight)(186)(128)(KeyEnter),
+                 "AB   ", 1, 0},
+        EditCase{"ExtendedCodesAboveTheTableIgnored", "AB   ", K()(212)(215)(255)("x")(KeyEnter), "xB   ", 1,
+                 0}),
     zu::PrintedName());
 
 struct ExitCase {
@@ -161,19 +168,21 @@ TEST_P(ExitKeyTest, EndsEditingAndHandsBackTheField) {
     EXPECT_EQ(exitKey, GetParam().key);
     EXPECT_EQ(S(result), "xB   ");
     EXPECT_EQ(PcMachineBufferCount(), 2);  // the keys after it are left for the caller
-    for (int c = kFieldColumn; c < kFieldColumn + 5; c++) EXPECT_EQ(AttributeAt(c), StyleToAttribute(StyleEmphasis));
+    for (int c = kFieldColumn; c < kFieldColumn + 5; c++)
+        EXPECT_EQ(AttributeAt(c), StyleToAttribute(StyleEmphasis));
     EXPECT_FALSE(PcMachineCursorShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ExitKeyTest,
-    ::testing::Values(ExitCase{"Enter", KeyEnter}, ExitCase{"Esc", KeyEsc}, ExitCase{"CtrlN", KeyCtrlN},
-                      ExitCase{"CtrlY", KeyCtrlY}, ExitCase{"F1", KeyF1}, ExitCase{"F2", 188},
-                      ExitCase{"F3", 189}, ExitCase{"F4", 190}, ExitCase{"F5", 191}, ExitCase{"F6", 192},
-                      ExitCase{"F7", 193}, ExitCase{"F8", 194}, ExitCase{"F9", 195}, ExitCase{"F10", KeyF10},
-                      ExitCase{"Up", KeyUp}, ExitCase{"PgUp", KeyPgUp}, ExitCase{"Down", KeyDown},
-                      ExitCase{"PgDn", KeyPgDn}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Keys, ExitKeyTest,
+                         ::testing::Values(ExitCase{"Enter", KeyEnter}, ExitCase{"Esc", KeyEsc},
+                                           ExitCase{"CtrlN", KeyCtrlN}, ExitCase{"CtrlY", KeyCtrlY},
+                                           ExitCase{"F1", KeyF1}, ExitCase{"F2", 188}, ExitCase{"F3", 189},
+                                           ExitCase{"F4", 190}, ExitCase{"F5", 191}, ExitCase{"F6", 192},
+                                           ExitCase{"F7", 193}, ExitCase{"F8", 194}, ExitCase{"F9", 195},
+                                           ExitCase{"F10", KeyF10}, ExitCase{"Up", KeyUp},
+                                           ExitCase{"PgUp", KeyPgUp}, ExitCase{"Down", KeyDown},
+                                           ExitCase{"PgDn", KeyPgDn}),
+                         zu::PrintedName());
 
 TEST_F(LineEditorTest, DirectoryFieldGivesAllFiftySixCellsWhateverTheExitKey) {
     row = 17;
@@ -216,7 +225,8 @@ TEST_F(LineEditorTest, FieldIsRestyledOnExitAndOnlyTheFieldChanges) {
     Edit(5);
     for (int c = 0; c < 80; c++) {
         bool inField = c >= kFieldColumn && c < kFieldColumn + 5;
-        EXPECT_EQ(AttributeAt(c), inField ? StyleToAttribute(StyleEmphasis) : kOutsideAttribute) << "column " << c;
+        EXPECT_EQ(AttributeAt(c), inField ? StyleToAttribute(StyleEmphasis) : kOutsideAttribute)
+            << "column " << c;
     }
     EXPECT_EQ(Cells(0, kFieldColumn), std::string(kFieldColumn, ' '));
     EXPECT_EQ(Cells(kFieldColumn + 5, 80 - kFieldColumn - 5), std::string(80 - kFieldColumn - 5, ' '));
@@ -245,12 +255,14 @@ WaitingCase waitingExpected;
 void ReportScreenWhileEditing() {
     bool inverse = true;
     for (int c = kFieldColumn; c < kFieldColumn + 5; c++)
-        inverse = inverse && PcPeekVideo(VideoSegment, static_cast<uint16_t>(kFieldRow * kBytesPerRow + c * 2 + 1)) == 112;
+        inverse = inverse && PcPeekVideo(VideoSegment,
+                                         static_cast<uint16_t>(kFieldRow * kBytesPerRow + c * 2 + 1)) == 112;
     uint8_t r, c;
     PcGetCursorPosition(&r, &c);
     bool cursorAtPosition = r == kFieldRow && c == kFieldColumn + waitingExpected.position;
     bool cells = true;
-    for (int i = 0; i < 5; i++) cells = cells && ReadCellChar(kFieldRow, kFieldColumn + i) == waitingExpected.cells[i];
+    for (int i = 0; i < 5; i++)
+        cells = cells && ReadCellChar(kFieldRow, kFieldColumn + i) == waitingExpected.cells[i];
     std::_Exit(inverse && cursorAtPosition && cells && PcMachineCursorShown() ? 42 : 43);
 }
 
@@ -271,6 +283,8 @@ TEST_P(WhileEditingTest, FieldIsInverseWithTheCursorShownOnTheEditingPosition) {
 INSTANTIATE_TEST_SUITE_P(Cases, WhileEditingTest,
                          ::testing::Values(WaitingCase{"BeforeTheFirstKey", "", 0, "AB   "},
                                            WaitingCase{"AfterATypedCharacter", "x", 1, "xB   "}),
-                         [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WaitingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

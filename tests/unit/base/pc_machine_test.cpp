@@ -157,20 +157,20 @@ TEST_P(CursorShapeTest, ShapeDecidesWhetherTheCursorShows) {
     EXPECT_TRUE(PcMachineScreenDrawn());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, CursorShapeTest, ::testing::Values(
-    CursorCase{false, 6, 7, true},      // normal colour underline
-    CursorCase{false, 0, 7, true},      // block
-    CursorCase{false, 7, 7, true},      // the cell's last line
-    CursorCase{false, 9, 0, false},     // start after end
-    CursorCase{false, 8, 9, false},     // start past the colour cell
-    CursorCase{false, 0x20, 7, false},  // bits 6-5 = 01: no cursor
-    CursorCase{false, 0x46, 7, false},  // bit 6
-    CursorCase{true, 11, 12, true},     // normal monochrome underline
-    CursorCase{true, 11, 13, true},
-    CursorCase{true, 8, 13, true},      // inside the monochrome cell, past the colour one
-    CursorCase{true, 20, 20, false},    // start past the monochrome cell
-    CursorCase{true, 14, 15, false},
-    CursorCase{true, 0x2B, 12, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CursorShapeTest,
+    ::testing::Values(CursorCase{false, 6, 7, true},      // normal colour underline
+                      CursorCase{false, 0, 7, true},      // block
+                      CursorCase{false, 7, 7, true},      // the cell's last line
+                      CursorCase{false, 9, 0, false},     // start after end
+                      CursorCase{false, 8, 9, false},     // start past the colour cell
+                      CursorCase{false, 0x20, 7, false},  // bits 6-5 = 01: no cursor
+                      CursorCase{false, 0x46, 7, false},  // bit 6
+                      CursorCase{true, 11, 12, true},     // normal monochrome underline
+                      CursorCase{true, 11, 13, true},
+                      CursorCase{true, 8, 13, true},    // inside the monochrome cell, past the colour one
+                      CursorCase{true, 20, 20, false},  // start past the monochrome cell
+                      CursorCase{true, 14, 15, false}, CursorCase{true, 0x2B, 12, false}),
     zu::PrintedName());
 
 TEST_F(PcMachineTest, BeepsAreCounted) {
@@ -190,8 +190,13 @@ TEST_F(WaitingRuleTest, OneEmptyCheckAnswersWithoutWaiting) {
 }
 
 TEST_F(WaitingRuleTest, TwoEmptyChecksInARowWait) {
-    EXPECT_EXIT({ PcKeystrokeWaiting(); PcKeystrokeWaiting(); exit(0); },
-                ::testing::ExitedWithCode(kAwaited), "");
+    EXPECT_EXIT(
+        {
+            PcKeystrokeWaiting();
+            PcKeystrokeWaiting();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(kAwaited), "");
 }
 
 TEST_F(WaitingRuleTest, VideoOrCursorActivityBetweenChecksIsWorkNotWaiting) {
@@ -214,7 +219,12 @@ TEST_F(WaitingRuleTest, AReadBetweenChecksStartsAfresh) {
 }
 
 TEST_F(WaitingRuleTest, ReadingAnEmptyBufferWaits) {
-    EXPECT_EXIT({ PcReadKeystroke(); exit(0); }, ::testing::ExitedWithCode(kAwaited), "");
+    EXPECT_EXIT(
+        {
+            PcReadKeystroke();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(kAwaited), "");
 }
 
 // Code page 437.
@@ -233,7 +243,7 @@ std::u32string DecodeUtf8(const std::string& s) {
 
 TEST(Cp437Test, GlyphsOfTheCodesTheScreensUse) {
     const std::pair<int, char32_t> kGlyphs[] = {
-        {0, U' '},        {1, U'\u263A'},  {7, U'\u2022'},  {13, U'\u266A'}, {31, U'\u25BC'},
+        {0, U' '},        {1, U'\u263A'},   {7, U'\u2022'},   {13, U'\u266A'},  {31, U'\u25BC'},
         {'A', U'A'},      {127, U'\u2302'}, {128, U'\u00C7'}, {179, U'\u2502'}, {184, U'\u2555'},
         {190, U'\u255B'}, {191, U'\u2510'}, {192, U'\u2514'}, {196, U'\u2500'}, {205, U'\u2550'},
         {212, U'\u2558'}, {213, U'\u2552'}, {217, U'\u2518'}, {218, U'\u250C'}, {224, U'\u03B1'},

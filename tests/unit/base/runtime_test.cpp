@@ -49,22 +49,31 @@ const std::string kBufferMinusOne(127, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFileTest,
     ::testing::Values(
-        LinesCase{"Empty", "", {}},
-        LinesCase{"CarriageReturnAndLineFeed", "A\r\nB\r\n", {"A", "B"}},
+        LinesCase{"Empty", "", {}}, LinesCase{"CarriageReturnAndLineFeed", "A\r\nB\r\n", {"A", "B"}},
         LinesCase{"LastLineWithoutEnd", "A\r\nB", {"A", "B"}},
         LinesCase{"CarriageReturnAlone", "A\rB\r", {"A", "B"}},
-        LinesCase{"EmptyLines", "\r\n\r\nC", {"", "", "C"}},
-        LinesCase{"LineFeedAlone", "A\nB\n", {"A", "B"}},
+        LinesCase{"EmptyLines", "\r\n\r\nC", {"", "", "C"}}, LinesCase{"LineFeedAlone", "A\nB\n", {"A", "B"}},
         LinesCase{"LineEndsMixed", "A\nB\r\nC\rD", {"A", "B", "C", "D"}},
         LinesCase{"LineFeedAfterCrLfIsAnEmptyLine", "A\r\n\nB\r\n", {"A", "", "B"}},
         LinesCase{"LineFeedThenCarriageReturnAreTwoEnds", "A\n\rB", {"A", "", "B"}},
-        LinesCase{"EndMarkEndsTheLineAndTheFile", "AB\x1a" "CD\r\nEF\r\n", {"AB"}},
-        LinesCase{"EndMarkAfterALineEnd", "AB\r\n\x1a" "CD\r\n", {"AB"}},
-        LinesCase{"LongLineCutAndTheRestSkipped", std::string(300, 'L') + "\r\nN\r\n", {std::string(255, 'L'), "N"}},
+        LinesCase{"EndMarkEndsTheLineAndTheFile",
+                  "AB\x1a"
+                  "CD\r\nEF\r\n",
+                  {"AB"}},
+        LinesCase{"EndMarkAfterALineEnd",
+                  "AB\r\n\x1a"
+                  "CD\r\n",
+                  {"AB"}},
+        LinesCase{"LongLineCutAndTheRestSkipped",
+                  std::string(300, 'L') + "\r\nN\r\n",
+                  {std::string(255, 'L'), "N"}},
         LinesCase{"LineFeedInTheNextBuffer", kBufferMinusOne + "\r\nB\r\n", {kBufferMinusOne, "B"}},
         LinesCase{"LineFeedAloneAtTheBufferEnd", kBufferMinusOne + "\nB", {kBufferMinusOne, "B"}},
         LinesCase{"CarriageReturnEndsTheFile", kBufferMinusOne + "\r", {kBufferMinusOne}},
-        LinesCase{"EndMarkInTheNextBuffer", kBufferMinusOne + "\r\x1a" "B", {kBufferMinusOne}}),
+        LinesCase{"EndMarkInTheNextBuffer",
+                  kBufferMinusOne + "\r\x1a"
+                                    "B",
+                  {kBufferMinusOne}}),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeTest, ReadingStopsAtTheReadLimit) {
@@ -118,8 +127,8 @@ TEST_F(EnvironmentTest, GetEnvFindsTheWholeNameWhateverItsCase) {
         {"ZU_RUNTIME_VALUE", "C:\\DOS\\COMMAND.COM = x"},
         {"zu_runtime_value", "C:\\DOS\\COMMAND.COM = x"},
         {"ZU_RUNTIME_EMPTY", ""},
-        {"ZU_RUNTIME", ""},          // a prefix of a name is not the name
-        {"ZU_RUNTIME_VALUEX", ""},   // nor is a longer name
+        {"ZU_RUNTIME", ""},         // a prefix of a name is not the name
+        {"ZU_RUNTIME_VALUEX", ""},  // nor is a longer name
         {"ZU_RUNTIME_MISSING", ""},
     };
     for (const auto& [name, value] : cases) EXPECT_EQ(S(GetEnv(MakeText(name))), value) << name;

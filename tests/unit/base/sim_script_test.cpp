@@ -20,11 +20,19 @@ std::string Steps(const std::string& script) {
         KeyScriptStep step = KeyScriptNext(&reader);
         char item[128];
         switch (step.kind) {
-        case kStepKey: snprintf(item, sizeof item, "K%04X ", step.keystroke); break;
-        case kStepWait: snprintf(item, sizeof item, "W "); break;
-        case kStepSnap: snprintf(item, sizeof item, "S%s ", step.text); break;
-        case kStepError: return out + "E" + std::to_string(step.line) + ":" + step.text;
-        case kStepEnd: return out;
+            case kStepKey:
+                snprintf(item, sizeof item, "K%04X ", step.keystroke);
+                break;
+            case kStepWait:
+                snprintf(item, sizeof item, "W ");
+                break;
+            case kStepSnap:
+                snprintf(item, sizeof item, "S%s ", step.text);
+                break;
+            case kStepError:
+                return out + "E" + std::to_string(step.line) + ":" + step.text;
+            case kStepEnd:
+                return out;
         }
         out += item;
     }
@@ -43,63 +51,52 @@ TEST_P(KeyScriptTest, ReadsIntoSteps) {
     EXPECT_EQ(Steps(GetParam().script), GetParam().steps) << "script: " << GetParam().script;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, KeyScriptTest, ::testing::Values(
-    ScriptCase{"", ""},
-    ScriptCase{"  \n\t\r\n # only a comment\n", ""},
-    ScriptCase{"\"QV\" <Enter>", "K0051 K0056 K000D "},
-    ScriptCase{"\"a b\"", "K0061 K0020 K0062 "},
-    ScriptCase{"\"\"", ""},
-    ScriptCase{"\"say \\\"hi\\\" \\\\\"", "K0073 K0061 K0079 K0020 K0022 K0068 K0069 K0022 K0020 K005C "},
-    ScriptCase{"\"#not a comment\"", "K0023 K006E K006F K0074 K0020 K0061 K0020 K0063 K006F K006D K006D K0065 K006E K0074 "},
-    ScriptCase{"<Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>", "K001B K0008 K0009 K000E K0019 "},
-    ScriptCase{"<F1> <F10> <Home> <End> <Up> <Down>", "K3B00 K4400 K4700 K4F00 K4800 K5000 "},
-    ScriptCase{"<Left> <Right> <PgUp> <PgDn> <Ins> <Del>", "K4B00 K4D00 K4900 K5100 K5200 K5300 "},
-    ScriptCase{"<1> <65> <127> <128> <196> <255> <007>", "K0001 K0041 K007F K0000 K4400 K7F00 K0007 "},
-    ScriptCase{"wait snap first wait", "W Sfirst W "},
-    ScriptCase{"snap\n  after-newline", "Safter-newline "},
-    ScriptCase{"<Enter># comment right after\nwait", "K000D W "},
-    ScriptCase{"<BS> <Ctrl-H> <F11> <F12>", "K0008 K0008 K8500 K8600 "},
-    ScriptCase{"<Ctrl-A> <Ctrl-C> <Ctrl-M> <Ctrl-Z>", "K0001 K0003 K000D K001A "},
-    // Ctrl-Break as the BIOS stores it: keystroke 0.
-    ScriptCase{"<Ctrl-Break> \"a\"", "K0000 K0061 "},
-    // A snap after typed keys waits first, so that it shows them processed; right after
-    // a wait, or before any key, it is taken as it stands.
-    ScriptCase{"\"x\" <Enter> snap a snap b wait", "K0078 K000D W Sa Sb W "},
-    ScriptCase{"wait \"x\" wait snap a", "W K0078 W Sa "},
-    ScriptCase{"snap start <F10> snap after", "Sstart K4400 W Safter "},
-    ScriptCase{"\"\xE2\x94\x80\xC3\xA9\"", "K00C4 K0082 "},  // box line and e acute: their code page 437 codes
-    // Bad tokens: reported with the line they start on.
-    ScriptCase{"wait\n<Enter>\nWAIT", "W K000D E3:WAIT"},
-    ScriptCase{"<Return>", "E1:<Return>"},
-    ScriptCase{"<enter>", "E1:<enter>"},
-    ScriptCase{"<0>", "E1:<0>"},
-    ScriptCase{"<ctrl-a>", "E1:<ctrl-a>"},
-    ScriptCase{"<F13>", "E1:<F13>"},
-    ScriptCase{"<256>", "E1:<256>"},
-    ScriptCase{"<12a>", "E1:<12a>"},
-    ScriptCase{"<>", "E1:<>"},
-    ScriptCase{"Enter", "E1:Enter"},
-    ScriptCase{"\n\"open", "K006F K0070 K0065 K006E E2:\"open"},
-    ScriptCase{"\"two\nlines\"", "K0074 K0077 K006F E1:\"two"},
-    ScriptCase{"\"a\\n\"", "K0061 E1:\"a\\n"},
-    ScriptCase{"\"ab\"<Enter>", "K0061 K0062 E1:\"ab\"<Enter>"},
-    ScriptCase{"\"\xE2\x82\xAC\"", "E1:\"\xE2\x82\xAC"},  // the euro sign is not in the code page
-    ScriptCase{"\"\xFF\"", "E1:\"\xFF"},
-    ScriptCase{"\"tab\there\"", "K0074 K0061 K0062 E1:\"tab\t"},
-    ScriptCase{"snap", "E1:snap"},
-    ScriptCase{"snap # no name\n", "E1:snap"},
-    // A snapshot name is a plain file name in the output folder.
-    ScriptCase{"snap release_dir.2 snap A-1", "Srelease_dir.2 SA-1 "},
-    ScriptCase{"snap ../escaped", "E1:snap ../escaped"},
-    ScriptCase{"snap ..", "E1:snap .."},
-    ScriptCase{"snap .", "E1:snap ."},
-    ScriptCase{"snap .hidden", "E1:snap .hidden"},
-    ScriptCase{"snap sub/name", "E1:snap sub/name"},
-    ScriptCase{"snap /tmp/name", "E1:snap /tmp/name"},
-    ScriptCase{"snap sub\\name", "E1:snap sub\\name"},
-    ScriptCase{"snap C:name", "E1:snap C:name"},
-    ScriptCase{"wait\nsnap \"quoted\"", "W E2:snap \"quoted\""},
-    ScriptCase{"snap na\xC3\xAFve", "E1:snap na\xC3\xAFve"}),
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, KeyScriptTest,
+    ::testing::Values(
+        ScriptCase{"", ""}, ScriptCase{"  \n\t\r\n # only a comment\n", ""},
+        ScriptCase{"\"QV\" <Enter>", "K0051 K0056 K000D "}, ScriptCase{"\"a b\"", "K0061 K0020 K0062 "},
+        ScriptCase{"\"\"", ""},
+        ScriptCase{"\"say \\\"hi\\\" \\\\\"", "K0073 K0061 K0079 K0020 K0022 K0068 K0069 K0022 K0020 K005C "},
+        ScriptCase{"\"#not a comment\"",
+                   "K0023 K006E K006F K0074 K0020 K0061 K0020 K0063 K006F K006D K006D K0065 K006E K0074 "},
+        ScriptCase{"<Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>", "K001B K0008 K0009 K000E K0019 "},
+        ScriptCase{"<F1> <F10> <Home> <End> <Up> <Down>", "K3B00 K4400 K4700 K4F00 K4800 K5000 "},
+        ScriptCase{"<Left> <Right> <PgUp> <PgDn> <Ins> <Del>", "K4B00 K4D00 K4900 K5100 K5200 K5300 "},
+        ScriptCase{"<1> <65> <127> <128> <196> <255> <007>", "K0001 K0041 K007F K0000 K4400 K7F00 K0007 "},
+        ScriptCase{"wait snap first wait", "W Sfirst W "},
+        ScriptCase{"snap\n  after-newline", "Safter-newline "},
+        ScriptCase{"<Enter># comment right after\nwait", "K000D W "},
+        ScriptCase{"<BS> <Ctrl-H> <F11> <F12>", "K0008 K0008 K8500 K8600 "},
+        ScriptCase{"<Ctrl-A> <Ctrl-C> <Ctrl-M> <Ctrl-Z>", "K0001 K0003 K000D K001A "},
+        // Ctrl-Break as the BIOS stores it: keystroke 0.
+        ScriptCase{"<Ctrl-Break> \"a\"", "K0000 K0061 "},
+        // A snap after typed keys waits first, so that it shows them processed; right after
+        // a wait, or before any key, it is taken as it stands.
+        ScriptCase{"\"x\" <Enter> snap a snap b wait", "K0078 K000D W Sa Sb W "},
+        ScriptCase{"wait \"x\" wait snap a", "W K0078 W Sa "},
+        ScriptCase{"snap start <F10> snap after", "Sstart K4400 W Safter "},
+        ScriptCase{"\"\xE2\x94\x80\xC3\xA9\"",
+                   "K00C4 K0082 "},  // box line and e acute: their code page 437 codes
+        // Bad tokens: reported with the line they start on.
+        ScriptCase{"wait\n<Enter>\nWAIT", "W K000D E3:WAIT"}, ScriptCase{"<Return>", "E1:<Return>"},
+        ScriptCase{"<enter>", "E1:<enter>"}, ScriptCase{"<0>", "E1:<0>"},
+        ScriptCase{"<ctrl-a>", "E1:<ctrl-a>"}, ScriptCase{"<F13>", "E1:<F13>"},
+        ScriptCase{"<256>", "E1:<256>"}, ScriptCase{"<12a>", "E1:<12a>"}, ScriptCase{"<>", "E1:<>"},
+        ScriptCase{"Enter", "E1:Enter"}, ScriptCase{"\n\"open", "K006F K0070 K0065 K006E E2:\"open"},
+        ScriptCase{"\"two\nlines\"", "K0074 K0077 K006F E1:\"two"}, ScriptCase{"\"a\\n\"", "K0061 E1:\"a\\n"},
+        ScriptCase{"\"ab\"<Enter>", "K0061 K0062 E1:\"ab\"<Enter>"},
+        ScriptCase{"\"\xE2\x82\xAC\"", "E1:\"\xE2\x82\xAC"},  // the euro sign is not in the code page
+        ScriptCase{"\"\xFF\"", "E1:\"\xFF"}, ScriptCase{"\"tab\there\"", "K0074 K0061 K0062 E1:\"tab\t"},
+        ScriptCase{"snap", "E1:snap"}, ScriptCase{"snap # no name\n", "E1:snap"},
+        // A snapshot name is a plain file name in the output folder.
+        ScriptCase{"snap release_dir.2 snap A-1", "Srelease_dir.2 SA-1 "},
+        ScriptCase{"snap ../escaped", "E1:snap ../escaped"}, ScriptCase{"snap ..", "E1:snap .."},
+        ScriptCase{"snap .", "E1:snap ."}, ScriptCase{"snap .hidden", "E1:snap .hidden"},
+        ScriptCase{"snap sub/name", "E1:snap sub/name"}, ScriptCase{"snap /tmp/name", "E1:snap /tmp/name"},
+        ScriptCase{"snap sub\\name", "E1:snap sub\\name"}, ScriptCase{"snap C:name", "E1:snap C:name"},
+        ScriptCase{"wait\nsnap \"quoted\"", "W E2:snap \"quoted\""},
+        ScriptCase{"snap na\xC3\xAFve", "E1:snap na\xC3\xAFve"}),
     zu::NumberedPrintedName());
 
 TEST(KeyScriptReaderTest, StaysStoppedAfterABadToken) {
@@ -136,20 +133,24 @@ TEST_P(KeyNotationTest, WritesTheBufferAsAScript) {
     EXPECT_EQ(Notation(GetParam().keys), GetParam().notation);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buffers, KeyNotationTest, ::testing::Values(
-    NotationCase{{}, ""},
-    NotationCase{{'Q', 'V', 13}, "\"QV\" <Enter>\n"},
-    NotationCase{{0x1C0D}, "<Enter>\n"},  // a scan code with a character does not matter
-    NotationCase{{'a', ' ', '"', '\\', 'b'}, "\"a \\\"\\\\b\"\n"},
-    NotationCase{{'x', 0x4400, 'y', 27, 8, 9, 14, 25}, "\"x\" <F10> \"y\" <Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>\n"},
-    NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
-    NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<Ctrl-A> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
-    NotationCase{{0, 'a'}, "<Ctrl-Break> \"a\"\n"},
-    // F11 and F12 by their scan codes from 128 on; a control character by its Ctrl name
-    // unless it has a key of its own.
-    NotationCase{{0x8500, 0x8600, 3, 26, 13, 8}, "<F11> <F12> <Ctrl-C> <Ctrl-Z> <Enter> <Backspace>\n"},
-    // Characters from 128 on are quoted as their glyphs, with the ASCII ones around them.
-    NotationCase{{'a', 0x0082, 'b', 0x00FF, 0x4400, 0x00B3}, "\"a\xC3\xA9" "b\xC2\xA0\" <F10> \"\xE2\x94\x82\"\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, KeyNotationTest,
+    ::testing::Values(
+        NotationCase{{}, ""}, NotationCase{{'Q', 'V', 13}, "\"QV\" <Enter>\n"},
+        NotationCase{{0x1C0D}, "<Enter>\n"},  // a scan code with a character does not matter
+        NotationCase{{'a', ' ', '"', '\\', 'b'}, "\"a \\\"\\\\b\"\n"},
+        NotationCase{{'x', 0x4400, 'y', 27, 8, 9, 14, 25},
+                     "\"x\" <F10> \"y\" <Esc> <Backspace> <Tab> <Ctrl-N> <Ctrl-Y>\n"},
+        NotationCase{{0x4800, 0x5300, 0x3B00}, "<Up> <Del> <F1>\n"},
+        NotationCase{{1, 127, 0x2D00, 196, 0x00E9}, "<Ctrl-A> <127> <173> \"\xE2\x94\x80\xCE\x98\"\n"},
+        NotationCase{{0, 'a'}, "<Ctrl-Break> \"a\"\n"},
+        // F11 and F12 by their scan codes from 128 on; a control character by its Ctrl name
+        // unless it has a key of its own.
+        NotationCase{{0x8500, 0x8600, 3, 26, 13, 8}, "<F11> <F12> <Ctrl-C> <Ctrl-Z> <Enter> <Backspace>\n"},
+        // Characters from 128 on are quoted as their glyphs, with the ASCII ones around them.
+        NotationCase{{'a', 0x0082, 'b', 0x00FF, 0x4400, 0x00B3},
+                     "\"a\xC3\xA9"
+                     "b\xC2\xA0\" <F10> \"\xE2\x94\x82\"\n"}),
     zu::NumberedPrintedName());
 
 TEST(KeyNotationTest, ReadsBackAsTheSameKeyCodes) {
@@ -181,7 +182,8 @@ std::vector<uint16_t> KeystrokesRead(const std::string& script) {
     for (;;) {
         KeyScriptStep step = KeyScriptNext(&reader);
         if (step.kind != kStepKey) {
-            EXPECT_EQ(step.kind, kStepEnd) << "at '" << step.text << "': " << (step.problem ? step.problem : "");
+            EXPECT_EQ(step.kind, kStepEnd)
+                << "at '" << step.text << "': " << (step.problem ? step.problem : "");
             return keys;
         }
         keys.push_back(step.keystroke);

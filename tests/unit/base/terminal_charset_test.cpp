@@ -86,9 +86,9 @@ TEST_F(TerminfoTest, ReadsTheLineDrawingSetInBothFormats) {
 
 TEST_F(TerminfoTest, AnEntryWithoutTheWholeSetGivesNone) {
     const std::map<int, std::string> cases[] = {
-        {{kSmacs, "\x0e"}, {kRmacs, "\x0f"}},                    // no acsc: the entry ends before it
-        {{kSmacs, "\x0e"}, {kRmacs, "\x0f"}, {kAcsc, ""}},       // acsc cancelled
-        {{kRmacs, "\x0f"}, {kAcsc, "qq"}},                       // no smacs
+        {{kSmacs, "\x0e"}, {kRmacs, "\x0f"}},               // no acsc: the entry ends before it
+        {{kSmacs, "\x0e"}, {kRmacs, "\x0f"}, {kAcsc, ""}},  // acsc cancelled
+        {{kRmacs, "\x0f"}, {kAcsc, "qq"}},                  // no smacs
     };
     for (const auto& strings : cases) {
         RenderCharset charset = Read(strings, false);
@@ -117,21 +117,31 @@ TEST(LocaleTest, OnlyAUtf8CharacterSetIsUtf8) {
         const char* lcAll;
         const char* lang;
         bool utf8;
-    } cases[] = {{"C", "C.UTF-8", false},         {nullptr, "C.UTF-8", true},  {"C.UTF-8", "C", true},
-                 {nullptr, "C", false},             {"", "en_US.utf8", true},    {nullptr, "de_DE.ISO-8859-1", false},
-                 {nullptr, "sr_RS.UTF-8@latin", true}, {nullptr, "", false},     {nullptr, "UTF-8", false}};
+    } cases[] = {{"C", "C.UTF-8", false},
+                 {nullptr, "C.UTF-8", true},
+                 {"C.UTF-8", "C", true},
+                 {nullptr, "C", false},
+                 {"", "en_US.utf8", true},
+                 {nullptr, "de_DE.ISO-8859-1", false},
+                 {nullptr, "sr_RS.UTF-8@latin", true},
+                 {nullptr, "", false},
+                 {nullptr, "UTF-8", false}};
     const char* lang = getenv("LANG");
     std::string savedLang = lang != nullptr ? lang : "";
     for (const auto& c : cases) {
-        if (c.lcAll != nullptr) setenv("LC_ALL", c.lcAll, 1);
-        else unsetenv("LC_ALL");
+        if (c.lcAll != nullptr)
+            setenv("LC_ALL", c.lcAll, 1);
+        else
+            unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         setenv("LANG", c.lang, 1);
         EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.lcAll ? c.lcAll : "-") << " " << c.lang;
     }
     unsetenv("LC_ALL");
-    if (lang != nullptr) setenv("LANG", savedLang.c_str(), 1);
-    else unsetenv("LANG");
+    if (lang != nullptr)
+        setenv("LANG", savedLang.c_str(), 1);
+    else
+        unsetenv("LANG");
 }
 
 }  // namespace

@@ -68,24 +68,22 @@ std::vector<uint16_t> Decode(const DecodeCase& c) {
 }
 
 class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
-TEST_P(KeyDecoderTest, GivesTheKeystrokesOfTheBytes) {
-    EXPECT_EQ(Decode(GetParam()), GetParam().expected);
-}
+TEST_P(KeyDecoderTest, GivesTheKeystrokesOfTheBytes) { EXPECT_EQ(Decode(GetParam()), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalForms, KeyDecoderTest,
     ::testing::Values(
         DecodeCase{"xterm arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
-        DecodeCase{"application cursor arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"},
-                   {kUp, kDown, kRight, kLeft}},
+        DecodeCase{"application cursor arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {kUp, kDown, kRight, kLeft}},
         DecodeCase{"home and end in every form",
                    {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
                    {kHome, kEnd, kHome, kEnd, kHome, kEnd, kHome, kEnd}},
         DecodeCase{"F1-F4 xterm and tmux", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
         DecodeCase{"F1-F4 VT220", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {F(1), F(2), F(3), F(4)}},
-        DecodeCase{"F1-F5 Linux console", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
-                   {F(1), F(2), F(3), F(4), F(5)}},
-        DecodeCase{"F5 to F10", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
+        DecodeCase{
+            "F1-F5 Linux console", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {F(1), F(2), F(3), F(4), F(5)}},
+        DecodeCase{"F5 to F10",
+                   {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
                    {F(5), F(6), F(7), F(8), F(9), F(10)}},
         DecodeCase{"editing keys", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {kIns, kDel, kPgUp, kPgDn}},
         DecodeCase{"modified keys as the plain key",
@@ -101,15 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"sequence split byte by byte", {"\x1b", "[", "1", ";", "5", "C"}, {kRight}},
         DecodeCase{"lone Esc after the gap", {"\x1b", kGap}, {kEscKey}},
         DecodeCase{"no Esc before the gap", {"\x1b"}, {}},
-        DecodeCase{"Esc, gap, then typed characters", {"\x1b", kGap, "[A"},
-                   {kEscKey, Ch('['), Ch('A')}},
+        DecodeCase{"Esc, gap, then typed characters", {"\x1b", kGap, "[A"}, {kEscKey, Ch('['), Ch('A')}},
         DecodeCase{"Esc then a sequence", {"\x1b\x1b[A"}, {kEscKey, kUp}},
         DecodeCase{"two Escs", {"\x1b\x1b", kGap}, {kEscKey, kEscKey}},
         DecodeCase{"incomplete sequence at the gap is dropped", {"\x1b[1;", kGap, "x"}, {Ch('x')}},
         DecodeCase{"gap with nothing held", {kGap, "a", kGap}, {Ch('a')}},
         DecodeCase{"sequence split by 40 ms", {"\x1b", After(40), "[A"}, {kUp}},
         DecodeCase{"sequence split by 90 ms", {"\x1b[", After(90), "B"}, {kDown}},
-        DecodeCase{"each byte 90 ms after the last", {"\x1b", After(90), "[", After(90), "2", After(90), "1~"},
+        DecodeCase{"each byte 90 ms after the last",
+                   {"\x1b", After(90), "[", After(90), "2", After(90), "1~"},
                    {F(10)}},
         DecodeCase{"no Esc just short of the gap", {"\x1b", After(kKeySequenceGapMs - 1)}, {}},
         DecodeCase{"the gap counts from the last byte", {"\x1b", After(60), After(40)}, {kEscKey}},
@@ -124,19 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Alt+letter in one read", {"\x1bx"}, {kAlt}},
         DecodeCase{"Alt+letter split within the gap", {"\x1b", After(40), "x"}, {kAlt}},
         DecodeCase{"Alt+letter split by 90 ms", {"\x1b", After(90), "X"}, {kAlt}},
-        DecodeCase{"Alt with capitals, digits, blank and punctuation", {"\x1bQ\x1b" "1\x1b \x1b.\x1b~"},
+        DecodeCase{"Alt with capitals, digits, blank and punctuation",
+                   {"\x1bQ\x1b"
+                    "1\x1b \x1b.\x1b~"},
                    {kAlt, kAlt, kAlt, kAlt, kAlt}},
         DecodeCase{"Alt keys among typed text", {"a\x1bxb"}, {Ch('a'), kAlt, Ch('b')}},
         DecodeCase{"Alt+Backspace", {"\x1b\x7f"}, {kAlt}},
-        DecodeCase{"Alt+UTF-8 letter", {"\x1b\xc3\xa9" "a"}, {kAlt, Ch('a')}},
+        DecodeCase{"Alt+UTF-8 letter",
+                   {"\x1b\xc3\xa9"
+                    "a"},
+                   {kAlt, Ch('a')}},
         DecodeCase{"Alt+UTF-8 letter split", {"\x1b", After(40), "\xc3", "\xa9"}, {kAlt}},
-        DecodeCase{"Alt+[ and Alt+O told from a sequence by the gap", {"\x1b[", kGap, "\x1bO", kGap},
-                   {kAlt, kAlt}},
+        DecodeCase{
+            "Alt+[ and Alt+O told from a sequence by the gap", {"\x1b[", kGap, "\x1bO", kGap}, {kAlt, kAlt}},
         DecodeCase{"Alt+O when the input ends", {"\x1bO", kInputEnd}, {kAlt}},
         DecodeCase{"Esc then a letter after the gap", {"\x1b", kGap, "x"}, {kEscKey, Ch('x')}},
         DecodeCase{"Esc then a control key", {"\x1b\r"}, {kEscKey, kEnter}},
-        DecodeCase{"Alt keys from input that is not a terminal", {"\x1bx\x1b\n"}, {kAlt, kEscKey, kEnter},
-                   true}),
+        DecodeCase{
+            "Alt keys from input that is not a terminal", {"\x1bx\x1b\n"}, {kAlt, kEscKey, kEnter}, true}),
     zu::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,14 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"unknown tilde number", {"\x1b[99~x"}, {Ch('x')}},
         DecodeCase{"tilde numbers between and beside the keys",
-                   {"\x1b[0~\x1b[9~\x1b[10~\x1b[16~\x1b[22~\x1b[~x"}, {Ch('x')}},
+                   {"\x1b[0~\x1b[9~\x1b[10~\x1b[16~\x1b[22~\x1b[~x"},
+                   {Ch('x')}},
         DecodeCase{"letters beside the keys", {"\x1b[E\x1b[G\x1bOT\x1b[O\x1bOIx"}, {Ch('x')}},
         DecodeCase{"terminal report", {"\x1b[?1;2cx"}, {Ch('x')}},
         DecodeCase{"private parameters are no key", {"\x1b[<0;3;4Mx"}, {Ch('x')}},
         DecodeCase{"bracketed paste keeps the text", {"\x1b[200~ab\x1b[201~"}, {Ch('a'), Ch('b')}},
         DecodeCase{"unknown SS3 key", {"\x1bOZy"}, {Ch('y')}},
-        DecodeCase{"sequence longer than the buffer",
-                   {"\x1b[" + std::string(40, '1') + "A", "z"}, {Ch('z')}},
+        DecodeCase{"sequence longer than the buffer", {"\x1b[" + std::string(40, '1') + "A", "z"}, {Ch('z')}},
         DecodeCase{"unknown Linux console key", {"\x1b[[Zq"}, {Ch('q')}},
         DecodeCase{"control byte ends a broken sequence", {"\x1b[1\x03"}, {Ch(3)}},
         DecodeCase{"Esc inside a sequence starts a new one", {"\x1b[1\x1b[B"}, {kDown}}),
@@ -162,32 +165,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"printable text", {"ab 9~"}, {Ch('a'), Ch('b'), Ch(' '), Ch('9'), Ch('~')}},
         DecodeCase{"Backspace as DEL and as BS", {"\x7f\x08"}, {kBack, kBack}},
-        DecodeCase{"Enter and control keys", {"\r\x03\x0e\x19\t"},
-                   {kEnter, Ch(3), Ch(14), Ch(25), Ch(9)}},
+        DecodeCase{"Enter and control keys", {"\r\x03\x0e\x19\t"}, {kEnter, Ch(3), Ch(14), Ch(25), Ch(9)}},
         DecodeCase{"LF from a terminal is Ctrl-J", {"\n"}, {Ch(10)}},
         DecodeCase{"NUL is dropped", {std::string("a\0b", 3)}, {Ch('a'), Ch('b')}},
-        DecodeCase{"UTF-8 letters as code page 437", {"\xc3\xa9\xc3\x84\xc3\x9f"},
-                   {Ch(130), Ch(142), Ch(225)}},
-        DecodeCase{"UTF-8 box and block characters", {"\xe2\x95\x90\xe2\x96\x91"},
-                   {Ch(205), Ch(176)}},
+        DecodeCase{
+            "UTF-8 letters as code page 437", {"\xc3\xa9\xc3\x84\xc3\x9f"}, {Ch(130), Ch(142), Ch(225)}},
+        DecodeCase{"UTF-8 box and block characters", {"\xe2\x95\x90\xe2\x96\x91"}, {Ch(205), Ch(176)}},
         DecodeCase{"UTF-8 split across reads", {"\xe2", "\x95", "\x90"}, {Ch(205)}},
         DecodeCase{"characters code page 437 lacks are dropped",
-                   {"\xe2\x82\xac" "a" "\xf0\x9f\x98\x80" "b"}, {Ch('a'), Ch('b')}},
-        DecodeCase{"broken UTF-8 keeps the next character", {"\xc3" "A"}, {Ch('A')}},
-        DecodeCase{"stray and invalid bytes are dropped", {"\xa9\xff\xc0\xa9" "c"}, {Ch('c')}},
-        DecodeCase{"overlong form is dropped", {"\xe0\x83\xa9" "d"}, {Ch('d')}},
+                   {"\xe2\x82\xac"
+                    "a"
+                    "\xf0\x9f\x98\x80"
+                    "b"},
+                   {Ch('a'), Ch('b')}},
+        DecodeCase{"broken UTF-8 keeps the next character",
+                   {"\xc3"
+                    "A"},
+                   {Ch('A')}},
+        DecodeCase{"stray and invalid bytes are dropped",
+                   {"\xa9\xff\xc0\xa9"
+                    "c"},
+                   {Ch('c')}},
+        DecodeCase{"overlong form is dropped",
+                   {"\xe0\x83\xa9"
+                    "d"},
+                   {Ch('d')}},
         DecodeCase{"incomplete UTF-8 at the gap", {"\xe2\x95", kGap, "e"}, {Ch('e')}},
         DecodeCase{"incomplete UTF-8 split within the gap", {"\xe2", After(90), "\x95\x90"}, {Ch(205)}}),
     zu::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     InputNotATerminal, KeyDecoderTest,
-    ::testing::Values(
-        DecodeCase{"LF is Enter", {"a\nb"}, {Ch('a'), kEnter, Ch('b')}, true},
-        DecodeCase{"CR LF is one Enter", {"a\r\nb"}, {Ch('a'), kEnter, Ch('b')}, true},
-        DecodeCase{"CR LF split across reads", {"\r", "\n"}, {kEnter}, true},
-        DecodeCase{"empty lines each an Enter", {"\n\n\r\r"}, {kEnter, kEnter, kEnter, kEnter}, true},
-        DecodeCase{"keys as in a terminal", {"\x1b[21~\x1bOP"}, {F(10), F(1)}, true}),
+    ::testing::Values(DecodeCase{"LF is Enter", {"a\nb"}, {Ch('a'), kEnter, Ch('b')}, true},
+                      DecodeCase{"CR LF is one Enter", {"a\r\nb"}, {Ch('a'), kEnter, Ch('b')}, true},
+                      DecodeCase{"CR LF split across reads", {"\r", "\n"}, {kEnter}, true},
+                      DecodeCase{
+                          "empty lines each an Enter", {"\n\n\r\r"}, {kEnter, kEnter, kEnter, kEnter}, true},
+                      DecodeCase{"keys as in a terminal", {"\x1b[21~\x1bOP"}, {F(10), F(1)}, true}),
     zu::PrintedName());
 
 // What the backend times its wait by: how long a held sequence may still wait for its next

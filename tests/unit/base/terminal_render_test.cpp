@@ -54,14 +54,22 @@ void ApplySgr(const std::string& parameters, SgrState* state) {
         at = end == std::string::npos ? end : end + 1;
     } while (at != std::string::npos);
     for (int n : numbers) {
-        if (n == 0) *state = SgrState();
-        else if (n == 1) state->bold = true;
-        else if (n == 4) state->underline = true;
-        else if (n == 7) state->reverse = true;
-        else if (n == 8) state->concealed = true;
-        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) state->foreground = n;
-        else if (n >= 40 && n <= 47) state->background = n;
-        else ADD_FAILURE() << "unexpected SGR " << n;
+        if (n == 0)
+            *state = SgrState();
+        else if (n == 1)
+            state->bold = true;
+        else if (n == 4)
+            state->underline = true;
+        else if (n == 7)
+            state->reverse = true;
+        else if (n == 8)
+            state->concealed = true;
+        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
+            state->foreground = n;
+        else if (n >= 40 && n <= 47)
+            state->background = n;
+        else
+            ADD_FAILURE() << "unexpected SGR " << n;
     }
 }
 
@@ -80,7 +88,7 @@ struct TerminalModel {
     bool inUpdate = false;
     SgrState sgr;
     int glyphsWritten = 0;
-    std::vector<bool> written;             // the cells the last play wrote
+    std::vector<bool> written;                 // the cells the last play wrote
     std::vector<int> rowsDrawnUnsynchronised;  // a row for each glyph drawn outside an update
 
     void Play(const std::string& bytes) {
@@ -105,12 +113,16 @@ struct TerminalModel {
                 MoveBy(0, -1);
                 i++;
             } else {
-                ASSERT_GE(static_cast<unsigned char>(bytes[i]), 0x20) << "unexpected control " << static_cast<int>(bytes[i]);
+                ASSERT_GE(static_cast<unsigned char>(bytes[i]), 0x20)
+                    << "unexpected control " << static_cast<int>(bytes[i]);
                 size_t length = 1;
                 unsigned char lead = static_cast<unsigned char>(bytes[i]);
-                if (lead >= 0xF0) length = 4;
-                else if (lead >= 0xE0) length = 3;
-                else if (lead >= 0xC0) length = 2;
+                if (lead >= 0xF0)
+                    length = 4;
+                else if (lead >= 0xE0)
+                    length = 3;
+                else if (lead >= 0xC0)
+                    length = 2;
                 Glyph(bytes.substr(i, length));
                 i += length;
             }
@@ -174,8 +186,10 @@ struct TerminalModel {
             << "glyph written at " << row << "," << column;
         cells[row * kRenderColumns + column] = Cell{glyph, sgr};
         written[row * kRenderColumns + column] = true;
-        if (column == kRenderColumns - 1) wrapPending = true;
-        else column++;
+        if (column == kRenderColumns - 1)
+            wrapPending = true;
+        else
+            column++;
         glyphsWritten++;
     }
 };
@@ -317,7 +331,8 @@ TEST_F(RenderTest, OnlyAnUpdateThatCouldTearIsSynchronised) {
 
 // Only changed cells are sent, besides unchanged ones written on the way to a changed cell
 // of their row (when that is shorter than moving over them).
-void ExpectOnlyChangedCellsAndTheirWaySent(const std::vector<bool>& changed, const std::vector<bool>& written) {
+void ExpectOnlyChangedCellsAndTheirWaySent(const std::vector<bool>& changed,
+                                           const std::vector<bool>& written) {
     for (int cell = 0; cell < static_cast<int>(changed.size()); cell++) {
         ASSERT_TRUE(written[cell] || !changed[cell]) << "changed cell " << cell << " not sent";
         if (!written[cell] || changed[cell]) continue;
@@ -345,7 +360,8 @@ TEST_F(RenderTest, RandomChangesKeepTheTerminalEqualToVideoMemory) {
             }
             std::vector<bool> changed(kVideoCells);
             for (int cell = 0; cell < kVideoCells; cell++)
-                changed[cell] = video[cell * 2] != before[cell * 2] || video[cell * 2 + 1] != before[cell * 2 + 1];
+                changed[cell] =
+                    video[cell * 2] != before[cell * 2] || video[cell * 2 + 1] != before[cell * 2 + 1];
             cursorShown = random() % 2;
             cursorRow = random() % kRenderRows;
             cursorColumn = random() % kRenderColumns;
@@ -389,24 +405,34 @@ TEST_P(ScreenSequenceTest, ShowsEachAtShortestCost) {
 INSTANTIATE_TEST_SUITE_P(
     Moves, ScreenSequenceTest,
     ::testing::Values(
-        ScreenSequenceCase{"FirstMoveAfterTheLastCellIsAbsolute", false, {{{5, 10, "A", 0x07}}}, "\x1b[6;11HA"},
-        ScreenSequenceCase{"TopLeftIsTheShortAbsoluteMove", false, {{{5, 10, "A", 0x07}}, {{0, 0, "B", 0x07}}},
-                           "\x1b[HB"},
-        ScreenSequenceCase{"NextRowSameColumnIsDownAndBack", false, {{{5, 10, "A", 0x07}}, {{6, 10, "B", 0x07}}},
+        ScreenSequenceCase{
+            "FirstMoveAfterTheLastCellIsAbsolute", false, {{{5, 10, "A", 0x07}}}, "\x1b[6;11HA"},
+        ScreenSequenceCase{
+            "TopLeftIsTheShortAbsoluteMove", false, {{{5, 10, "A", 0x07}}, {{0, 0, "B", 0x07}}}, "\x1b[HB"},
+        ScreenSequenceCase{"NextRowSameColumnIsDownAndBack",
+                           false,
+                           {{{5, 10, "A", 0x07}}, {{6, 10, "B", 0x07}}},
                            "\x1b[B\bB"},
-        ScreenSequenceCase{"StartOfTheNextRowIsCrAndDown", false, {{{12, 10, "A", 0x07}}, {{13, 0, "B", 0x07}}},
+        ScreenSequenceCase{"StartOfTheNextRowIsCrAndDown",
+                           false,
+                           {{{12, 10, "A", 0x07}}, {{13, 0, "B", 0x07}}},
                            "\r\x1b[BB"},
-        ScreenSequenceCase{"FurtherOnTheRowIsForward", false, {{{5, 10, "A", 0x07}}, {{5, 20, "B", 0x07}}},
-                           "\x1b[9CB"},
-        ScreenSequenceCase{"BackOnTheRowIsBackward", false, {{{5, 10, "A", 0x07}}, {{5, 8, "B", 0x07}}},
-                           "\x1b[3DB"},
-        ScreenSequenceCase{"AfterTheLastColumnTheRowStartIsCr", false, {{{3, 79, "A", 0x07}}, {{3, 0, "B", 0x07}}},
-                           "\rB"},
-        ScreenSequenceCase{"AfterTheLastColumnTheWayGoesThroughCr", false,
-                           {{{3, 79, "A", 0x07}}, {{3, 70, "B", 0x07}}}, "\r\x1b[70CB"},
-        ScreenSequenceCase{"AShortGapInTheSameColoursIsWrittenThrough", false,
-                           {{{5, 10, "abc", 0x07}}, {{5, 10, "X", 0x07}, {5, 12, "Z", 0x07}}}, "\x1b[3DXbZ"},
-        ScreenSequenceCase{"AGapInOtherColoursIsMovedOver", false,
+        ScreenSequenceCase{
+            "FurtherOnTheRowIsForward", false, {{{5, 10, "A", 0x07}}, {{5, 20, "B", 0x07}}}, "\x1b[9CB"},
+        ScreenSequenceCase{
+            "BackOnTheRowIsBackward", false, {{{5, 10, "A", 0x07}}, {{5, 8, "B", 0x07}}}, "\x1b[3DB"},
+        ScreenSequenceCase{
+            "AfterTheLastColumnTheRowStartIsCr", false, {{{3, 79, "A", 0x07}}, {{3, 0, "B", 0x07}}}, "\rB"},
+        ScreenSequenceCase{"AfterTheLastColumnTheWayGoesThroughCr",
+                           false,
+                           {{{3, 79, "A", 0x07}}, {{3, 70, "B", 0x07}}},
+                           "\r\x1b[70CB"},
+        ScreenSequenceCase{"AShortGapInTheSameColoursIsWrittenThrough",
+                           false,
+                           {{{5, 10, "abc", 0x07}}, {{5, 10, "X", 0x07}, {5, 12, "Z", 0x07}}},
+                           "\x1b[3DXbZ"},
+        ScreenSequenceCase{"AGapInOtherColoursIsMovedOver",
+                           false,
                            {{{5, 10, "a", 0x07}, {5, 11, "b", 0x1F}, {5, 12, "c", 0x07}},
                             {{5, 10, "X", 0x07}, {5, 12, "Z", 0x07}}},
                            "\x1b[3DX\x1b[CZ"}),
@@ -414,16 +440,19 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Colours, ScreenSequenceTest,
     ::testing::Values(
-        ScreenSequenceCase{"OnlyTheForeground", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x0E}}}, "\x1b[93mb"},
-        ScreenSequenceCase{"OnlyTheBackground", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x17}}}, "\x1b[44mb"},
+        ScreenSequenceCase{
+            "OnlyTheForeground", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x0E}}}, "\x1b[93mb"},
+        ScreenSequenceCase{
+            "OnlyTheBackground", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x17}}}, "\x1b[44mb"},
         ScreenSequenceCase{"BothColours", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x4E}}}, "\x1b[93;41mb"},
-        ScreenSequenceCase{"TheBlinkBitAloneIsNoChange", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x87}}}, "b"},
-        ScreenSequenceCase{"MonochromeModeFromPlainIsAdded", true, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x0F}}},
-                           "\x1b[1mb"},
-        ScreenSequenceCase{"MonochromeModeReplacesAnother", true, {{{0, 0, "a", 0x0F}}, {{0, 1, "b", 0x01}}},
-                           "\x1b[0;4mb"},
-        ScreenSequenceCase{"MonochromePlainIsAReset", true, {{{0, 0, "a", 0x70}}, {{0, 1, "b", 0x07}}},
-                           "\x1b[0mb"}),
+        ScreenSequenceCase{
+            "TheBlinkBitAloneIsNoChange", false, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x87}}}, "b"},
+        ScreenSequenceCase{
+            "MonochromeModeFromPlainIsAdded", true, {{{0, 0, "a", 0x07}}, {{0, 1, "b", 0x0F}}}, "\x1b[1mb"},
+        ScreenSequenceCase{
+            "MonochromeModeReplacesAnother", true, {{{0, 0, "a", 0x0F}}, {{0, 1, "b", 0x01}}}, "\x1b[0;4mb"},
+        ScreenSequenceCase{
+            "MonochromePlainIsAReset", true, {{{0, 0, "a", 0x70}}, {{0, 1, "b", 0x07}}}, "\x1b[0mb"}),
     zu::PrintedName());
 
 TEST_F(RenderTest, AShownCursorStandsWhereTheProgramHasItAndHidesWhileCellsAreDrawn) {
@@ -474,7 +503,8 @@ TEST_F(RenderTest, ASmallTerminalGetsTheRequestAndTheScreenComesBackWhole) {
     EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
     auto row = [&](int r) {
         std::string text;
-        for (int column = 0; column < kRenderColumns; column++) text += terminal.cells[r * kRenderColumns + column].glyph;
+        for (int column = 0; column < kRenderColumns; column++)
+            text += terminal.cells[r * kRenderColumns + column].glyph;
         return text.substr(0, text.find_last_not_of(' ') + 1);
     };
     EXPECT_EQ(row(0), "Please enlarge the terminal to 80x25 (now 60x20)") << "one line of the small terminal";
@@ -502,13 +532,18 @@ TEST_F(RenderTest, WithoutUtf8TheLineDrawingSetDrawsTheBoxesAndTheRestIsAscii) {
     const struct {
         const char* enter;
         const char* drawn;
-    } cases[] = {{"", "lqkx eB#*" "a" "A"}, {"", "+=+| eB#*:A"}};
+    } cases[] = {{"",
+                  "lqkx eB#*"
+                  "a"
+                  "A"},
+                 {"", "+=+| eB#*:A"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drawn);
         RenderCharset charset = {false, {}, {}, {}};
         strcpy(charset.enterLineDrawing, c.enter);
         strcpy(charset.exitLineDrawing, "");
-        for (char vt100 : std::string("aqxjklmntuvw")) charset.lineDrawing[static_cast<uint8_t>(vt100)] = vt100;
+        for (char vt100 : std::string("aqxjklmntuvw"))
+            charset.lineDrawing[static_cast<uint8_t>(vt100)] = vt100;
         RenderSetCharset(&shadow, charset);
         sent.clear();
         RenderUpdate(&shadow, ScreenImage{video, 0, 0, false}, &out);
@@ -521,11 +556,11 @@ TEST_F(RenderTest, WithoutUtf8TheLineDrawingSetDrawsTheBoxesAndTheRestIsAscii) {
                 if (sent[i] >= ' ' || sent[i] == '\x0e' || sent[i] == '\x0f') text += sent[i];
                 continue;
             }
-            for (i += 2; i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E); i++) {
-            }
+            for (i += 2; i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E); i++) {}
         }
         EXPECT_EQ(text.substr(0, strlen(c.drawn)), c.drawn);
-        EXPECT_EQ(text.find_first_not_of(' ', strlen(c.drawn)), std::string::npos) << "a blank screen after it";
+        EXPECT_EQ(text.find_first_not_of(' ', strlen(c.drawn)), std::string::npos)
+            << "a blank screen after it";
         EXPECT_FALSE(shadow.lineDrawingOn);
     }
 }
@@ -555,38 +590,37 @@ class ColourSgrTest : public ::testing::TestWithParam<AttributeCase> {};
 TEST_P(ColourSgrTest, MapsDosColoursToAnsi) {
     EXPECT_EQ(AttributeSgr(GetParam().attribute, false), GetParam().sgr);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, ColourSgrTest,
-    ::testing::Values(AttributeCase{0x07, "\x1b[0;37;40m"},   // light grey on black
-                      AttributeCase{0x1F, "\x1b[0;97;44m"},   // white on blue
-                      AttributeCase{0x4E, "\x1b[0;93;41m"},   // yellow on red
-                      AttributeCase{0x70, "\x1b[0;30;47m"},   // black on light grey
-                      AttributeCase{0x31, "\x1b[0;34;46m"},   // blue on cyan
-                      AttributeCase{0x5C, "\x1b[0;91;45m"},   // light red on magenta
-                      AttributeCase{0x2A, "\x1b[0;92;42m"},   // light green on green
-                      AttributeCase{0x63, "\x1b[0;36;43m"},   // cyan on brown
-                      AttributeCase{0x08, "\x1b[0;90;40m"},   // dark grey
-                      AttributeCase{0x9F, "\x1b[0;97;44m"}),
-    zu::PrintedName());  // the blink bit is ignored
+INSTANTIATE_TEST_SUITE_P(Attributes, ColourSgrTest,
+                         ::testing::Values(AttributeCase{0x07, "\x1b[0;37;40m"},  // light grey on black
+                                           AttributeCase{0x1F, "\x1b[0;97;44m"},  // white on blue
+                                           AttributeCase{0x4E, "\x1b[0;93;41m"},  // yellow on red
+                                           AttributeCase{0x70, "\x1b[0;30;47m"},  // black on light grey
+                                           AttributeCase{0x31, "\x1b[0;34;46m"},  // blue on cyan
+                                           AttributeCase{0x5C, "\x1b[0;91;45m"},  // light red on magenta
+                                           AttributeCase{0x2A, "\x1b[0;92;42m"},  // light green on green
+                                           AttributeCase{0x63, "\x1b[0;36;43m"},  // cyan on brown
+                                           AttributeCase{0x08, "\x1b[0;90;40m"},  // dark grey
+                                           AttributeCase{0x9F, "\x1b[0;97;44m"}),
+                         zu::PrintedName());  // the blink bit is ignored
 
 class MonoSgrTest : public ::testing::TestWithParam<AttributeCase> {};
 TEST_P(MonoSgrTest, MapsAttributesAsAMonochromeAdapterShowsThem) {
     EXPECT_EQ(AttributeSgr(GetParam().attribute, true), GetParam().sgr);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, MonoSgrTest,
-    ::testing::Values(AttributeCase{0x07, "\x1b[0m"},       // plain
-                      AttributeCase{0x0F, "\x1b[0;1m"},     // bright
-                      AttributeCase{0x0E, "\x1b[0;1m"},     // any bright foreground
-                      AttributeCase{0x08, "\x1b[0;1m"},     // dark grey is bright too
-                      AttributeCase{0x01, "\x1b[0;4m"},     // underline
-                      AttributeCase{0x09, "\x1b[0;1m"},     // bright blue is bright, not underline
-                      AttributeCase{0x70, "\x1b[0;7m"},     // reverse
-                      AttributeCase{0x1F, "\x1b[0;7m"},     // any background is reverse
-                      AttributeCase{0x00, "\x1b[0;8m"},     // black on black shows nothing
-                      AttributeCase{0x87, "\x1b[0m"},       // blink ignored
-                      AttributeCase{0x80, "\x1b[0;8m"}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Attributes, MonoSgrTest,
+                         ::testing::Values(AttributeCase{0x07, "\x1b[0m"},    // plain
+                                           AttributeCase{0x0F, "\x1b[0;1m"},  // bright
+                                           AttributeCase{0x0E, "\x1b[0;1m"},  // any bright foreground
+                                           AttributeCase{0x08, "\x1b[0;1m"},  // dark grey is bright too
+                                           AttributeCase{0x01, "\x1b[0;4m"},  // underline
+                                           AttributeCase{
+                                               0x09, "\x1b[0;1m"},  // bright blue is bright, not underline
+                                           AttributeCase{0x70, "\x1b[0;7m"},  // reverse
+                                           AttributeCase{0x1F, "\x1b[0;7m"},  // any background is reverse
+                                           AttributeCase{0x00, "\x1b[0;8m"},  // black on black shows nothing
+                                           AttributeCase{0x87, "\x1b[0m"},    // blink ignored
+                                           AttributeCase{0x80, "\x1b[0;8m"}),
+                         zu::PrintedName());
 
 const RenderCharset kUtf8 = {true, {}, {}, {}};
 
@@ -652,16 +686,11 @@ INSTANTIATE_TEST_SUITE_P(
     Environments, WantsMonochromeTest,
     ::testing::Values(TerminalTypeCase{nullptr, "xterm-256color", false},
                       TerminalTypeCase{nullptr, "tmux-256color", false},
-                      TerminalTypeCase{nullptr, "linux", false},
-                      TerminalTypeCase{nullptr, "vte", false},
-                      TerminalTypeCase{"", "xterm", false},
-                      TerminalTypeCase{"1", "xterm-256color", true},
-                      TerminalTypeCase{"no", "screen", true},
-                      TerminalTypeCase{nullptr, nullptr, true},
-                      TerminalTypeCase{nullptr, "", true},
-                      TerminalTypeCase{nullptr, "dumb", true},
-                      TerminalTypeCase{nullptr, "vt100", true},
-                      TerminalTypeCase{nullptr, "vt220", true},
+                      TerminalTypeCase{nullptr, "linux", false}, TerminalTypeCase{nullptr, "vte", false},
+                      TerminalTypeCase{"", "xterm", false}, TerminalTypeCase{"1", "xterm-256color", true},
+                      TerminalTypeCase{"no", "screen", true}, TerminalTypeCase{nullptr, nullptr, true},
+                      TerminalTypeCase{nullptr, "", true}, TerminalTypeCase{nullptr, "dumb", true},
+                      TerminalTypeCase{nullptr, "vt100", true}, TerminalTypeCase{nullptr, "vt220", true},
                       TerminalTypeCase{nullptr, "linux-m", true},
                       TerminalTypeCase{nullptr, "xterm-mono", true}),
     zu::PrintedName());

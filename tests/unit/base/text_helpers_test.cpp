@@ -10,8 +10,8 @@
 
 namespace {
 
-using zu::T;
 using zu::S;
+using zu::T;
 
 struct UnaryCase {
     const char* name;
@@ -27,10 +27,13 @@ TEST_P(StripBlanksTest, DropsEveryCodeUpToBlank) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, StripBlanksTest,
-    ::testing::Values(UnaryCase{"empty", "", ""},
-                      UnaryCase{"only blanks and tabs", "  \t \t  ", ""},
+    ::testing::Values(UnaryCase{"empty", "", ""}, UnaryCase{"only blanks and tabs", "  \t \t  ", ""},
                       UnaryCase{"inner and outer blanks", " DEVICE = C:\\X00.SYS ", "DEVICE=C:\\X00.SYS"},
-                      UnaryCase{"control characters", std::string("A\x01" "B\r\nC\x1f", 7), "ABC"},
+                      UnaryCase{"control characters",
+                                std::string("A\x01"
+                                            "B\r\nC\x1f",
+                                            7),
+                                "ABC"},
                       UnaryCase{"code zero", std::string("A\0B", 3), "AB"},
                       UnaryCase{"high codes stay", "\x80 \xff\xe9", "\x80\xff\xe9"}),
     zu::PrintedName());
@@ -41,8 +44,7 @@ TEST_P(UpperCaseTest, ChangesOnlyLatinLetters) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpperCaseTest,
-    ::testing::Values(UnaryCase{"empty", "", ""},
-                      UnaryCase{"letters", "c:\\qvarlin az", "C:\\QVARLIN AZ"},
+    ::testing::Values(UnaryCase{"empty", "", ""}, UnaryCase{"letters", "c:\\qvarlin az", "C:\\QVARLIN AZ"},
                       UnaryCase{"neighbours of a and z", "`a{z@", "`A{Z@"},
                       UnaryCase{"digits and punctuation", "0-9_.!~", "0-9_.!~"},
                       UnaryCase{"accented characters", "\x81\x82\x84\xa4\xe1", "\x81\x82\x84\xa4\xe1"}),
@@ -52,15 +54,14 @@ class TrimTrailingTest : public ::testing::TestWithParam<UnaryCase> {};
 TEST_P(TrimTrailingTest, DropsTrailingBlanksAndUnderscores) {
     EXPECT_EQ(S(TrimTrailing(T(GetParam().input))), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrimTrailingTest,
-    ::testing::Values(UnaryCase{"empty", "", ""},
-                      UnaryCase{"mixed padding", "C:\\QV__  ", "C:\\QV"},
-                      UnaryCase{"interleaved padding", "C:\\QV _ _", "C:\\QV"},
-                      UnaryCase{"only padding", " __ _  ", ""},
-                      UnaryCase{"inner and leading kept", " _A B_C", " _A B_C"},
-                      UnaryCase{"tab is not padding", "AB\t ", "AB\t"}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Cases, TrimTrailingTest,
+                         ::testing::Values(UnaryCase{"empty", "", ""},
+                                           UnaryCase{"mixed padding", "C:\\QV__  ", "C:\\QV"},
+                                           UnaryCase{"interleaved padding", "C:\\QV _ _", "C:\\QV"},
+                                           UnaryCase{"only padding", " __ _  ", ""},
+                                           UnaryCase{"inner and leading kept", " _A B_C", " _A B_C"},
+                                           UnaryCase{"tab is not padding", "AB\t ", "AB\t"}),
+                         zu::PrintedName());
 
 struct ReplicateCase {
     uint8_t character;
@@ -68,7 +69,8 @@ struct ReplicateCase {
     std::string expected;
 };
 void PrintTo(const ReplicateCase& c, std::ostream* os) {
-    *os << "code" << static_cast<int>(c.character) << (c.count < 0 ? "_minus_" : "_times_") << (c.count < 0 ? -c.count : c.count);
+    *os << "code" << static_cast<int>(c.character) << (c.count < 0 ? "_minus_" : "_times_")
+        << (c.count < 0 ? -c.count : c.count);
 }
 class ReplicateTest : public ::testing::TestWithParam<ReplicateCase> {};
 TEST_P(ReplicateTest, GivesCountCopies) {
@@ -99,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FitCase{"longer is cut", kSixty, 56, kSixty.substr(0, 56)},
                       FitCase{"shorter is padded", "C:\\QV", 56, "C:\\QV" + std::string(51, ' ')},
                       FitCase{"exact stays", kSixty.substr(0, 56), 56, kSixty.substr(0, 56)},
-                      FitCase{"empty padded", "", 3, "   "},
-                      FitCase{"width zero", "ABC", 0, ""},
+                      FitCase{"empty padded", "", 3, "   "}, FitCase{"width zero", "ABC", 0, ""},
                       FitCase{"width negative", "ABC", -5, ""},
                       FitCase{"trailing blanks kept when cut", "AB   CD", 4, "AB  "}),
     zu::PrintedName());
@@ -109,19 +110,22 @@ class CentreTextTest : public ::testing::TestWithParam<UnaryCase> {};
 TEST_P(CentreTextTest, MovesTheVisiblePartRight) {
     EXPECT_EQ(S(CentreText(T(GetParam().input))), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CentreTextTest,
-    ::testing::Values(UnaryCase{"no trailing blank", "ABC", "ABC"},
-                      UnaryCase{"odd trailing blanks extra goes left", "AB   ", "  AB "},
-                      UnaryCase{"even trailing blanks", "AB    ", "  AB  "},
-                      UnaryCase{"one trailing blank", "AB ", " AB"},
-                      UnaryCase{"inner blanks kept", "A B  ", " A B "},
-                      UnaryCase{"underscore counts as text", "A_ ", " A_"},
-                      UnaryCase{"trailing tab is text", "A\t  ", " A\t "},
-                      UnaryCase{"empty unchanged", "", ""},
-                      UnaryCase{"leading blank unchanged", " AB  ", " AB  "},
-                      UnaryCase{"leading control unchanged", "\x01" "AB  ", "\x01" "AB  "}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Cases, CentreTextTest,
+                         ::testing::Values(UnaryCase{"no trailing blank", "ABC", "ABC"},
+                                           UnaryCase{"odd trailing blanks extra goes left", "AB   ", "  AB "},
+                                           UnaryCase{"even trailing blanks", "AB    ", "  AB  "},
+                                           UnaryCase{"one trailing blank", "AB ", " AB"},
+                                           UnaryCase{"inner blanks kept", "A B  ", " A B "},
+                                           UnaryCase{"underscore counts as text", "A_ ", " A_"},
+                                           UnaryCase{"trailing tab is text", "A\t  ", " A\t "},
+                                           UnaryCase{"empty unchanged", "", ""},
+                                           UnaryCase{"leading blank unchanged", " AB  ", " AB  "},
+                                           UnaryCase{"leading control unchanged",
+                                                     "\x01"
+                                                     "AB  ",
+                                                     "\x01"
+                                                     "AB  "}),
+                         zu::PrintedName());
 
 TEST(CentreTextTest, CentresTheStartLineOnAnEightyColumnRow) {
     std::string line = "Press any key to begin installation procedure";

@@ -21,13 +21,15 @@ using zu::T;
 // Rows and columns from 1, as the toolkit counts.
 class ToolkitTest : public ::testing::Test {
 protected:
-    void Start(bool mono) {
-        zu::StartScreen(mono);
-    }
+    void Start(bool mono) { zu::StartScreen(mono); }
     void SetUp() override { Start(false); }
 
-    static uint16_t Offset(int row, int column) { return static_cast<uint16_t>((row - 1) * kBytesPerRow + (column - 1) * 2); }
-    static uint8_t CharAt(int row, int column) { return PcPeekVideo(PcMachineActiveSegment(), Offset(row, column)); }
+    static uint16_t Offset(int row, int column) {
+        return static_cast<uint16_t>((row - 1) * kBytesPerRow + (column - 1) * 2);
+    }
+    static uint8_t CharAt(int row, int column) {
+        return PcPeekVideo(PcMachineActiveSegment(), Offset(row, column));
+    }
     static uint8_t AttributeAt(int row, int column) {
         return PcPeekVideo(PcMachineActiveSegment(), Offset(row, column) + 1);
     }
@@ -106,9 +108,9 @@ struct WindowCase {
 };
 TEST_F(ToolkitTest, SetWindowTakesOnlyAValidRegionAndClearWindowFillsIt) {
     const WindowCase cases[] = {
-        {10, 5, 20, 8, true},   {5, 5, 5, 5, true},     {1, 1, 80, 25, true},  {20, 5, 10, 8, false},
-        {10, 8, 20, 5, false},  {0, 1, 80, 25, false},  {1, 0, 80, 25, false}, {1, 1, 81, 25, false},
-        {1, 1, 80, 26, false},  {81, 1, 81, 25, false},
+        {10, 5, 20, 8, true},  {5, 5, 5, 5, true},     {1, 1, 80, 25, true},  {20, 5, 10, 8, false},
+        {10, 8, 20, 5, false}, {0, 1, 80, 25, false},  {1, 0, 80, 25, false}, {1, 1, 81, 25, false},
+        {1, 1, 80, 26, false}, {81, 1, 81, 25, false},
     };
     const WindowCase before = {30, 10, 40, 12, true};
     for (const WindowCase& c : cases) {
@@ -120,12 +122,16 @@ TEST_F(ToolkitTest, SetWindowTakesOnlyAValidRegionAndClearWindowFillsIt) {
         TextAttribute = 0x1F;
         MoveCursorAbs(80, 25);
         ClearWindow();
-        EXPECT_EQ(Cursor(), std::make_pair(static_cast<int>(expected.top), static_cast<int>(expected.left))) << "after ClearWindow";
+        EXPECT_EQ(Cursor(), std::make_pair(static_cast<int>(expected.top), static_cast<int>(expected.left)))
+            << "after ClearWindow";
         for (int r = 1; r <= 25; r++)
             for (int col = 1; col <= 80; col++) {
-                bool inside = r >= expected.top && r <= expected.bottom && col >= expected.left && col <= expected.right;
+                bool inside = r >= expected.top && r <= expected.bottom && col >= expected.left &&
+                              col <= expected.right;
                 ASSERT_EQ(CharAt(r, col), inside ? ' ' : 'a' + r - 1)
-                    << static_cast<int>(c.left) << "," << static_cast<int>(c.top) << "," << static_cast<int>(c.right) << "," << static_cast<int>(c.bottom) << " at " << r << "," << col;
+                    << static_cast<int>(c.left) << "," << static_cast<int>(c.top) << ","
+                    << static_cast<int>(c.right) << "," << static_cast<int>(c.bottom) << " at " << r << ","
+                    << col;
                 ASSERT_EQ(AttributeAt(r, col), inside ? 0x1F : 0x07);
             }
     }
@@ -153,17 +159,15 @@ TEST_F(ToolkitTest, FrameRegionDrawsTheOutlineAndLeavesTheInterior) {
 struct HeaderCase {
     uint8_t left, right;
     std::string header;
-    int column;          // where the header starts
-    std::string shown;   // what of it is written
+    int column;         // where the header starts
+    std::string shown;  // what of it is written
 };
 TEST_F(ToolkitTest, FrameRegionCentresTheHeaderAndCutsIt) {
     const HeaderCase cases[] = {
-        {10, 30, "ABC", 19, "ABC"},               // (21 - 3) div 2 = 9 right of left
-        {10, 29, "ABC", 18, "ABC"},               // (20 - 3) div 2 = 8
-        {1, 80, " SETUP ", 37, " SETUP "},
-        {10, 15, "ABCDEFG", 11, "ABCD"},          // cut to right - left - 1
-        {10, 15, "ABCD", 11, "ABCD"},
-        {1, 80, std::string(90, 'H'), 2, std::string(78, 'H')},
+        {10, 30, "ABC", 19, "ABC"},  // (21 - 3) div 2 = 9 right of left
+        {10, 29, "ABC", 18, "ABC"},  // (20 - 3) div 2 = 8
+        {1, 80, " SETUP ", 37, " SETUP "}, {10, 15, "ABCDEFG", 11, "ABCD"},  // cut to right - left - 1
+        {10, 15, "ABCD", 11, "ABCD"},      {1, 80, std::string(90, 'H'), 2, std::string(78, 'H')},
     };
     for (const HeaderCase& c : cases) {
         FillScreen();
@@ -200,20 +204,47 @@ TEST_P(HighlightTest, SwitchCharactersTakeNoCell) {
     const HighlightCase& c = GetParam();
     PutHighlightedText(T(c.text), 2, 1, table);
     EXPECT_EQ(RowText(2, 1, static_cast<int>(c.cells.size()) + 1), c.cells + " ");
-    for (size_t i = 0; i < c.attributes.size(); i++) EXPECT_EQ(AttributeAt(2, static_cast<int>(i) + 1), c.attributes[i]) << "cell " << i;
+    for (size_t i = 0; i < c.attributes.size(); i++)
+        EXPECT_EQ(AttributeAt(2, static_cast<int>(i) + 1), c.attributes[i]) << "cell " << i;
     EXPECT_EQ(AttributeAt(2, static_cast<int>(c.cells.size()) + 1), 0x07);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HighlightTest,
-    ::testing::Values(
-        HighlightCase{"plain", "AB", "AB", {0x03, 0x03}},
-        HighlightCase{"toggle", "\x01" "AB\x01" "C", "ABC", {0x0E, 0x0E, 0x03}},
-        HighlightCase{"each switch", "\x02" "A\x02\x03" "B\x03", "AB", {0x1F, 0x4F}},
-        HighlightCase{"nested", "\x01" "A\x02" "B\x02" "C\x01" "D", "ABCD", {0x0E, 0x1F, 0x0E, 0x03}},
-        HighlightCase{"legend", "\x01" "F10\x01" "-Go, \x01" "ESC\x01", "F10-Go, ESC",
-                      {0x0E, 0x0E, 0x0E, 0x03, 0x03, 0x03, 0x03, 0x03, 0x0E, 0x0E, 0x0E}},
-        HighlightCase{"other control characters take a cell", "\x04" "A\x01", "\x04" "A", {0x03, 0x03}}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Cases, HighlightTest,
+                         ::testing::Values(HighlightCase{"plain", "AB", "AB", {0x03, 0x03}},
+                                           HighlightCase{"toggle",
+                                                         "\x01"
+                                                         "AB\x01"
+                                                         "C",
+                                                         "ABC",
+                                                         {0x0E, 0x0E, 0x03}},
+                                           HighlightCase{"each switch",
+                                                         "\x02"
+                                                         "A\x02\x03"
+                                                         "B\x03",
+                                                         "AB",
+                                                         {0x1F, 0x4F}},
+                                           HighlightCase{"nested",
+                                                         "\x01"
+                                                         "A\x02"
+                                                         "B\x02"
+                                                         "C\x01"
+                                                         "D",
+                                                         "ABCD",
+                                                         {0x0E, 0x1F, 0x0E, 0x03}},
+                                           HighlightCase{"legend",
+                                                         "\x01"
+                                                         "F10\x01"
+                                                         "-Go, \x01"
+                                                         "ESC\x01",
+                                                         "F10-Go, ESC",
+                                                         {0x0E, 0x0E, 0x0E, 0x03, 0x03, 0x03, 0x03, 0x03,
+                                                          0x0E, 0x0E, 0x0E}},
+                                           HighlightCase{"other control characters take a cell",
+                                                         "\x04"
+                                                         "A\x01",
+                                                         "\x04"
+                                                         "A",
+                                                         {0x03, 0x03}}),
+                         zu::PrintedName());
 
 struct MapCase {
     uint8_t attribute;
@@ -221,11 +252,12 @@ struct MapCase {
 };
 TEST_F(ToolkitTest, MapAttributeOnMonochromeGivesWhatTheDisplayShows) {
     const MapCase cases[] = {
-        {0x70, 0x70}, {0x0F, 0x0F}, {14, 0x0F}, {15, 0x0F}, {0x07, 0x07}, {0x03, 0x07}, {0x01, 0x07},
+        {0x70, 0x70}, {0x0F, 0x0F}, {14, 0x0F},   {15, 0x0F},   {0x07, 0x07}, {0x03, 0x07}, {0x01, 0x07},
         {0x09, 0x0F}, {0x00, 0x00}, {0x1E, 0x70}, {0x4F, 0x70}, {0x87, 0x87}, {0xF0, 0xF0},
     };
     Start(true);
-    for (const MapCase& c : cases) EXPECT_EQ(MapAttribute(c.attribute), c.mono) << "attribute " << static_cast<int>(c.attribute);
+    for (const MapCase& c : cases)
+        EXPECT_EQ(MapAttribute(c.attribute), c.mono) << "attribute " << static_cast<int>(c.attribute);
     Start(false);
     for (const MapCase& c : cases) EXPECT_EQ(MapAttribute(c.attribute), c.attribute);
 }
@@ -371,11 +403,10 @@ struct KeyCase {
 };
 TEST_F(KeyServicesTest, ReadKeyCodeGivesCharactersAndExtendedKeys) {
     const KeyCase cases[] = {
-        {0x1C0D, KeyEnter}, {0x011B, KeyEsc}, {0x1E61, 'a'},    {0x0E08, KeyBackspace},
-        {0x3B00, KeyF1},    {0x4400, KeyF10}, {0x4700, KeyHome}, {0x5300, KeyDel},
-        {0x1E00, 158},      // Alt+A
-        {0x8500, 0},        // scan code 133 (F11 on an enhanced keyboard): no key code
-        {0x00C4, 196},      // character 196 typed on the numeric keypad reads as F10
+        {0x1C0D, KeyEnter}, {0x011B, KeyEsc},  {0x1E61, 'a'},    {0x0E08, KeyBackspace}, {0x3B00, KeyF1},
+        {0x4400, KeyF10},   {0x4700, KeyHome}, {0x5300, KeyDel}, {0x1E00, 158},  // Alt+A
+        {0x8500, 0},    // scan code 133 (F11 on an enhanced keyboard): no key code
+        {0x00C4, 196},  // character 196 typed on the numeric keypad reads as F10
         {0x00E1, 0xE1},
     };
     for (const KeyCase& c : cases) PcMachineType(c.keystroke);
@@ -423,8 +454,10 @@ TEST_F(KeyServicesTest, CursorShapesShowAndHideOnEachDisplay) {
         {false, true, 6, 7}, {false, false, 9, 0}, {true, true, 11, 13}, {true, false, 20, 20}};
     for (const CursorShapeCase& c : cases) {
         Start(c.mono);
-        if (c.shown) ShowCursor();
-        else HideCursor();
+        if (c.shown)
+            ShowCursor();
+        else
+            HideCursor();
         uint8_t start, end;
         PcMachineCursorShape(&start, &end);
         EXPECT_EQ(start, c.start);

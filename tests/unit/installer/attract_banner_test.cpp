@@ -21,8 +21,8 @@
 
 namespace {
 
-using zu::T;
 using zu::S;
+using zu::T;
 
 const std::string kWord = "*INSTALLATION*";
 const std::string kPrompt = "Press any key to begin installation procedure";
@@ -183,7 +183,8 @@ TEST_P(BannerTest, RowsStandAtColumnElevenInTheFirstAttribute) {
 TEST_P(BannerTest, TextsAndCreditsStandInTheirFields) {
     ExpectLineOfLength(21, 11, 31, Second());
     ExpectText(std::string(6, ' ') + "Harbour Distribution Edition" + std::string(6, ' '), 13, 21, First());
-    ExpectText(std::string(9, ' ') + "Single-line 1.54 / 26 August '93" + std::string(9, ' '), 14, 16, First());
+    ExpectText(std::string(9, ' ') + "Single-line 1.54 / 26 August '93" + std::string(9, ' '), 14, 16,
+               First());
     ExpectLineOfLength(32, 16, 25, Second());
     ExpectLineOfLength(47, 17, 18, Second());
     ExpectLineOfLength(19, 18, 32, Second());
@@ -240,8 +241,10 @@ TEST(BannerAttributes, VgaWithAMonochromeMonitorTakesTheColourAttributes) {
     MonoDisplay = true;
     ShowBanner();
     MonoDisplay = false;
-    EXPECT_EQ(113, PcPeekVideo(kColourVideoSegment, (6 - 1) * kBytesPerRow + (11 - 1) * 2 + 1)) << "banner row 1";
-    EXPECT_EQ(112, PcPeekVideo(kColourVideoSegment, (16 - 1) * kBytesPerRow + (25 - 1) * 2 + 1)) << "maker's credit";
+    EXPECT_EQ(113, PcPeekVideo(kColourVideoSegment, (6 - 1) * kBytesPerRow + (11 - 1) * 2 + 1))
+        << "banner row 1";
+    EXPECT_EQ(112, PcPeekVideo(kColourVideoSegment, (16 - 1) * kBytesPerRow + (25 - 1) * 2 + 1))
+        << "maker's credit";
 }
 
 // The program keeps the masked texts only masked: none of them stands in its file as

@@ -43,7 +43,8 @@ std::string observedArchive;
 
 // Records the moment, then acts as a program that leaves the cursor shown when it ends.
 void RecordExecMoment() {
-    moments.push_back({zu::CurrentScreen().Text(5, 5, 47), zu::FileExists(observedArchive), PcMachineCursorShown()});
+    moments.push_back(
+        {zu::CurrentScreen().Text(5, 5, 47), zu::FileExists(observedArchive), PcMachineCursorShown()});
     ShowCursor();
 }
 
@@ -68,8 +69,10 @@ protected:
     }
     // The DOS world takes its environment when it starts.
     void StartWorld(const char* comspec) {
-        if (comspec == nullptr) unsetenv("COMSPEC");
-        else setenv("COMSPEC", comspec, 1);
+        if (comspec == nullptr)
+            unsetenv("COMSPEC");
+        else
+            setenv("COMSPEC", comspec, 1);
         StartRun(false);
         ASSERT_TRUE(DosWorldSetCurrent("C:\\QV"));
     }
@@ -132,7 +135,8 @@ TEST_F(InstallScreenTest, OlderArchiveIsDeletedBeforeTheBackupNotMergedWithIt) {
     EXPECT_TRUE(moments[0].oldArchivePresent) << "the export runs before the old archive goes";
     EXPECT_FALSE(moments[1].oldArchivePresent) << "the old archive is gone when the backup starts";
     EXPECT_EQ((std::vector<std::string>{"KEPT.DSI", "QVARLIN.AUT"}), ArchiveMembers());
-    EXPECT_EQ((std::vector<std::string>{"KEPT.DSI", "OLD-CFG.ZIP", "QV.EXE", "QVARLIN.AUT"}), zu::ListDir(drive / "QV"))
+    EXPECT_EQ((std::vector<std::string>{"KEPT.DSI", "OLD-CFG.ZIP", "QV.EXE", "QVARLIN.AUT"}),
+              zu::ListDir(drive / "QV"))
         << "nothing of the older archive is left";
 }
 
@@ -155,7 +159,8 @@ TEST_P(ArchiveKeptTest, EarlierArchiveStaysUnlessANewOneIsMade) {
     if (!GetParam().archive.empty()) Put("OLD-CFG.ZIP", GetParam().archive);
     if (!GetParam().aside.empty()) Put("OLD-CFG.$$$", GetParam().aside);
     BackupFiles(MakeText("OLD-CFG.ZIP"), MakeText("*.AUT *.DSI"));
-    for (const ExecMoment& moment : moments) EXPECT_FALSE(moment.oldArchivePresent) << "the backup saw an archive";
+    for (const ExecMoment& moment : moments)
+        EXPECT_FALSE(moment.oldArchivePresent) << "the backup saw an archive";
     EXPECT_FALSE(zu::FileExists(drive / "QV/OLD-CFG.$$$"));
     if (GetParam().kept.empty())
         EXPECT_EQ((std::vector<std::string>{"USERS.AUT"}), ArchiveMembers());
@@ -174,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"new_archive_replaces_it", kInterpreter, true, "earlier", "", ""},
         KeepCase{"interrupted_aside_comes_back", kInterpreter, false, "", "interrupted", "interrupted"},
         KeepCase{"interrupted_aside_replaced", kInterpreter, true, "", "interrupted", ""},
-        KeepCase{"interrupted_aside_beside_an_archive_goes", kInterpreter, false, "earlier", "interrupted", "earlier"},
+        KeepCase{"interrupted_aside_beside_an_archive_goes", kInterpreter, false, "earlier", "interrupted",
+                 "earlier"},
         KeepCase{"interrupted_aside_and_archive_replaced", kInterpreter, true, "earlier", "interrupted", ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -194,7 +200,8 @@ struct NoInterpreterCase {
 };
 void PrintTo(const NoInterpreterCase& c, std::ostream* os) { *os << c.what; }
 
-class NoInterpreterTest : public InstallScreenTest, public ::testing::WithParamInterface<NoInterpreterCase> {};
+class NoInterpreterTest : public InstallScreenTest,
+                          public ::testing::WithParamInterface<NoInterpreterCase> {};
 
 TEST_P(NoInterpreterTest, UpgradeStillShowsItsLineAndTheBox) {
     StartWorld(GetParam().comspec);
@@ -210,7 +217,8 @@ TEST_P(NoInterpreterTest, UpgradeStillShowsItsLineAndTheBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest,
-                         ::testing::Values(NoInterpreterCase{"unset", nullptr}, NoInterpreterCase{"empty", ""},
+                         ::testing::Values(NoInterpreterCase{"unset", nullptr},
+                                           NoInterpreterCase{"empty", ""},
                                            NoInterpreterCase{"missing_program", "C:\\DOS\\COMMAND.COM"}),
                          [](const auto& info) { return std::string(info.param.what); });
 

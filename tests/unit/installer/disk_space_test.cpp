@@ -94,22 +94,24 @@ TEST_P(CountReclaimableTest, AddsTheSizesOfTheOldFilesFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CountReclaimableTest,
-    ::testing::Values(
-        CreditCase{"nothing", {}, 0},
-        CreditCase{"program_files",
-                   {{"QV.EXE", 400000}, {"VEVIDAVA.EXE", 2000}, {"VEVIDAVA.OVR", 300},
-                    {"VOVAZE.EXE", 40}, {"VOVAZE.OVR", 5}},
-                   402345},
-        CreditCase{"version_families",
-                   {{"QV01.154", 10}, {"QV03.1", 20}, {"QV04AB.123", 40}, {"QV05.199", 80}},
-                   150},
-        CreditCase{"deleted_but_not_credited",
-                   {{"ROROVE.EXE", 100}, {"QV00.153", 100}, {"QV02.153", 100}},
-                   0},
-        CreditCase{"not_old_files",
-                   {{"QV01.TXT", 100}, {"QV06.154", 100}, {"QVHELP.TXT", 100}, {"QV.EX", 100}},
-                   0},
-        CreditCase{"new_installation_with_an_old_overlay", {{"VEVIDAVA.EXE", 777}}, 777}),
+    ::testing::Values(CreditCase{"nothing", {}, 0},
+                      CreditCase{"program_files",
+                                 {{"QV.EXE", 400000},
+                                  {"VEVIDAVA.EXE", 2000},
+                                  {"VEVIDAVA.OVR", 300},
+                                  {"VOVAZE.EXE", 40},
+                                  {"VOVAZE.OVR", 5}},
+                                 402345},
+                      CreditCase{"version_families",
+                                 {{"QV01.154", 10}, {"QV03.1", 20}, {"QV04AB.123", 40}, {"QV05.199", 80}},
+                                 150},
+                      CreditCase{"deleted_but_not_credited",
+                                 {{"ROROVE.EXE", 100}, {"QV00.153", 100}, {"QV02.153", 100}},
+                                 0},
+                      CreditCase{"not_old_files",
+                                 {{"QV01.TXT", 100}, {"QV06.154", 100}, {"QVHELP.TXT", 100}, {"QV.EX", 100}},
+                                 0},
+                      CreditCase{"new_installation_with_an_old_overlay", {{"VEVIDAVA.EXE", 777}}, 777}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DiskSpaceTest, OnlyTheFirstMatchOfAPatternIsCredited) {
@@ -191,8 +193,8 @@ TEST_F(DiskSpaceTest, ShortageIsTheDifferenceOfTruncatedKilobytesAndAtLeastOne) 
         int32_t shortage;
         const char* k;
     };
-    const Case cases[] = {{1, "1"},    {693, "1"},  {694, "1"},  {1023, "1"},
-                          {1717, "1"}, {1718, "2"}, {kNeeded - 1000000, "1102"}};
+    const Case cases[] = {
+        {1, "1"}, {693, "1"}, {694, "1"}, {1023, "1"}, {1717, "1"}, {1718, "2"}, {kNeeded - 1000000, "1102"}};
     DosWorldSetFreeBytes('C', 1000000);
     ASSERT_EQ(ReportedFree(), 1000000);
     for (const Case& c : cases) {
@@ -218,7 +220,8 @@ TEST_F(DiskSpaceTest, ShortageCountsTheCreditInTheMessage) {
             atexit(DumpScreenAtExit);
             CheckDiskSpace(false);
         },
-        ::testing::ExitedWithCode(200), "row 0: Insufficient disk space, an additional 1002k is required\\.\n");
+        ::testing::ExitedWithCode(200),
+        "row 0: Insufficient disk space, an additional 1002k is required\\.\n");
 }
 
 TEST_F(DiskSpaceTest, CreditOnTheLargestFreeSpaceDoesNotWrapRound) {

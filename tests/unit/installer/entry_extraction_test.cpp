@@ -21,8 +21,9 @@ namespace {
 
 const uint8_t kBarBackdrop = 0x1E;  // what the bar row holds before the extraction
 // The entry sizes of release 1.54, which the sample release has too.
-const std::vector<int32_t> kReleaseSizes = {5824,  42592, 99456, 10706, 919542, 42832, 227643, 16607, 76901, 3933,
-                                            531,   124,   28551, 10799, 21480,  14251, 8899,   27771, 456371, 1792};
+const std::vector<int32_t> kReleaseSizes = {5824,  42592, 99456, 10706, 919542, 42832, 227643,
+                                            16607, 76901, 3933,  531,   124,    28551, 10799,
+                                            21480, 14251, 8899,  27771, 456371, 1792};
 const char* const kInstallStampText = "1993-08-26 08:00:00";
 
 class ExtractionTest : public fake::DosWorldTest {
@@ -48,11 +49,13 @@ protected:
     }
     void PaintBarRow() {
         for (int column = 0; column < 80; column++)
-            PcPokeVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * kBytesPerRow + column * 2 + 1), kBarBackdrop);
+            PcPokeVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * kBytesPerRow + column * 2 + 1),
+                        kBarBackdrop);
     }
     // The attribute of cell i of the bar (0 to 56; 57 is the cell right of it).
     uint8_t BarCell(int i) const {
-        return PcPeekVideo(VideoSegment, static_cast<uint16_t>(kProgressRow * kBytesPerRow + (kProgressColumn + i) * 2 + 1));
+        return PcPeekVideo(
+            VideoSegment, static_cast<uint16_t>(kProgressRow * kBytesPerRow + (kProgressColumn + i) * 2 + 1));
     }
     int InverseCells() const {
         int count = 0;
@@ -108,9 +111,12 @@ TEST(UnscrambleTest, MatchesTheByteWiseXorAtEveryAlignmentAndLength) {
     for (uint8_t key : keys)
         for (size_t start = 0; start < 8; start++)
             for (uint16_t length : lengths) {
-                SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(key) << " start " << start << " length " << length);
-                for (size_t i = 0; i < sizeof buffer; i++) buffer[i] = expected[i] = static_cast<uint8_t>(i * 7 + 3);
-                for (size_t i = start; i < start + length; i++) expected[i] = static_cast<uint8_t>(expected[i] ^ key);
+                SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(key) << " start " << start
+                                                << " length " << length);
+                for (size_t i = 0; i < sizeof buffer; i++)
+                    buffer[i] = expected[i] = static_cast<uint8_t>(i * 7 + 3);
+                for (size_t i = start; i < start + length; i++)
+                    expected[i] = static_cast<uint8_t>(expected[i] ^ key);
                 UnscrambleBytes(buffer + start, length, key);
                 ASSERT_EQ(memcmp(buffer, expected, sizeof buffer), 0);
             }
@@ -124,11 +130,11 @@ TEST(ProgressCellsTest, AreTheShareDoneAtTheSizeLimits) {
         int cells;
     };
     const Case cases[] = {
-        {37675151, 46424, 0},          {37675151, 18837575, 28},      {37675151, 37675150, 56},
-        {37675151, 37675151, 57},      {40000000, 37675152, 53},      {40000000, 40000000, 57},
-        {209715200, 104857600, 28},    {209715200, 121000000, 32},    {209715200, 209715199, 56},
-        {209715200, 209715200, 57},    {INT32_MAX, 46424, 0},         {INT32_MAX, 37675152, 1},
-        {INT32_MAX, 1073741823, 28},   {INT32_MAX, INT32_MAX - 1, 56}, {INT32_MAX, INT32_MAX, 57},
+        {37675151, 46424, 0},        {37675151, 18837575, 28},       {37675151, 37675150, 56},
+        {37675151, 37675151, 57},    {40000000, 37675152, 53},       {40000000, 40000000, 57},
+        {209715200, 104857600, 28},  {209715200, 121000000, 32},     {209715200, 209715199, 56},
+        {209715200, 209715200, 57},  {INT32_MAX, 46424, 0},          {INT32_MAX, 37675152, 1},
+        {INT32_MAX, 1073741823, 28}, {INT32_MAX, INT32_MAX - 1, 56}, {INT32_MAX, INT32_MAX, 57},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.total << " " << c.done);
@@ -205,7 +211,7 @@ TEST_F(ExtractionTest, TheBarOnlyGrows) {
 TEST_F(ExtractionTest, TheBarCountsTheStubAsDoneAndGrowsWithTheBytesWritten) {
     PackAndLoad(kReleaseSizes);
     ASSERT_EQ(TotalBytes, 2063029);
-    const int cellsAfter[kEntryCount] = {1, 2, 5, 5, 31, 32, 38, 39, 41, 41,
+    const int cellsAfter[kEntryCount] = {1,  2,  5,  5,  31, 32, 38, 39, 41, 41,
                                          41, 41, 42, 42, 42, 43, 43, 44, 56, 57};
     for (int k = 1; k <= kEntryCount; k++) {
         ExtractEntry(k);
@@ -333,8 +339,7 @@ TEST_P(UnpackFaultTest, EndsWithALineNamingTheFileAndCode200) {
             c.arrange(place);
             for (int k = 1; k <= kEntryCount; k++) ExtractEntry(k);
         },
-        ::testing::ExitedWithCode(kExitFatal),
-        std::string("row 1: ") + c.line + "\n(.*\n)*cursor 2 0\n");
+        ::testing::ExitedWithCode(kExitFatal), std::string("row 1: ") + c.line + "\n(.*\n)*cursor 2 0\n");
 
     EXPECT_FALSE(zu::FileExists(OutputPath(1)));
     EXPECT_FALSE(zu::FileExists(Host("QV.$$$")));
@@ -366,13 +371,11 @@ std::function<void(const EntryPlace&, const std::string&)> StaysA(mode_t kind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnpackFaultTest,
     ::testing::Values(
-        UnpackFaultCase{"DiskFull", WriteFault(4, ENOSPC, 0, true), "Unable to write QV01\\.154",
-                        Removed},
+        UnpackFaultCase{"DiskFull", WriteFault(4, ENOSPC, 0, true), "Unable to write QV01\\.154", Removed},
         UnpackFaultCase{"DiskFullPartway", WriteFault(4, ENOSPC, 1000, true), "Unable to write QV01\\.154",
                         Removed},
         UnpackFaultCase{"IoErrorOnce", WriteFault(3, EIO, 0, false), "Unable to write QV01\\.154", Removed},
-        UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154",
-                        Removed},
+        UnpackFaultCase{"ShortCount", WriteFault(5, 0, 100, false), "Unable to write QV01\\.154", Removed},
         // NFS and disk quotas report a full disk only when the file is closed.
         UnpackFaultCase{"QuotaReportedAtClose", [](const EntryPlace&) { DosWorldSetCloseFault(3); },
                         "Unable to write QV01\\.154", Removed},
@@ -390,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "Unable to read release file", Removed},
         UnpackFaultCase{"DirectoryInItsPlace",
-                        [](const EntryPlace& place) { mkdir(place.path.c_str(), 0755); }, "Unable to create QV01\\.154", StaysA(S_IFDIR)},
+                        [](const EntryPlace& place) { mkdir(place.path.c_str(), 0755); },
+                        "Unable to create QV01\\.154", StaysA(S_IFDIR)},
         UnpackFaultCase{"FifoInItsPlace", [](const EntryPlace& place) { mkfifo(place.path.c_str(), 0644); },
                         "Unable to create QV01\\.154", StaysA(S_IFIFO)},
         UnpackFaultCase{"LinkOutOfTheDriveInItsPlace",
@@ -462,14 +466,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Entry 1's offset also sets where the progress counters start.
         DamageCase{"FirstOffsetAt7FFFFFFFh", 1, [](fake::Directory& d) { d.offsets[0] = INT32_MAX; }, Empty},
         DamageCase{"FirstOffsetAt80000000h", 1, [](fake::Directory& d) { d.offsets[0] = INT32_MIN; }, Empty},
-        DamageCase{"LargestSize", 3, [](fake::Directory& d) { d.sizes[2] = INT32_MAX; },
-                   [](const DamagedDirectoryTest& t, const fake::Directory& d) {
-                       return t.Rest(3, d.offsets[2]);
-                   }},
+        DamageCase{
+            "LargestSize", 3, [](fake::Directory& d) { d.sizes[2] = INT32_MAX; },
+            [](const DamagedDirectoryTest& t, const fake::Directory& d) { return t.Rest(3, d.offsets[2]); }},
         DamageCase{"LastEntryRunsPastTheEnd", 20, [](fake::Directory& d) { d.sizes[19] += 70000; },
-                   [](const DamagedDirectoryTest& t, const fake::Directory&) {
-                       return t.Entries()[19];
-                   }},
+                   [](const DamagedDirectoryTest& t, const fake::Directory&) { return t.Entries()[19]; }},
         DamageCase{"OffsetIntoTheStub", 4, [](fake::Directory& d) { d.offsets[3] = 100; },
                    [](const DamagedDirectoryTest& t, const fake::Directory& d) {
                        return t.Part(4, 100, d.sizes[3]);
@@ -483,10 +484,13 @@ TEST_F(ExtractionTest, TheBarStaysWithinItsCellsWhateverTheCounters) {
         int cells;
     };
     PackAndLoad(Sizes({}));
-    const Case cases[] = {{-(INT32_MAX / 2), kProgressCells}, {-TotalBytes * 19, kProgressCells},
-                          {TotalBytes + 100000, 0}, {INT32_MAX, 0},
+    const Case cases[] = {{-(INT32_MAX / 2), kProgressCells},
+                          {-TotalBytes * 19, kProgressCells},
+                          {TotalBytes + 100000, 0},
+                          {INT32_MAX, 0},
                           {TotalBytes - 75350304, kProgressCells},  // 57 times it wraps 32 bits
-                          {INT32_MIN, kProgressCells}, {INT32_MIN + 5, kProgressCells}};
+                          {INT32_MIN, kProgressCells},
+                          {INT32_MIN + 5, kProgressCells}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remaining);
         PaintBarRow();

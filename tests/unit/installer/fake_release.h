@@ -96,7 +96,8 @@ inline std::string ScreenText() {
     for (int row = 0; row < 25; row++) {
         std::string line;
         for (int column = 0; column < 80; column++)
-            line += static_cast<char>(PcPeekVideo(VideoSegment, static_cast<uint16_t>(row * kBytesPerRow + column * 2)));
+            line += static_cast<char>(
+                PcPeekVideo(VideoSegment, static_cast<uint16_t>(row * kBytesPerRow + column * 2)));
         while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
         text += line + "\n";
     }

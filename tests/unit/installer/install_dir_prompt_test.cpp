@@ -95,22 +95,21 @@ TEST(NormaliseDirectoryTest, TrimsUpperCasesAndDropsOneBackslashButKeepsARoot) {
         const char* normalised;
     } cases[] = {
         {"c:\\qv\\", "C:\\QV"},
-        {"C:\\", "C:\\"},             // a root keeps its backslash
+        {"C:\\", "C:\\"},  // a root keeps its backslash
         {"\\", "\\"},
         {"c:\\  _", "C:\\"},
-        {"c:\\\\", "C:\\"},          // one backslash goes, and a root remains
+        {"c:\\\\", "C:\\"},  // one backslash goes, and a root remains
         {"\\\\", "\\"},
         {"C:", "C:"},
         {"C:\\QV\\\\", "C:\\QV\\"},
-        {"C:\\QV_ \\", "C:\\QV"},     // no name ends in padding once the backslash is gone
+        {"C:\\QV_ \\", "C:\\QV"},  // no name ends in padding once the backslash is gone
         {"  c:\\qv\\", "  C:\\QV"},
         {"c:\\qv__  _ ", "C:\\QV"},
         {"c:\\qv\\_ ", "C:\\QV"},
         {"", ""},
         {"d:\\\xe4\xfc-x", "D:\\\xe4\xfc-X"},  // only a to z change case
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.normalised, S(NormaliseDirectory(MakeText(c.typed)))) << c.typed;
+    for (const Case& c : cases) EXPECT_EQ(c.normalised, S(NormaliseDirectory(MakeText(c.typed)))) << c.typed;
 }
 
 // ---- Changing drive and directory ------------------------------------------------------
@@ -120,14 +119,10 @@ TEST_F(InstallDirTest, EnterDirectoryChangesDriveAndDirectory) {
         const char* directory;
         const char* place;
     } cases[] = {
-        {"C:\\QV", "C:\\QV"},
-        {"D:", "D:\\WORK"},           // the drive alone: its own current directory
-        {"D:\\", "D:\\"},
-        {"\\", "C:\\"},
-        {"\\QV", "C:\\QV"},
-        {"", "C:\\START"},
-        {"C:\\NOPE", "C:\\START"},    // a failed change leaves the directory as it was
-        {"Q:\\QV", "C:\\START"},      // so does a drive that does not exist
+        {"C:\\QV", "C:\\QV"},      {"D:", "D:\\WORK"},  // the drive alone: its own current directory
+        {"D:\\", "D:\\"},          {"\\", "C:\\"},     {"\\QV", "C:\\QV"}, {"", "C:\\START"},
+        {"C:\\NOPE", "C:\\START"},  // a failed change leaves the directory as it was
+        {"Q:\\QV", "C:\\START"},    // so does a drive that does not exist
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(DosWorldSetCurrent("D:\\WORK"));
@@ -150,7 +145,9 @@ protected:
         WriteStyled(MakeText("|"), 21, 77, StyleText);
     }
     std::string MessageLine() { return zu::CurrentScreen().Text(21, 4, 74); }
-    bool MessageInEmphasis() { return zu::CurrentScreen().AllAttributes(21, 5, 72, StyleToAttribute(StyleEmphasis)); }
+    bool MessageInEmphasis() {
+        return zu::CurrentScreen().AllAttributes(21, 5, 72, StyleToAttribute(StyleEmphasis));
+    }
 };
 
 TEST_F(PrepareInstallDirTest, RefusalNamesTheDirectoryWithoutAClosingQuote) {

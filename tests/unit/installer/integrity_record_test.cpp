@@ -38,7 +38,8 @@ const int32_t kBlock = 16384;
 // The CRC-16/XMODEM update done bit by bit, independent of the table.
 uint16_t BitwiseCrc(uint16_t reg, uint8_t b) {
     reg ^= static_cast<uint16_t>(b << 8);
-    for (int bit = 0; bit < 8; bit++) reg = (reg & 0x8000) ? static_cast<uint16_t>((reg << 1) ^ 0x1021) : static_cast<uint16_t>(reg << 1);
+    for (int bit = 0; bit < 8; bit++)
+        reg = (reg & 0x8000) ? static_cast<uint16_t>((reg << 1) ^ 0x1021) : static_cast<uint16_t>(reg << 1);
     return reg;
 }
 
@@ -48,7 +49,8 @@ void ReferenceBlock(uint16_t value[4], const std::string& data, int32_t start, i
     for (int k = 0; k < 4; k++) {
         uint16_t acc = value[k];
         for (int32_t i = 1; i <= n; i++)
-            if (i % 256 != kAccumulators[k].skipPosition) acc = BitwiseCrc(acc, static_cast<uint8_t>(data[start + i - 1]));
+            if (i % 256 != kAccumulators[k].skipPosition)
+                acc = BitwiseCrc(acc, static_cast<uint8_t>(data[start + i - 1]));
         value[k] = acc ^ kAccumulators[k].blockMask;
     }
 }
@@ -100,7 +102,8 @@ TEST(CrcStep, GivesTheXmodemCheckValueFromAZeroRegister) {
 
 TEST(CrcStep, TableIsThePublishedNonReflectedCcittTable) {
     BuildCrcTable();
-    for (int i = 0; i < 256; i++) EXPECT_EQ(BitwiseCrc(0, static_cast<uint8_t>(i)), CrcTable[i]) << "entry " << i;
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(BitwiseCrc(0, static_cast<uint8_t>(i)), CrcTable[i]) << "entry " << i;
 }
 
 struct HexCase {
@@ -123,26 +126,20 @@ TEST_P(HexFields, ReadEveryCharacterByTheDigitRule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HexFields, ::testing::Values(
-    HexCase{"0FFFF", 65535, 0xFFFF},
-    HexCase{"0ffff", 65535, 0xFFFF},
-    HexCase{"FFFF", 65535, 0xFFFF},
-    HexCase{"ffff", 65535, 0xFFFF},
-    HexCase{"1 ", 0, 0},            // 1 x 16 - 16
-    HexCase{"", 0, 0},
-    HexCase{" ", -16, 0xFFF0},
-    HexCase{"G", 16, 16},
-    HexCase{":", 3, 3},
-    HexCase{"a", 10, 10},
-    HexCase{"F", 15, 15},
-    HexCase{"g", 16, 16},           // every small letter is upper-cased, not only a to f
-    HexCase{"z", 35, 35},
-    HexCase{"{", 68, 68},           // only a to z change: its code less 55
-    HexCase{"\x01", -47, 0xFFD1},   // a control code, below the digits
-    HexCase{"\xE1", 170, 170},      // a code page 437 letter is not upper-cased
-    HexCase{"FFFFFFFF", -1, 0xFFFF},               // signed 32 bits
-    HexCase{"80000000", INT32_MIN, 0},
-    HexCase{"123456789", 0x23456789, 0x6789}),  // wraps to 32 and 16 bits
+INSTANTIATE_TEST_SUITE_P(
+    Table, HexFields,
+    ::testing::Values(HexCase{"0FFFF", 65535, 0xFFFF}, HexCase{"0ffff", 65535, 0xFFFF},
+                      HexCase{"FFFF", 65535, 0xFFFF}, HexCase{"ffff", 65535, 0xFFFF},
+                      HexCase{"1 ", 0, 0},  // 1 x 16 - 16
+                      HexCase{"", 0, 0}, HexCase{" ", -16, 0xFFF0}, HexCase{"G", 16, 16}, HexCase{":", 3, 3},
+                      HexCase{"a", 10, 10}, HexCase{"F", 15, 15},
+                      HexCase{"g", 16, 16},  // every small letter is upper-cased, not only a to f
+                      HexCase{"z", 35, 35}, HexCase{"{", 68, 68},  // only a to z change: its code less 55
+                      HexCase{"\x01", -47, 0xFFD1},                // a control code, below the digits
+                      HexCase{"\xE1", 170, 170},        // a code page 437 letter is not upper-cased
+                      HexCase{"FFFFFFFF", -1, 0xFFFF},  // signed 32 bits
+                      HexCase{"80000000", INT32_MIN, 0},
+                      HexCase{"123456789", 0x23456789, 0x6789}),  // wraps to 32 and 16 bits
     [](const ::testing::TestParamInfo<HexCase>& info) { return zu::SpelledName(info.param.text); });
 
 // ---- Block checksum -------------------------------------------------------------------
@@ -154,7 +151,8 @@ TEST_P(BlockChecksumSkip, A256ByteBlockLeavesOutOnlyTheByteAtTheSkipPosition) {
     const AccumulatorParameters& a = kAccumulators[GetParam()];
     std::string block = Body(256);
     auto sum = [&](const std::string& b) {
-        return BlockChecksum(a.seed, a.skipPosition, a.blockMask, reinterpret_cast<const uint8_t*>(b.data()), 256);
+        return BlockChecksum(a.seed, a.skipPosition, a.blockMask, reinterpret_cast<const uint8_t*>(b.data()),
+                             256);
     };
     uint16_t original = sum(block);
     EXPECT_EQ(ReferenceChecksums(block, 256).value[GetParam()], original);
@@ -181,8 +179,7 @@ TEST_P(BlockChecksumSkip, ABlockShorterThanTheSkipPositionCountsEveryByte) {
     EXPECT_EQ(a.seed ^ a.blockMask, BlockChecksum(a.seed, a.skipPosition, a.blockMask, bytes, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachAccumulator, BlockChecksumSkip, ::testing::Range(0, 4),
-                         zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(EachAccumulator, BlockChecksumSkip, ::testing::Range(0, 4), zu::PrintedName());
 
 // ---- The ways to fold a block: the installer's and the release tool's --------------------
 
@@ -197,11 +194,12 @@ const BlockRunCase kBlockRuns[] = {{"installer", ChecksumBlock}, {"release_tool"
 // a whole block, and just before, at and after every skip position in the first, a middle
 // and the last row.
 std::vector<uint16_t> EdgeLengths() {
-    std::vector<uint16_t> lengths = {0, 1, 2, 7, 8, 9, 255, 256, 257, 511, 512, 1023, 1024, 1025,
-                                     2048, 4096 + 100, 16383, 16384};
+    std::vector<uint16_t> lengths = {0,   1,   2,    7,    8,    9,    255,        256,   257,
+                                     511, 512, 1023, 1024, 1025, 2048, 4096 + 100, 16383, 16384};
     for (const AccumulatorParameters& a : kAccumulators)
         for (int row : {0, 1, 3, 4, 37, 63})
-            for (int off : {-1, 0, 1}) lengths.push_back(static_cast<uint16_t>(row * 256 + a.skipPosition + off));
+            for (int off : {-1, 0, 1})
+                lengths.push_back(static_cast<uint16_t>(row * 256 + a.skipPosition + off));
     return lengths;
 }
 
@@ -227,9 +225,11 @@ void ExpectReferenceValues(BlockRun run, const std::string& data, uint16_t n, co
 class BlockRuns : public ::testing::TestWithParam<BlockRunCase> {};
 
 TEST_P(BlockRuns, GiveTheReferenceValuesAtEveryEdgeLength) {
-    const std::string fills[] = {Body(kBlock), Body(kBlock, 777), std::string(kBlock, '\0'), std::string(kBlock, '\xFF')};
+    const std::string fills[] = {Body(kBlock), Body(kBlock, 777), std::string(kBlock, '\0'),
+                                 std::string(kBlock, '\xFF')};
     for (size_t f = 0; f < sizeof fills / sizeof fills[0]; f++)
-        for (uint16_t n : EdgeLengths()) ExpectReferenceValues(GetParam().run, fills[f], n, "fill " + std::to_string(f));
+        for (uint16_t n : EdgeLengths())
+            ExpectReferenceValues(GetParam().run, fills[f], n, "fill " + std::to_string(f));
 }
 
 TEST_P(BlockRuns, GiveTheReferenceValuesOnRandomBlocks) {
@@ -253,7 +253,8 @@ TEST_P(BlockRuns, AByteAtASkipPositionCountsForTheOtherThreeOnly) {
             Checksums sums = FoldedBy(GetParam().run, changed, kBlock);
             for (int other = 0; other < 4; other++)
                 EXPECT_EQ(other == k, sums.value[other] == original.value[other])
-                    << "skip byte of accumulator " << k + 1 << " in row " << row << ", accumulator " << other + 1;
+                    << "skip byte of accumulator " << k + 1 << " in row " << row << ", accumulator "
+                    << other + 1;
         }
 }
 
@@ -276,7 +277,9 @@ protected:
         HandleClose(handle);
         return sums;
     }
-    bool Verify(int32_t size, IntegrityReport& report) { return VerifyReleaseZipReport(T(kPath), size, report); }
+    bool Verify(int32_t size, IntegrityReport& report) {
+        return VerifyReleaseZipReport(T(kPath), size, report);
+    }
     // An archive of body followed by a record with N and the values the body gives.
     std::string Stamped(const std::string& body, int32_t n, int wrongValue = -1, bool small = false) {
         int32_t covered = n - 2;
@@ -300,7 +303,8 @@ TEST_F(ReleaseZipTest, OneFullBlockAppliesEachMaskOnceOneByteMoreTwice) {
         Checksums sums = Run(covered);
         Checksums expected = ReferenceChecksums(data, covered);
         EXPECT_TRUE(sums.complete);
-        for (int k = 0; k < 4; k++) EXPECT_EQ(expected.value[k], sums.value[k]) << "covered " << covered << " k " << k;
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(expected.value[k], sums.value[k]) << "covered " << covered << " k " << k;
     }
     const AccumulatorParameters& a = kAccumulators[0];
     uint16_t oneBlock = Run(kBlock).value[0];
@@ -315,15 +319,16 @@ class RunOverBlocks : public ReleaseZipTest, public ::testing::WithParamInterfac
 TEST_P(RunOverBlocks, GivesTheReferenceValuesForEveryWayToFoldABlock) {
     std::string data = Body(5 * kBlock);
     Put(data);
-    for (int32_t covered : {1, 300, kBlock, kBlock + 1, 2 * kBlock + 1024, 3 * kBlock + 255, 4 * kBlock + 4097,
-                            5 * kBlock - 1, 5 * kBlock}) {
+    for (int32_t covered : {1, 300, kBlock, kBlock + 1, 2 * kBlock + 1024, 3 * kBlock + 255,
+                            4 * kBlock + 4097, 5 * kBlock - 1, 5 * kBlock}) {
         int16_t handle = HandleOpen(T(kPath));
         ASSERT_GT(handle, 0);
         Checksums sums = ComputeChecksums(handle, covered, GetParam().run);
         HandleClose(handle);
         Checksums expected = ReferenceChecksums(data, covered);
         EXPECT_TRUE(sums.complete);
-        for (int k = 0; k < 4; k++) EXPECT_EQ(expected.value[k], sums.value[k]) << "covered " << covered << " k " << k;
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(expected.value[k], sums.value[k]) << "covered " << covered << " k " << k;
     }
 }
 
@@ -402,13 +407,12 @@ TEST_P(CoverWindow, LengthsOutsideTheLast8192BytesMeanTheWholeFile) {
     for (int k = 0; k < 4; k++) EXPECT_EQ(expected.value[k], report.computed.value[k]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, CoverWindow, ::testing::Values(
-    WindowCase{-8193, 0},      // one below the window
-    WindowCase{-8192, -8192},  // its lower edge
-    WindowCase{-1, -1},
-    WindowCase{0, 0},          // its upper edge
-    WindowCase{1, 0}),
-    zu::PrintedName());        // one above
+INSTANTIATE_TEST_SUITE_P(Edges, CoverWindow,
+                         ::testing::Values(WindowCase{-8193, 0},                  // one below the window
+                                           WindowCase{-8192, -8192},              // its lower edge
+                                           WindowCase{-1, -1}, WindowCase{0, 0},  // its upper edge
+                                           WindowCase{1, 0}),
+                         zu::PrintedName());  // one above
 
 TEST_F(ReleaseZipTest, ARecordWithTheComputedValuesPassesInEitherCase) {
     std::string body = Body(3 * kBlock + 77);
@@ -433,8 +437,7 @@ TEST_P(WrongValue, AnyOneValueThatDiffersFailsTheTest) {
     EXPECT_TRUE(report.recordRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachValue, WrongValue, ::testing::Range(0, 4),
-                         zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(EachValue, WrongValue, ::testing::Range(0, 4), zu::PrintedName());
 
 TEST_F(ReleaseZipTest, ASmallArchiveWithNOfTwoOrLessChecksNothingAndComparesTheSeeds) {
     uint16_t seeds[4];
@@ -520,12 +523,13 @@ TEST_P(ArchiveClosed, EveryOutcomeClosesTheArchive) {
     if (handle > 0) HandleClose(handle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, ArchiveClosed, ::testing::Values(
-    OutcomeCase{"passed", 20070, -68, -1, 0, true},
-    OutcomeCase{"a wrong value", 20070, -68, 2, 0, false},
-    OutcomeCase{"too short for a record", 69, -68, -1, 0, false},
-    OutcomeCase{"record read short", 100, -68, -1, -10, false},
-    OutcomeCase{"ended before the covered length", 20070, 2, -1, -3, false}),
-    zu::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Outcomes, ArchiveClosed,
+                         ::testing::Values(OutcomeCase{"passed", 20070, -68, -1, 0, true},
+                                           OutcomeCase{"a wrong value", 20070, -68, 2, 0, false},
+                                           OutcomeCase{"too short for a record", 69, -68, -1, 0, false},
+                                           OutcomeCase{"record read short", 100, -68, -1, -10, false},
+                                           OutcomeCase{"ended before the covered length", 20070, 2, -1, -3,
+                                                       false}),
+                         zu::PrintedName());
 
 }  // namespace

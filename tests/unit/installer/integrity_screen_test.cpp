@@ -44,8 +44,9 @@ protected:
         Checksums sums = ComputeChecksums(handle, static_cast<int32_t>(body.size()));
         HandleClose(handle);
         char record[71];
-        snprintf(record, sizeof record, "ZU154%05X%04X%04X%04X%04X%-44s", static_cast<unsigned>(body.size() + 2),
-                 sums.value[0], sums.value[1], sums.value[2], sums.value[3], "");
+        snprintf(record, sizeof record, "ZU154%05X%04X%04X%04X%04X%-44s",
+                 static_cast<unsigned>(body.size() + 2), sums.value[0], sums.value[1], sums.value[2],
+                 sums.value[3], "");
         if (damaged) body[100] ^= 1;
         zu::WriteFile(drive / "ZU-154.ZIP", body + record);
         ClearWindow();
@@ -79,7 +80,8 @@ TEST_F(IntegrityScreenTest, AFailureDropsKeysTypedDuringTheTestAndWaitsAtTheQues
     int32_t size = PutArchive(true);
     // Had the F10 been kept, the question would take it and return.
     PcMachineType(kKeyF10);
-    EXPECT_EXIT(RunIntegrityTest(MakeText("ZU-154.ZIP"), size), ::testing::ExitedWithCode(3), "waits for a key");
+    EXPECT_EXIT(RunIntegrityTest(MakeText("ZU-154.ZIP"), size), ::testing::ExitedWithCode(3),
+                "waits for a key");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 // BIOS keystrokes: scan code and character.
 const uint16_t kTypedAhead[] = {0x1E41, 0x2247, 0x1352, 0x1245, 0x1245, 0x1C0D,  // AGREE Enter
-                                0x011B};                                          // Esc
+                                0x011B};                                         // Esc
 
 TEST(TermsScreen, DropsTheWordTypedBeforeIt) {
     zu::TempDir drive;

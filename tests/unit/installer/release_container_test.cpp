@@ -14,9 +14,9 @@ namespace {
 using fake::DosWorldTest;
 
 const std::vector<std::string> kNames = {
-    "QV.EXE",      "ROROVE.EXE",  "QV01.154",     "QV02.154",   "QV03.154",   "QV04.154",   "QV05.154",
-    "X00.EXE",     "MCFILES.ZIP", "MCFILES.LST",  "PCFILES.ZIP", "PCFILES.LST", "USA-EAST.COS",
-    "QV-USA.TXT",  "QV-EUR.TXT",  "QV-AUS.TXT",   "QV-LIC.TXT", "QVNET.239",  "QVHELP.TXT", "QVHELP.IDX"};
+    "QV.EXE",     "ROROVE.EXE",  "QV01.154",    "QV02.154",    "QV03.154",    "QV04.154",     "QV05.154",
+    "X00.EXE",    "MCFILES.ZIP", "MCFILES.LST", "PCFILES.ZIP", "PCFILES.LST", "USA-EAST.COS", "QV-USA.TXT",
+    "QV-EUR.TXT", "QV-AUS.TXT",  "QV-LIC.TXT",  "QVNET.239",   "QVHELP.TXT",  "QVHELP.IDX"};
 
 std::vector<int32_t> SmallSizes() {
     std::vector<int32_t> sizes;
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true, 0, "Release file empty"},
         StartUpCase{"OneByteShortOfTheBlock",
-                    [](const std::string& good) { return good.substr(0, kFirstEntryOffset - 1); }, true,
-                    0, "Release file empty"},
+                    [](const std::string& good) { return good.substr(0, kFirstEntryOffset - 1); }, true, 0,
+                    "Release file empty"},
         StartUpCase{"ByteAppended", [](const std::string& good) { return good + 'x'; }, true, 0,
                     "Release file invalid"},
         StartUpCase{"ByteCutOff", [](const std::string& good) { return good.substr(0, good.size() - 1); },
@@ -209,9 +209,12 @@ TEST_F(DosHandleTest, WriteAllIsTrueOnlyWhenEveryByteIsWritten) {
         bool wrote;
     };
     const Case cases[] = {
-        {"no fault", 0, 0, 0, true},         {"full disk", 1, ENOSPC, 0, false},
-        {"full disk partway", 1, ENOSPC, 3, false}, {"size limit", 1, EFBIG, 5, false},
-        {"I/O error", 1, EIO, 0, false},     {"short count", 1, 0, 7, false},
+        {"no fault", 0, 0, 0, true},
+        {"full disk", 1, ENOSPC, 0, false},
+        {"full disk partway", 1, ENOSPC, 3, false},
+        {"size limit", 1, EFBIG, 5, false},
+        {"I/O error", 1, EIO, 0, false},
+        {"short count", 1, 0, 7, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

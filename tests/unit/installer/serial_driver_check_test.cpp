@@ -35,8 +35,10 @@ protected:
     }
     void TearDown() override { unsetenv("COMSPEC"); }
     void UseComspec(const char* value, bool mono = false) {
-        if (value == kUnset) unsetenv("COMSPEC");
-        else setenv("COMSPEC", value, 1);
+        if (value == kUnset)
+            unsetenv("COMSPEC");
+        else
+            setenv("COMSPEC", value, 1);
         StartRun(mono);
         ASSERT_TRUE(DosWorldSetCurrent("C:\\WORK"));
         ClearWindow();
@@ -74,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"subdirectory_lower_case", "d:\\dos\\command.com", "D:\\CONFIG.SYS"},
                       PathCase{"blanks_and_tabs_removed", " \tE: \\DOS\\COMMAND.COM ", "E:\\CONFIG.SYS"},
                       PathCase{"no_drive", "\\COMMAND.COM", "\\COCONFIG.SYS"},
-                      PathCase{"empty", "", "CONFIG.SYS"},
-                      PathCase{"unset", kUnset, "CONFIG.SYS"}),
+                      PathCase{"empty", "", "CONFIG.SYS"}, PathCase{"unset", kUnset, "CONFIG.SYS"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- Which lines --------------------------------------------------------------------------
@@ -108,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"name_on_another_line", "DEVICE=C:\\DOS\\HIMEM.SYS\r\nREM X00\r\n", false},
         ConfigCase{"name_outside_a_device_line", "SHELL=C:\\X00\\COMMAND.COM\r\n", false},
         ConfigCase{"letter_o_is_not_zero", "DEVICE=C:\\X0O.SYS\r\n", false},
-        ConfigCase{"after_the_end_mark", "FILES=30\r\n\x1a" "DEVICE=X00.SYS\r\n", false},
+        ConfigCase{"after_the_end_mark",
+                   "FILES=30\r\n\x1a"
+                   "DEVICE=X00.SYS\r\n",
+                   false},
         ConfigCase{"match_after_a_long_line", std::string(300, 'A') + "\r\nDEVICE=X00.SYS\r\n", true},
         ConfigCase{"name_past_255_characters", "DEVICE=" + std::string(260, 'A') + "X00\r\n", false},
         ConfigCase{"line_feed_line_ends", "FILES=30\nDEVICE=C:\\X00\\X00.SYS\nBUFFERS=20\n", true},
@@ -161,7 +165,8 @@ TEST_P(WarningStyleTest, FirstWordStandsOutAndThePromptIsInverse) {
     UseComspec("C:\\COMMAND.COM", GetParam());
     DrawSerialDriverWarning();
     zu::Screen screen = zu::CurrentScreen();
-    EXPECT_EQ("WARNING: Using X00.SYS as a device driver may not function correctly", screen.Row(12).substr(5));
+    EXPECT_EQ("WARNING: Using X00.SYS as a device driver may not function correctly",
+              screen.Row(12).substr(5));
     EXPECT_TRUE(screen.AllAttributes(12, 5, 8, StyleToAttribute(StyleEmphasis)));
     EXPECT_TRUE(screen.AllAttributes(12, 13, 60, StyleToAttribute(StyleText)));
     EXPECT_TRUE(screen.AllAttributes(14, 5, 73, StyleToAttribute(StyleText)));

@@ -71,21 +71,29 @@ const std::string kLong(300, 'A');
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadStateFileTest,
-    ::testing::Values(
-        ReadCase{"both", "D:\\REL\r\nC:\\QV\r\n", "D:\\REL", "C:\\QV"},
-        ReadCase{"one_line", "D:\\REL\r\n", "D:\\REL", ""},
-        ReadCase{"one_line_without_end", "D:\\REL", "D:\\REL", ""},
-        ReadCase{"empty", "", "C:\\DEFAULT", ""},
-        ReadCase{"empty_first_line", "\r\nC:\\QV\r\n", "", "C:\\QV"},
-        ReadCase{"long_first_line", kLong + "\r\nC:\\QV\r\n", std::string(255, 'A'), "C:\\QV"},
-        ReadCase{"carriage_return_alone", "D:\\REL\rC:\\QV\r", "D:\\REL", "C:\\QV"},
-        ReadCase{"end_mark_stops_reading", "D:\\REL\x1a" "C:\\QV\r\n", "D:\\REL", ""},
-        ReadCase{"end_mark_after_first_line", "D:\\REL\r\n\x1a" "C:\\QV\r\n", "D:\\REL", ""},
-        ReadCase{"third_line_ignored", "A\r\nB\r\nC\r\n", "A", "B"},
-        ReadCase{"line_feed_alone", "D:\\REL\nC:\\QV\n", "D:\\REL", "C:\\QV"},
-        ReadCase{"end_mark_first", "\x1a" "D:\\REL\r\n", "C:\\DEFAULT", ""},
-        ReadCase{"line_end_at_byte_128", std::string(127, 'B') + "\r\nC:\\QV\r\n", std::string(127, 'B'),
-                 "C:\\QV"}),
+    ::testing::Values(ReadCase{"both", "D:\\REL\r\nC:\\QV\r\n", "D:\\REL", "C:\\QV"},
+                      ReadCase{"one_line", "D:\\REL\r\n", "D:\\REL", ""},
+                      ReadCase{"one_line_without_end", "D:\\REL", "D:\\REL", ""},
+                      ReadCase{"empty", "", "C:\\DEFAULT", ""},
+                      ReadCase{"empty_first_line", "\r\nC:\\QV\r\n", "", "C:\\QV"},
+                      ReadCase{"long_first_line", kLong + "\r\nC:\\QV\r\n", std::string(255, 'A'), "C:\\QV"},
+                      ReadCase{"carriage_return_alone", "D:\\REL\rC:\\QV\r", "D:\\REL", "C:\\QV"},
+                      ReadCase{"end_mark_stops_reading",
+                               "D:\\REL\x1a"
+                               "C:\\QV\r\n",
+                               "D:\\REL", ""},
+                      ReadCase{"end_mark_after_first_line",
+                               "D:\\REL\r\n\x1a"
+                               "C:\\QV\r\n",
+                               "D:\\REL", ""},
+                      ReadCase{"third_line_ignored", "A\r\nB\r\nC\r\n", "A", "B"},
+                      ReadCase{"line_feed_alone", "D:\\REL\nC:\\QV\n", "D:\\REL", "C:\\QV"},
+                      ReadCase{"end_mark_first",
+                               "\x1a"
+                               "D:\\REL\r\n",
+                               "C:\\DEFAULT", ""},
+                      ReadCase{"line_end_at_byte_128", std::string(127, 'B') + "\r\nC:\\QV\r\n",
+                               std::string(127, 'B'), "C:\\QV"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DriveTest, MissingStateFileKeepsTheDefaults) {
@@ -251,8 +259,8 @@ TEST(DirectoryPartTest, KeepsThePathUpToItsLastBackslash) {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"QV01*.1*", ""}, {"\\QV01*.1*", "\\"}, {"C:\\QV\\QV01*.1*", "C:\\QV\\"},
-        {"C:\\QV\\", "C:\\QV\\"}, {"C:QV*.*", ""}, {"", ""},
+        {"QV01*.1*", ""},         {"\\QV01*.1*", "\\"}, {"C:\\QV\\QV01*.1*", "C:\\QV\\"},
+        {"C:\\QV\\", "C:\\QV\\"}, {"C:QV*.*", ""},      {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, S(DirectoryPart(MakeText(c.path)))) << c.path;
 }
@@ -342,8 +350,10 @@ class NodelistRuleTest : public DriveTest, public ::testing::WithParamInterface<
 
 TEST_P(NodelistRuleTest, RenamesOrAsksForDeletion) {
     for (const std::string& name : GetParam().before) {
-        if (GetParam().directories.count(name)) zu::MakeDirs(drive / name);
-        else Put(name, name);
+        if (GetParam().directories.count(name))
+            zu::MakeDirs(drive / name);
+        else
+            Put(name, name);
         if (GetParam().readOnly.count(name)) chmod((drive / name).c_str(), 0444);
     }
     ApplyNodelistRule();
@@ -355,31 +365,32 @@ TEST_P(NodelistRuleTest, RenamesOrAsksForDeletion) {
         EXPECT_EQ("NODELIST.AUT", zu::ReadFile(drive / "QVNL.AUT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, NodelistRuleTest,
-    ::testing::Values(
-        NodelistCase{"alone", {"NODELIST.AUT"}, "--- NOTE: NODELIST.AUT renamed to QVNL.AUT", {"QVNL.AUT"}},
-        NodelistCase{"with_new_name",
-                     {"NODELIST.AUT", "QVNL.AUT"},
-                     "--- NOTE: NODELIST.AUT should be deleted",
-                     {"NODELIST.AUT", "QVNL.AUT"}},
-        // DOS renames a read-only file as any other.
-        NodelistCase{"read_only",
-                     {"NODELIST.AUT"},
-                     "--- NOTE: NODELIST.AUT renamed to QVNL.AUT",
-                     {"QVNL.AUT"},
-                     {"NODELIST.AUT"}},
-        // The rename fails (a directory holds the name, which the search for files does not
-        // see): the note must not claim it happened.
-        NodelistCase{"new_name_taken_by_a_directory",
-                     {"NODELIST.AUT", "QVNL.AUT"},
-                     "--- NOTE: NODELIST.AUT should be deleted",
-                     {"NODELIST.AUT", "QVNL.AUT"},
-                     {},
-                     {"QVNL.AUT"}},
-        NodelistCase{"absent", {"QVNL.AUT"}, "", {"QVNL.AUT"}},
-        NodelistCase{"none", {}, "", {}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, NodelistRuleTest,
+                         ::testing::Values(NodelistCase{"alone",
+                                                        {"NODELIST.AUT"},
+                                                        "--- NOTE: NODELIST.AUT renamed to QVNL.AUT",
+                                                        {"QVNL.AUT"}},
+                                           NodelistCase{"with_new_name",
+                                                        {"NODELIST.AUT", "QVNL.AUT"},
+                                                        "--- NOTE: NODELIST.AUT should be deleted",
+                                                        {"NODELIST.AUT", "QVNL.AUT"}},
+                                           // DOS renames a read-only file as any other.
+                                           NodelistCase{"read_only",
+                                                        {"NODELIST.AUT"},
+                                                        "--- NOTE: NODELIST.AUT renamed to QVNL.AUT",
+                                                        {"QVNL.AUT"},
+                                                        {"NODELIST.AUT"}},
+                                           // The rename fails (a directory holds the name, which the search
+                                           // for files does not see): the note must not claim it happened.
+                                           NodelistCase{"new_name_taken_by_a_directory",
+                                                        {"NODELIST.AUT", "QVNL.AUT"},
+                                                        "--- NOTE: NODELIST.AUT should be deleted",
+                                                        {"NODELIST.AUT", "QVNL.AUT"},
+                                                        {},
+                                                        {"QVNL.AUT"}},
+                                           NodelistCase{"absent", {"QVNL.AUT"}, "", {"QVNL.AUT"}},
+                                           NodelistCase{"none", {}, "", {}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DriveTest, NodelistNoteMovesTheCursorToTheNextLine) {
     Put("NODELIST.AUT");

@@ -1,13 +1,13 @@
 // The FAT disk images: what mtools and fsck.fat read in them (names, contents, dates,
 // attributes, the partition's geometry), what the image's own reader gives back, a boot
 // diskette with files added in place, and the refusals, after which nothing is left behind.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdint.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -83,7 +83,8 @@ struct Tree {
         WriteFile(dir / "SUB/EMPTY", "");
         WriteFile(dir / "SUB/DEEP/RO.TXT", "fixed");
         WriteFile(dir / "lower.txt", "was lower case");
-        for (int i = 0; i < 40; i++) WriteFile(dir / ("MANY/F" + std::to_string(i) + ".DAT"), std::to_string(i));
+        for (int i = 0; i < 40; i++)
+            WriteFile(dir / ("MANY/F" + std::to_string(i) + ".DAT"), std::to_string(i));
         EXPECT_EQ(0, setxattr((dir / "README.TXT").c_str(), "user.DOSATTRIB", "0x6", 3, 0));
         EXPECT_EQ(0, chmod((dir / "SUB/DEEP/RO.TXT").c_str(), 0444));
         SetTime(dir / "README.TXT", stamp);
@@ -185,9 +186,9 @@ TEST_P(ImageKinds, MtoolsAndFsckReadTheTreeWithItsDatesAndAttributes) {
 
     std::string attributes;
     ASSERT_EQ(0, RunShell("mattrib -/ " + kind.Mtools(image) + " :: 2>&1", &attributes));
-    for (const char* line : {"  A  SH      ::/README.TXT", "  A    R     ::/SUB/DEEP/RO.TXT",
-                             "  A          ::/SUB/BIG.BIN", "  A          ::/LOWER.TXT",
-                             "             ::/SUB\n"})
+    for (const char* line :
+         {"  A  SH      ::/README.TXT", "  A    R     ::/SUB/DEEP/RO.TXT", "  A          ::/SUB/BIG.BIN",
+          "  A          ::/LOWER.TXT", "             ::/SUB\n"})
         EXPECT_NE(attributes.find(line), std::string::npos) << line << " in\n" << attributes;
 }
 
@@ -219,10 +220,14 @@ TEST_P(ImageKinds, AddingReplacesFilesOfTheSameNameAndFillsFolders) {
 
 INSTANTIATE_TEST_SUITE_P(FatImage, ImageKinds,
                          ::testing::Values(Kind{"HardDisk", true}, Kind{"Floppy", false}),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 uint32_t Word32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
@@ -258,7 +263,8 @@ TEST(FatImageTest, HardDiskPartitionHasTheGeometryFreeDosTakes) {
 
         std::string info;
         ASSERT_EQ(0, RunShell("minfo -i '" + image + "@@32256' :: 2>&1", &info));
-        for (std::string line : {"sectors per track: 63", "heads: 16", "hidden sectors: 63", "physical drive id: 0x80"})
+        for (std::string line :
+             {"sectors per track: 63", "heads: 16", "hidden sectors: 63", "physical drive id: 0x80"})
             EXPECT_NE(info.find(line), std::string::npos) << line << " in\n" << info;
         EXPECT_NE(info.find("FAT16"), std::string::npos) << info;
         if (c.cylinders <= 130) EXPECT_EQ(FsckProblems(image, true, work), "");
@@ -340,8 +346,9 @@ TEST(FatImageTest, RefusesWhatDosCannotHoldAndLeavesNothingBehind) {
         std::string image = work / "disk.img";
         WriteFile(image, "what was there");
         std::string error;
-        bool written = c.hardDisk ? WriteHardDiskImage(image.c_str(), tree.path().c_str(), c.cylinders, &error)
-                                  : WriteFloppyImage(image.c_str(), tree.path().c_str(), &error);
+        bool written = c.hardDisk
+                           ? WriteHardDiskImage(image.c_str(), tree.path().c_str(), c.cylinders, &error)
+                           : WriteFloppyImage(image.c_str(), tree.path().c_str(), &error);
         EXPECT_FALSE(written);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(ReadFile(image), "what was there");
@@ -370,7 +377,8 @@ TEST(FatImageTest, ExtractRefusesBrokenImagesAndFullFolders) {
     size_t sub = good.find("SUB        ");
     ASSERT_NE(entry, std::string::npos);
     ASSERT_NE(sub, std::string::npos);
-    uint32_t first = static_cast<uint8_t>(good[entry + 26]) | static_cast<uint32_t>(static_cast<uint8_t>(good[entry + 27])) << 8;
+    uint32_t first = static_cast<uint8_t>(good[entry + 26]) |
+                     static_cast<uint32_t>(static_cast<uint8_t>(good[entry + 27])) << 8;
     struct Damage {
         const char* what;
         size_t at;
@@ -378,9 +386,13 @@ TEST(FatImageTest, ExtractRefusesBrokenImagesAndFullFolders) {
         const char* reason;
     };
     const Damage damages[] = {
-        {"a chain in a loop", fat + 2 * (first + 2), std::string{static_cast<char>(first), static_cast<char>(first >> 8)}, "\\BIG.BIN: its cluster chain is broken"},
-        {"a chain into a free cluster", fat + 2 * (first + 2), std::string("\0\0", 2), "\\BIG.BIN: its cluster chain is broken"},
-        {"a size beyond the chain", entry + 28, std::string("\0\0\1\0", 4), "\\BIG.BIN: its clusters hold fewer bytes"},
+        {"a chain in a loop", fat + 2 * (first + 2),
+         std::string{static_cast<char>(first), static_cast<char>(first >> 8)},
+         "\\BIG.BIN: its cluster chain is broken"},
+        {"a chain into a free cluster", fat + 2 * (first + 2), std::string("\0\0", 2),
+         "\\BIG.BIN: its cluster chain is broken"},
+        {"a size beyond the chain", entry + 28, std::string("\0\0\1\0", 4),
+         "\\BIG.BIN: its clusters hold fewer bytes"},
         {"a folder at the root's place", sub + 26, std::string("\0\0", 2), "\\SUB: the folder's cluster"},
         {"a name DOS has not", entry, "BIG/    ", "holds an entry whose name is no DOS name"},
         {"no boot signature", 510, std::string("\0\0", 2), "no boot signature"},
@@ -413,7 +425,8 @@ TEST(FatImageTest, AFolderWithoutAChainIsRefused) {
     bytes.replace(sub + 26, 2, "\xFF\x0F");
     WriteFile(image, bytes);
     EXPECT_FALSE(AddFolderToImage(image.c_str(), image.c_str(), more.path().c_str(), &error));
-    EXPECT_NE(error.find("its cluster chain is broken (it starts at cluster 4095)"), std::string::npos) << error;
+    EXPECT_NE(error.find("its cluster chain is broken (it starts at cluster 4095)"), std::string::npos)
+        << error;
     EXPECT_EQ(ReadFile(image), bytes);
     EXPECT_FALSE(ExtractImage(image.c_str(), (work / "out").c_str(), &error));
     EXPECT_NE(error.find("\\SUB: the folder's cluster"), std::string::npos) << error;
@@ -429,24 +442,35 @@ TEST(FatImageTest, CommandsWriteWholeImagesOrNothing) {
     WriteFile(tree / "TOO-LONG-NAME", "");
     std::string message;
     EXPECT_EQ(1, RunShell(tool + " image hd '" + out + "' '" + tree.path() + "' 2>&1", &message));
-    EXPECT_NE(message.find("zu154-release image: " + tree.path() + "/TOO-LONG-NAME: its name is no DOS 8.3 name"),
-              std::string::npos) << message;
+    EXPECT_NE(
+        message.find("zu154-release image: " + tree.path() + "/TOO-LONG-NAME: its name is no DOS 8.3 name"),
+        std::string::npos)
+        << message;
     EXPECT_EQ(ReadFile(out), "old");
     EXPECT_EQ(ListDir(work.path()), std::vector<std::string>{"disk.img"});
     unlink((tree / "TOO-LONG-NAME").c_str());
 
-    EXPECT_EQ(0, RunShell(tool + " image hd '" + out + "' '" + tree.path() + "' --cylinders 9 2>&1", &message)) << message;
+    EXPECT_EQ(0,
+              RunShell(tool + " image hd '" + out + "' '" + tree.path() + "' --cylinders 9 2>&1", &message))
+        << message;
     EXPECT_EQ(ReadFile(out).size(), static_cast<size_t>(9 * 16 * 63 * 512));
     EXPECT_EQ(0, RunShell(tool + " image floppy '" + (work / "a.img") + "' '" + tree.path() + "' --boot " +
-                          kBootDiskette + " 2>&1", &message)) << message;
-    EXPECT_EQ(0, RunShell(tool + " image add '" + (work / "a.img") + "' '" + tree.path() + "' 2>&1", &message)) << message;
-    EXPECT_EQ(0, RunShell(tool + " image extract '" + (work / "a.img") + "' '" + (work / "x") + "' 2>&1", &message)) << message;
+                              kBootDiskette + " 2>&1",
+                          &message))
+        << message;
+    EXPECT_EQ(0,
+              RunShell(tool + " image add '" + (work / "a.img") + "' '" + tree.path() + "' 2>&1", &message))
+        << message;
+    EXPECT_EQ(
+        0, RunShell(tool + " image extract '" + (work / "a.img") + "' '" + (work / "x") + "' 2>&1", &message))
+        << message;
     EXPECT_EQ(ReadFile(work / "x/A.TXT"), "a");
     EXPECT_TRUE(FileExists(work / "x/KERNEL.SYS"));
     EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.img", "disk.img", "x"}));
 
-    for (const char* call : {"image hd OUT DIR --cylinders", "image hd OUT DIR --cylinders x", "image floppy OUT",
-                             "image floppy OUT DIR --boot", "image cd OUT DIR", "image extract IMG"})
+    for (const char* call :
+         {"image hd OUT DIR --cylinders", "image hd OUT DIR --cylinders x", "image floppy OUT",
+          "image floppy OUT DIR --boot", "image cd OUT DIR", "image extract IMG"})
         EXPECT_EQ(2, RunShell(tool + " " + call + " 2>/dev/null")) << call;
 }
 

@@ -34,8 +34,10 @@ const TempDir& Images() {
     static TempDir images;
     static bool written = [] {
         std::string output;
-        int status = RunShell("ZU_BUILD_DIR='" + BuildDir() + "' bash " ZU_SOURCE_DIR "/tools/freedos-images.sh '" +
-                                  images.path() + "' 2>&1", &output);
+        int status =
+            RunShell("ZU_BUILD_DIR='" + BuildDir() + "' bash " ZU_SOURCE_DIR "/tools/freedos-images.sh '" +
+                         images.path() + "' 2>&1",
+                     &output);
         EXPECT_EQ(status, 0) << output;
         return status == 0;
     }();
@@ -44,8 +46,8 @@ const TempDir& Images() {
 }
 
 TEST(FreedosImagesTest, TheDisketteStartsTheInstallerFromTheHardDisk) {
-    EXPECT_EQ(zu::ListDir(Images().path()),
-              (std::vector<std::string>{"COPYING.GPL-2", "FREEDOS-SOURCES.TXT", "zu154-disk.img", "zu154-floppy.img"}));
+    EXPECT_EQ(zu::ListDir(Images().path()), (std::vector<std::string>{"COPYING.GPL-2", "FREEDOS-SOURCES.TXT",
+                                                                      "zu154-disk.img", "zu154-floppy.img"}));
     std::string floppy = Images() / "zu154-floppy.img";
     std::string autoexec;
     ASSERT_EQ(0, RunShell("mtype -i '" + floppy + "' ::/AUTOEXEC.BAT", &autoexec));
@@ -59,8 +61,10 @@ TEST(FreedosImagesTest, TheDisketteStartsTheInstallerFromTheHardDisk) {
     EXPECT_EQ(zu::ListDir(out / "c/INSTALL"), (std::vector<std::string>{"ZU-154.EXE", "ZU-154.ZIP"}));
     EXPECT_EQ(ReadFile(out / "c/INSTALL/ZU-154.EXE"), ReadFile(zu::PackedDosRelease()));
     std::string verdict;
-    EXPECT_EQ(0, RunShell(std::string(ZU_RELEASE_TOOL_PATH) + " verify '" + (out / "c/INSTALL/ZU-154.ZIP") + "'",
-                          &verdict)) << verdict;
+    EXPECT_EQ(0,
+              RunShell(std::string(ZU_RELEASE_TOOL_PATH) + " verify '" + (out / "c/INSTALL/ZU-154.ZIP") + "'",
+                       &verdict))
+        << verdict;
     std::vector<std::string> entries = zu::EntryNames();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(zu::ArchiveMembers(out / "c/INSTALL/ZU-154.ZIP"), entries);
@@ -96,8 +100,9 @@ TEST(FreedosImagesTest, TheImagesBootInQemuToTheAttractScreen) {
         dup2(quiet, 1);
         dup2(quiet, 2);
         // The Debian command is a script that execs the emulator, which keeps this pid.
-        execlp("qemu-system-i386", "qemu-system-i386", "-display", "none", "-m", "4", "-drive", floppy.c_str(),
-               "-drive", disk.c_str(), "-boot", "a", "-monitor", "stdio", "-nic", "none", static_cast<char*>(nullptr));
+        execlp("qemu-system-i386", "qemu-system-i386", "-display", "none", "-m", "4", "-drive",
+               floppy.c_str(), "-drive", disk.c_str(), "-boot", "a", "-monitor", "stdio", "-nic", "none",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(monitor[0]);
@@ -118,7 +123,8 @@ TEST(FreedosImagesTest, TheImagesBootInQemuToTheAttractScreen) {
             const char* glyph = Cp437Glyph(static_cast<uint8_t>(cells[2 * i]));
             shown += glyph;
             if (i % 80 == 79) shown += '\n';
-            if (glyph != golden.glyphs[i] || static_cast<uint8_t>(cells[2 * i + 1]) != golden.attributes[i]) same = false;
+            if (glyph != golden.glyphs[i] || static_cast<uint8_t>(cells[2 * i + 1]) != golden.attributes[i])
+                same = false;
         }
     }
     kill(qemu, SIGKILL);

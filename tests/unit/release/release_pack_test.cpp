@@ -16,9 +16,12 @@ TEST(ReleaseSizeLimitTest, RefusesExactlyPastTheLimitItStates) {
         int64_t releaseBytes;
         bool refused;
     };
-    const Case cases[] = {{kFirstEntryOffset, false},        {kOldProgressLimit + 1, false},
-                          {209715200, false},                 {INT32_MAX, false},
-                          {static_cast<int64_t>(INT32_MAX) + 1, true},     {static_cast<int64_t>(UINT32_MAX) + 1, true}};
+    const Case cases[] = {{kFirstEntryOffset, false},
+                          {kOldProgressLimit + 1, false},
+                          {209715200, false},
+                          {INT32_MAX, false},
+                          {static_cast<int64_t>(INT32_MAX) + 1, true},
+                          {static_cast<int64_t>(UINT32_MAX) + 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.releaseBytes);
         std::string fault = ReleaseSizeFault(c.releaseBytes - kFirstEntryOffset);

@@ -24,7 +24,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 uint16_t Word(const std::string& bytes, size_t offset) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1])
+                                                                           << 8);
 }
 
 // The sample written once into a fresh folder for every test here.

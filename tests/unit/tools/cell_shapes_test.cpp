@@ -20,11 +20,14 @@ enum Edge { kTopEdge, kRightEdge, kBottomEdge, kLeftEdge };
 std::vector<Interval> EdgeCover(uint32_t character, Edge edge) {
     std::vector<Interval> cover;
     for (const CellRect& r : CellShapes(character)) {
-        bool touches = (edge == kTopEdge && r.y == 0) || (edge == kBottomEdge && r.y + r.height == kCellHeight) ||
+        bool touches = (edge == kTopEdge && r.y == 0) ||
+                       (edge == kBottomEdge && r.y + r.height == kCellHeight) ||
                        (edge == kLeftEdge && r.x == 0) || (edge == kRightEdge && r.x + r.width == kCellWidth);
         if (!touches) continue;
-        if (edge == kTopEdge || edge == kBottomEdge) cover.push_back({r.x, r.x + r.width});
-        else cover.push_back({r.y, r.y + r.height});
+        if (edge == kTopEdge || edge == kBottomEdge)
+            cover.push_back({r.x, r.x + r.width});
+        else
+            cover.push_back({r.y, r.y + r.height});
     }
     std::sort(cover.begin(), cover.end());
     std::vector<Interval> joined;
@@ -55,19 +58,52 @@ struct Neighbours {
 TEST(CellShapesTest, NeighboursMeetWithTheSameStrokes) {
     const Neighbours pairs[] = {
         // side by side
-        {0x2500, 0x2500, false}, {0x250C, 0x2500, false}, {0x2500, 0x2510, false}, {0x251C, 0x2500, false},
-        {0x2500, 0x2524, false}, {0x253C, 0x253C, false}, {0x2501, 0x2501, false}, {0x2550, 0x2550, false},
-        {0x2554, 0x2550, false}, {0x2550, 0x2557, false}, {0x2552, 0x2550, false}, {0x2550, 0x2555, false},
-        {0x2558, 0x2550, false}, {0x2550, 0x255B, false}, {0x2564, 0x2550, false}, {0x2550, 0x2567, false},
-        {0x2560, 0x2550, false}, {0x2550, 0x256C, false}, {0x2553, 0x2500, false}, {0x255F, 0x2500, false},
-        {0x2584, 0x2584, false}, {0x2580, 0x2580, false}, {0x2588, 0x258C, false}, {0x2593, 0x2592, false},
+        {0x2500, 0x2500, false},
+        {0x250C, 0x2500, false},
+        {0x2500, 0x2510, false},
+        {0x251C, 0x2500, false},
+        {0x2500, 0x2524, false},
+        {0x253C, 0x253C, false},
+        {0x2501, 0x2501, false},
+        {0x2550, 0x2550, false},
+        {0x2554, 0x2550, false},
+        {0x2550, 0x2557, false},
+        {0x2552, 0x2550, false},
+        {0x2550, 0x2555, false},
+        {0x2558, 0x2550, false},
+        {0x2550, 0x255B, false},
+        {0x2564, 0x2550, false},
+        {0x2550, 0x2567, false},
+        {0x2560, 0x2550, false},
+        {0x2550, 0x256C, false},
+        {0x2553, 0x2500, false},
+        {0x255F, 0x2500, false},
+        {0x2584, 0x2584, false},
+        {0x2580, 0x2580, false},
+        {0x2588, 0x258C, false},
+        {0x2593, 0x2592, false},
         {0x2590, 0x2588, false},
         // one above the other
-        {0x2502, 0x2502, true}, {0x250C, 0x2502, true}, {0x2502, 0x2514, true}, {0x252C, 0x2502, true},
-        {0x2502, 0x2534, true}, {0x2503, 0x2503, true}, {0x2551, 0x2551, true}, {0x2554, 0x2551, true},
-        {0x2551, 0x255A, true}, {0x2552, 0x2502, true}, {0x2502, 0x2558, true}, {0x2564, 0x2502, true},
-        {0x2553, 0x2551, true}, {0x2551, 0x2559, true}, {0x2566, 0x2551, true}, {0x2551, 0x2569, true},
-        {0x2560, 0x2551, true}, {0x2590, 0x2590, true}, {0x2588, 0x2580, true}, {0x2584, 0x2588, true},
+        {0x2502, 0x2502, true},
+        {0x250C, 0x2502, true},
+        {0x2502, 0x2514, true},
+        {0x252C, 0x2502, true},
+        {0x2502, 0x2534, true},
+        {0x2503, 0x2503, true},
+        {0x2551, 0x2551, true},
+        {0x2554, 0x2551, true},
+        {0x2551, 0x255A, true},
+        {0x2552, 0x2502, true},
+        {0x2502, 0x2558, true},
+        {0x2564, 0x2502, true},
+        {0x2553, 0x2551, true},
+        {0x2551, 0x2559, true},
+        {0x2566, 0x2551, true},
+        {0x2551, 0x2569, true},
+        {0x2560, 0x2551, true},
+        {0x2590, 0x2590, true},
+        {0x2588, 0x2580, true},
+        {0x2584, 0x2588, true},
     };
     for (const Neighbours& p : pairs) {
         SCOPED_TRACE(Utf8(p.first) + (p.stacked ? "/" : "") + Utf8(p.second));
@@ -84,10 +120,16 @@ struct BareEdgeCase {
 
 TEST(CellShapesTest, AnEdgeWithoutAnArmStaysBare) {
     const BareEdgeCase cases[] = {
-        {0x2500, {kTopEdge, kBottomEdge}}, {0x2502, {kLeftEdge, kRightEdge}}, {0x250C, {kTopEdge, kLeftEdge}},
-        {0x2518, {kBottomEdge, kRightEdge}}, {0x2557, {kTopEdge, kRightEdge}}, {0x2558, {kBottomEdge, kLeftEdge}},
-        {0x2566, {kTopEdge}},               {0x2576, {kTopEdge, kBottomEdge, kLeftEdge}},
-        {0x2584, {kTopEdge}},               {0x25A0, {kTopEdge, kRightEdge, kBottomEdge, kLeftEdge}},
+        {0x2500, {kTopEdge, kBottomEdge}},
+        {0x2502, {kLeftEdge, kRightEdge}},
+        {0x250C, {kTopEdge, kLeftEdge}},
+        {0x2518, {kBottomEdge, kRightEdge}},
+        {0x2557, {kTopEdge, kRightEdge}},
+        {0x2558, {kBottomEdge, kLeftEdge}},
+        {0x2566, {kTopEdge}},
+        {0x2576, {kTopEdge, kBottomEdge, kLeftEdge}},
+        {0x2584, {kTopEdge}},
+        {0x25A0, {kTopEdge, kRightEdge, kBottomEdge, kLeftEdge}},
     };
     for (const BareEdgeCase& c : cases)
         for (Edge edge : c.bare)
@@ -126,12 +168,13 @@ struct PiecesCase {
 // different number of pieces.
 TEST(CellShapesTest, StrokesJoinIntoThePiecesOfTheCharacter) {
     const PiecesCase cases[] = {
-        {0x2500, 1}, {0x250C, 1}, {0x253C, 1}, {0x254B, 1}, {0x2550, 2}, {0x2551, 2}, {0x2554, 2},
-        {0x255D, 2}, {0x2552, 1}, {0x2553, 1}, {0x2555, 1}, {0x255B, 1}, {0x255E, 1}, {0x255F, 2},
-        {0x2560, 3}, {0x2564, 2}, {0x2565, 1}, {0x2566, 3}, {0x256A, 1}, {0x256B, 1}, {0x256C, 4},
-        {0x2599, 1}, {0x259A, 2},
+        {0x2500, 1}, {0x250C, 1}, {0x253C, 1}, {0x254B, 1}, {0x2550, 2}, {0x2551, 2},
+        {0x2554, 2}, {0x255D, 2}, {0x2552, 1}, {0x2553, 1}, {0x2555, 1}, {0x255B, 1},
+        {0x255E, 1}, {0x255F, 2}, {0x2560, 3}, {0x2564, 2}, {0x2565, 1}, {0x2566, 3},
+        {0x256A, 1}, {0x256B, 1}, {0x256C, 4}, {0x2599, 1}, {0x259A, 2},
     };
-    for (const PiecesCase& c : cases) EXPECT_EQ(Pieces(CellShapes(c.character)), c.pieces) << Utf8(c.character);
+    for (const PiecesCase& c : cases)
+        EXPECT_EQ(Pieces(CellShapes(c.character)), c.pieces) << Utf8(c.character);
 }
 
 TEST(CellShapesTest, BlocksFillTheirPartOfTheCellAndShadesDarkenInSteps) {
@@ -144,21 +187,23 @@ TEST(CellShapesTest, BlocksFillTheirPartOfTheCellAndShadesDarkenInSteps) {
         uint32_t character;
         double covered;
     };
-    const Case cases[] = {{0x2588, 1},    {0x2580, 0.5},  {0x2584, 0.5}, {0x258C, 0.5}, {0x2590, 0.5},
+    const Case cases[] = {{0x2588, 1},     {0x2580, 0.5},   {0x2584, 0.5},   {0x258C, 0.5},   {0x2590, 0.5},
                           {0x2581, 0.125}, {0x2587, 0.875}, {0x2589, 0.875}, {0x258F, 0.125}, {0x2591, 0.25},
-                          {0x2592, 0.5},  {0x2593, 0.75}, {0x2596, 0.25}, {0x259B, 0.75}};
+                          {0x2592, 0.5},   {0x2593, 0.75},  {0x2596, 0.25},  {0x259B, 0.75}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(area(c.character), c.covered) << Utf8(c.character);
     for (const CellRect& r : CellShapes(0x2584)) EXPECT_EQ(r.y + r.height, kCellHeight) << "the lower half";
     for (const CellRect& r : CellShapes(0x2580)) EXPECT_EQ(r.y, 0) << "the upper half";
 }
 
 TEST(CellShapesTest, TextAndUnlistedSymbolsAreLeftToTheFont) {
-    for (uint32_t c : {static_cast<uint32_t>('A'), static_cast<uint32_t>(' '), static_cast<uint32_t>(0x2219), static_cast<uint32_t>(0x2504), static_cast<uint32_t>(0x2571),
+    for (uint32_t c : {static_cast<uint32_t>('A'), static_cast<uint32_t>(' '), static_cast<uint32_t>(0x2219),
+                       static_cast<uint32_t>(0x2504), static_cast<uint32_t>(0x2571),
                        static_cast<uint32_t>(0x263A), static_cast<uint32_t>(0x25B2)}) {
         EXPECT_FALSE(HasCellShapes(c)) << Utf8(c);
         EXPECT_TRUE(CellShapes(c).empty()) << Utf8(c);
     }
-    for (uint32_t c = 0x2580; c <= 0x259F; c++) EXPECT_TRUE(HasCellShapes(c) && !CellShapes(c).empty()) << Utf8(c);
+    for (uint32_t c = 0x2580; c <= 0x259F; c++)
+        EXPECT_TRUE(HasCellShapes(c) && !CellShapes(c).empty()) << Utf8(c);
 }
 
 }  // namespace

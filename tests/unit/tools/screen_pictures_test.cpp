@@ -22,9 +22,10 @@ TEST(ScreenPicturesTest, EveryPictureIsDrawnFromItsGoldenScreenAsItStands) {
         std::string drawn, error, committed;
         ASSERT_TRUE(DrawSnapshotFile(GoldenPath(kSourceDir, name), &drawn, &error)) << error;
         ASSERT_TRUE(ReadWholeFile(PicturePath(kSourceDir, name), &committed));
-        EXPECT_TRUE(drawn == committed) << kPictureFolder << "/" << name << ".svg is not what " << kGoldenFolder
-                                        << "/" << name << ".screen draws; redraw the pictures with `"
-                                        << kRedrawCommand << "` at the top of the source tree";
+        EXPECT_TRUE(drawn == committed)
+            << kPictureFolder << "/" << name << ".svg is not what " << kGoldenFolder << "/" << name
+            << ".screen draws; redraw the pictures with `" << kRedrawCommand
+            << "` at the top of the source tree";
     }
 }
 

@@ -39,7 +39,8 @@ TEST(ScreenSnapshotTest, ReadsCharactersAttributesAndTheCursor) {
     std::string error;
     ASSERT_TRUE(ParseSnapshot(lines.Text() + "\n", &snapshot, &error)) << error;
     const uint32_t expected[] = {0x250C, 0x2500, 0x2556, 0x2593, 0x25A0, ' ', 'Q', '\'', 'V', ' '};
-    for (int column = 0; column < 10; column++) EXPECT_EQ(snapshot.At(2, column).character, expected[column]) << column;
+    for (int column = 0; column < 10; column++)
+        EXPECT_EQ(snapshot.At(2, column).character, expected[column]) << column;
     EXPECT_EQ(snapshot.At(24, 79).character, 0xE9u);
     EXPECT_EQ(snapshot.At(2, 0).attribute, 0x1E);
     EXPECT_EQ(snapshot.At(2, 1).attribute, 0xF0);

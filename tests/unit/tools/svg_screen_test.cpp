@@ -36,12 +36,14 @@ struct Rect {
 
 std::vector<Rect> Rects(const std::string& svg) {
     static const std::regex rect(
-        "<rect x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\" fill=\"(#[0-9A-F]{6})\""
+        "<rect x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\" "
+        "fill=\"(#[0-9A-F]{6})\""
         "( fill-opacity=\"[0-9.]+\")?/>");
     std::vector<Rect> rects;
     for (std::sregex_iterator i(svg.begin(), svg.end(), rect), end; i != end; ++i)
-        rects.push_back(Rect{atof((*i)[1].str().c_str()), atof((*i)[2].str().c_str()), atof((*i)[3].str().c_str()),
-                             atof((*i)[4].str().c_str()), (*i)[5].str(), (*i)[6].matched});
+        rects.push_back(Rect{atof((*i)[1].str().c_str()), atof((*i)[2].str().c_str()),
+                             atof((*i)[3].str().c_str()), atof((*i)[4].str().c_str()), (*i)[5].str(),
+                             (*i)[6].matched});
     return rects;
 }
 
@@ -158,9 +160,9 @@ TEST(SvgScreenTest, TextKeepsItsColumnsAcrossBlanksColoursAndShapes) {
     Put(&snapshot, 1, 73, U"arlin", 0x0F);
     Put(&snapshot, 24, 76, U"a\u2502b\u2219", 0x07);
     std::vector<TextRun> expected = {
-        {0, 15, 20, "#AAAAAA", "AB"},        {40, 15, 20, "#AAAAAA", "CD"},
-        {700, 35, 30, "#FFFF55", "Q'V"},     {730, 35, 50, "#FFFFFF", "arlin"},
-        {760, 495, 10, "#AAAAAA", "a"},      {780, 495, 20, "#AAAAAA", "b\u2219"},
+        {0, 15, 20, "#AAAAAA", "AB"},    {40, 15, 20, "#AAAAAA", "CD"},
+        {700, 35, 30, "#FFFF55", "Q'V"}, {730, 35, 50, "#FFFFFF", "arlin"},
+        {760, 495, 10, "#AAAAAA", "a"},  {780, 495, 20, "#AAAAAA", "b\u2219"},
     };
     EXPECT_EQ(TextRuns(DrawScreenSvg(snapshot)), expected);
 }
@@ -183,8 +185,9 @@ struct CursorCase {
 
 // The cursor is the underline of the normal DOS cursor, in the foreground of its cell.
 TEST(SvgScreenTest, TheCursorShowsOnlyWhenShown) {
-    const CursorCase cases[] = {
-        {"shown", true, 5, 3, 0x1E}, {"shown, other colour", true, 24, 79, 0x0C}, {"hidden", false, 5, 3, 0x1E}};
+    const CursorCase cases[] = {{"shown", true, 5, 3, 0x1E},
+                                {"shown, other colour", true, 24, 79, 0x0C},
+                                {"hidden", false, 5, 3, 0x1E}};
     for (const CursorCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScreenSnapshot snapshot = BlankScreen(c.attribute);
@@ -194,21 +197,26 @@ TEST(SvgScreenTest, TheCursorShowsOnlyWhenShown) {
         std::string svg = DrawScreenSvg(snapshot);
         std::string foreground = VgaColour(ForegroundColour(c.attribute));
         std::string background = VgaColour(BackgroundColour(c.attribute));
-        EXPECT_EQ(PaintAt(svg, X(c.column, 0.1), Y(c.row, kCellHeight * 14 / 16)), c.shown ? foreground : background);
-        EXPECT_EQ(PaintAt(svg, X(c.column, 9.9), Y(c.row, kCellHeight * 14.9 / 16)), c.shown ? foreground : background);
+        EXPECT_EQ(PaintAt(svg, X(c.column, 0.1), Y(c.row, kCellHeight * 14 / 16)),
+                  c.shown ? foreground : background);
+        EXPECT_EQ(PaintAt(svg, X(c.column, 9.9), Y(c.row, kCellHeight * 14.9 / 16)),
+                  c.shown ? foreground : background);
         EXPECT_EQ(PaintAt(svg, X(c.column), Y(c.row, kCellHeight * 12 / 16)), background) << "above the bar";
-        EXPECT_EQ(PaintAt(svg, X(c.column), Y(c.row, kCellHeight * 15.5 / 16)), background) << "below the bar";
-        EXPECT_EQ(PaintAt(svg, X(c.column + (c.column < 79 ? 1 : -1)), Y(c.row, kCellHeight * 14 / 16)), background)
+        EXPECT_EQ(PaintAt(svg, X(c.column), Y(c.row, kCellHeight * 15.5 / 16)), background)
+            << "below the bar";
+        EXPECT_EQ(PaintAt(svg, X(c.column + (c.column < 79 ? 1 : -1)), Y(c.row, kCellHeight * 14 / 16)),
+                  background)
             << "only the cursor's cell";
     }
 }
 
 TEST(SvgScreenTest, TheImageIsSizedAndPlainSvg) {
     std::string svg = DrawScreenSvg(BlankScreen());
-    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                        "version=\"1.1\" width=\"800\" height=\"500\" viewBox=\"0 0 800 500\">",
-                        0),
-              0u);
+    EXPECT_EQ(
+        svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                  "version=\"1.1\" width=\"800\" height=\"500\" viewBox=\"0 0 800 500\">",
+                  0),
+        0u);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     for (const char* foreign : {"<script", "<style", "@font-face", "href", "<image", "<foreignObject"})
         EXPECT_EQ(svg.find(foreign), std::string::npos) << foreign;
