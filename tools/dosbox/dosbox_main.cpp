@@ -212,17 +212,10 @@ HarnessOptions ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// The script as plan words, and the names of its snapshots by number.
-std::vector<uint16_t> PlanOfScript(const std::string& script, std::vector<std::string>* snapNames) {
-    KeyScriptReader reader;
-    KeyScriptStart(&reader, script.data(), script.size());
+// The script of --keys as plan words, and the names of its snapshots by number.
+std::vector<uint16_t> PlanOfScript(const std::string& keysFile, std::vector<std::string>* snapNames) {
     std::vector<uint16_t> plan;
-    for (;;) {
-        KeyScriptStep step = KeyScriptNext(&reader);
-        if (step.kind == kStepEnd) break;
-        if (step.kind == kStepError)
-            SetupError("key script line " + std::to_string(step.line) + ": bad token '" + step.text +
-                       "': " + step.problem);
+    for (const KeyScriptStep& step : ReadKeyScriptSteps(keysFile)) {
         if (step.kind == kStepKey) {
             plan.push_back(step.keystroke);
         } else if (step.kind == kStepWait) {
@@ -419,7 +412,7 @@ std::string FeederProgram() {
 int main(int argc, char** argv) {
     HarnessOptions options = ParseOptions(argc, argv);
     std::vector<std::string> snapNames;
-    std::vector<uint16_t> plan = PlanOfScript(ReadKeyScriptFile(options.keysFile), &snapNames);
+    std::vector<uint16_t> plan = PlanOfScript(options.keysFile, &snapNames);
 
     const char* temporary = getenv("TMPDIR");
     std::string workTemplate =

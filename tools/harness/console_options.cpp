@@ -254,3 +254,18 @@ std::string ReadKeyScriptFile(const std::string& keysFile) {
     if (file != stdin) fclose(file);
     return script;
 }
+
+std::vector<KeyScriptStep> ReadKeyScriptSteps(const std::string& keysFile) {
+    std::string script = ReadKeyScriptFile(keysFile);
+    KeyScriptReader reader;
+    KeyScriptStart(&reader, script.data(), script.size());
+    std::vector<KeyScriptStep> steps;
+    for (;;) {
+        KeyScriptStep step = KeyScriptNext(&reader);
+        if (step.kind == kStepEnd) return steps;
+        if (step.kind == kStepError)
+            SetupError("key script line " + std::to_string(step.line) + ": bad token '" + step.text +
+                       "': " + step.problem);
+        steps.push_back(step);
+    }
+}

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/harness/key_script.h"
+
 // The ERROR of --fail-write that kills the process at the write (the host world's
 // kWriteFaultKill).
 const int kKillAtWrite = -1;
@@ -39,6 +41,9 @@ struct HarnessOptions {
 HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* name);
 // The key script of --keys ("-": standard input); empty when none is given.
 std::string ReadKeyScriptFile(const std::string& keysFile);
+// The key script of --keys as its steps, read whole before anything starts: a bad token is a
+// setting the harness cannot run with (SetupError, naming its line).
+std::vector<KeyScriptStep> ReadKeyScriptSteps(const std::string& keysFile);
 // The harness's name, as its messages begin.
 const char* HarnessName();
 // A setting the harness cannot run with: the message alone, exit code 2.

@@ -169,23 +169,14 @@ HarnessOptions ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// The script as steps, checked whole before anything starts; keys a PC keyboard cannot
-// type are refused.
-std::vector<KeyScriptStep> StepsOfScript(const std::string& script) {
-    KeyScriptReader reader;
-    KeyScriptStart(&reader, script.data(), script.size());
-    std::vector<KeyScriptStep> steps;
-    for (;;) {
-        KeyScriptStep step = KeyScriptNext(&reader);
-        if (step.kind == kStepEnd) break;
-        if (step.kind == kStepError)
-            SetupError("key script line " + std::to_string(step.line) + ": bad token '" + step.text +
-                       "': " + step.problem);
+// The script's steps, checked whole before anything starts; keys a PC keyboard cannot type
+// are refused.
+std::vector<KeyScriptStep> StepsOfScript(const std::string& keysFile) {
+    std::vector<KeyScriptStep> steps = ReadKeyScriptSteps(keysFile);
+    for (const KeyScriptStep& step : steps)
         if (step.kind == kStepKey && KeyChord(step.keystroke).empty())
             SetupError("key script line " + std::to_string(step.line) + ": keystroke " +
                        std::to_string(step.keystroke) + " has no key on a PC keyboard");
-        steps.push_back(step);
-    }
     return steps;
 }
 
@@ -659,7 +650,7 @@ void CopyDrivesBack(const HarnessOptions& options, const std::vector<std::string
 int main(int argc, char** argv) {
     Run run;
     run.options = ParseOptions(argc, argv);
-    std::vector<KeyScriptStep> steps = StepsOfScript(ReadKeyScriptFile(run.options.keysFile));
+    std::vector<KeyScriptStep> steps = StepsOfScript(run.options.keysFile);
 
     char workTemplate[] = "/tmp/zu154-qemu.XXXXXX";
     if (mkdtemp(workTemplate) == nullptr) SetupError("cannot make a work folder");
