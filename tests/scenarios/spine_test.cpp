@@ -747,14 +747,16 @@ TEST_P(PackFaultTest, LeavesTheEarlierOutputAsItWas) {
     const std::string before = ReadFile(dir / "OLD.EXE");
     const std::string disk = dir / "disk";
     MakeDirs(disk);
-    // The whole sample (2 MB) fits neither the 1 MB disk nor the 1 MB limit.
+    // The whole sample (2 MB) fits neither the 1 MB disk nor the 1 MB limit. It is made here,
+    // not in the child that mounts the small file system, whose end would leave it behind.
+    const std::string& sample = SampleDir();
     auto packOver = [&]() {
         std::string out = disk + "/R.EXE";
         WriteFile(out, before);
         std::string limit = GetParam() == PackLimit::kFileSizeLimit ? "prlimit --fsize=1000000 " : "";
         std::string output;
         int packed = RunShell(limit + "'" + ZU_RELEASE_TOOL_PATH + "' pack '" + dir / "stub" + "' '" +
-                                  SampleDir() + "' '" + out + "' 2>&1",
+                                  sample + "' '" + out + "' 2>&1",
                               &output);
         std::string found;
         if (packed != 1 || output.find("pack: cannot write " + out) == std::string::npos)
