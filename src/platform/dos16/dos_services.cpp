@@ -1,6 +1,7 @@
 // The DOS services over INT 21h. Every near pointer is an offset in the program's own
 // segment, which DS and ES always hold, so it goes to DOS as it is.
 #include "platform/dos.h"
+#include "platform/pc.h"
 
 #include "platform/dos16/far_memory.h"
 #include "platform/dos16/startup.h"
@@ -209,14 +210,8 @@ bool NextBiosKeystroke(uint16_t* keystroke) {
     return !empty;
 }
 
-// Takes the next keystroke from the BIOS buffer.
-void TakeBiosKeystroke() {
-    uint16_t ax = 0x0000;
-    __asm__ volatile("int $0x16" : "+a"(ax) : : "memory");
-}
-
 void TakeCtrlBreak() {
-    TakeBiosKeystroke();
+    PcReadKeystroke();
     FarPoke(kBiosDataSegment, kBiosBreakFlag, FarPeek(kBiosDataSegment, kBiosBreakFlag) & ~kBreakPressed);
     Call({0x0600, 0, 0, kDirectInput, 0, 0});
 }
@@ -246,7 +241,7 @@ uint8_t DosConsoleInput() {
         return 0;
     }
     if ((keystroke & 0xFF) == kCtrlC) {
-        TakeBiosKeystroke();
+        PcReadKeystroke();
         return kCtrlC;
     }
     uint8_t character = ReadThroughDos();
